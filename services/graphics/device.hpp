@@ -1,0 +1,46 @@
+#pragma once
+// The graphics screen the charts draw on: the nine operations of the screen, plus two
+// that are not drawing: data kept with the picture (saved beside chart images) and the
+// wait for Enter while the screen is shown.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "services/real.hpp"
+
+namespace numlab::graphics {
+
+inline constexpr int kScreenWidth = 640;
+inline constexpr int kScreenHeight = 480;
+inline constexpr std::uint16_t kSolidLine = 0;
+inline constexpr std::uint16_t kDottedLine = 1;
+inline constexpr std::uint16_t kMaxColor = 15;  // the colour every InitGraph starts with
+
+class GraphicsDevice {
+ public:
+  virtual ~GraphicsDevice() = default;
+
+  // Opens a blank screen and sets the defaults: colour 15, solid thin lines.
+  // driver 0 detects; driver and mode are set on return.
+  virtual void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view path) = 0;
+  // 0 when the last operation succeeded.
+  virtual std::int16_t GraphResult() = 0;
+  virtual void Rectangle(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) = 0;
+  // Text in code page 866, 8 x 8 cells, top-left corner of the first cell at (x, y).
+  virtual void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text) = 0;
+  virtual void SetLineStyle(std::uint16_t style, std::uint16_t pattern, std::uint16_t thickness) = 0;
+  virtual void Line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) = 0;
+  virtual void SetColor(std::uint16_t color) = 0;
+  virtual void Circle(std::int16_t x, std::int16_t y, std::uint16_t radius) = 0;
+  virtual void CloseGraph() = 0;
+
+  // A set of points drawn on the open screen, kept with the picture. title is the
+  // title (code page 866) of the chart that drew it; sets are numbered from 1 per screen.
+  virtual void AttachPoints(std::string_view title, std::span<const Real> xs,
+                            std::span<const Real> ys) = 0;
+  // Shows the screen and waits for Enter on the console (discarding pending input).
+  virtual void WaitForEnter() = 0;
+};
+
+}  // namespace numlab::graphics
