@@ -1,0 +1,39 @@
+#pragma once
+// The one place where Real results are rounded and packed, shared by the arithmetic
+// and the decimal conversions. Internal to numlab_real.
+
+#include <cstdint>
+
+namespace numlab::real_detail {
+
+// 128-bit products and dividends (a GCC/Clang extension, hence the marker).
+__extension__ typedef unsigned __int128 Uint128;
+
+inline constexpr std::uint64_t kFractionMask = (1ull << 39) - 1;
+inline constexpr std::uint64_t kSignBit = 1ull << 47;
+// Returned by round_pack when the rounded magnitude lies beyond the largest Real;
+// no 48-bit pattern has these bits.
+inline constexpr std::uint64_t kOverflow = ~0ull;
+
+// sig has its top bit at bit 63 and stands for the value sig * 2^(exp - 192), that
+// is, (sig >> 24) * 2^(exp - 168) before rounding, so exp is the exponent byte the
+// value would get. Any bits below the exact value must be folded into bit 0 (sticky).
+// Rounds to 40 bits, ties to even, at unbounded exponent; then a magnitude below
+// 2^-128 gives 0 and one beyond the largest gives kOverflow.
+constexpr std::uint64_t round_pack(bool negative, int exp, std::uint64_t sig) noexcept {
+  std::uint64_t m = sig >> 24;
+  const std::uint64_t rest = sig & 0xFF'FFFFull;
+  if (rest > 0x80'0000ull || (rest == 0x80'0000ull && (m & 1) != 0)) {
+    ++m;
+    if ((m >> 40) != 0) {
+      m >>= 1;
+      ++exp;
+    }
+  }
+  if (exp > 255) return kOverflow;
+  if (exp < 1) return 0;
+  return (static_cast<std::uint64_t>(negative) << 47) | ((m & kFractionMask) << 8) |
+         static_cast<std::uint64_t>(exp);
+}
+
+}  // namespace numlab::real_detail
