@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -35,5 +36,32 @@ void wait_enter(const WaitOptions& options);
 
 // Writes the report line and ends the program with the code (through RunError).
 [[noreturn]] void run_error(std::uint16_t code);
+
+// Points the console operations at scripted input and an in-memory output for the life
+// of the object (tests; captures nest, the innermost wins). The input is what the user
+// types: lines ended by LF or CR LF; its end is the end of input. The output keeps the
+// console's bytes: code page 866, or UTF-8 when utf8 is set.
+class ConsoleCapture {
+ public:
+  // Input from a file descriptor the test controls, such as a pipe it leaves empty
+  // while a tick ends the wait.
+  struct InputFd {
+    int fd;
+  };
+
+  explicit ConsoleCapture(std::string input = {}, bool utf8 = false);
+  explicit ConsoleCapture(InputFd input, bool utf8 = false);
+  ConsoleCapture(const ConsoleCapture&) = delete;
+  ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+  ~ConsoleCapture();
+
+  // Everything written so far, line ends included.
+  const std::string& output() const;
+  void clear_output();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace numlab

@@ -1,0 +1,36 @@
+#pragma once
+// The process-wide state of the terminal: the modes it had before the console took it,
+// and what a display changed on it (alternate screen, hidden cursor). restore_terminal()
+// undoes all of it; it runs on every way out of a program, signal handlers included.
+
+namespace numlab::terminal {
+
+// Puts the terminal on fd into the console's mode: bytes as typed (no line discipline,
+// no echo: the console's line editor does both), Ctrl-C still raising SIGINT, Ctrl-Z and
+// Ctrl-\ disabled. Records the original modes. false when fd is no terminal.
+bool enter_console_mode(int fd);
+// Whether the console mode is on (the terminal's own modes not yet restored).
+bool console_mode_on() noexcept;
+
+// Switch the terminal on fd to its alternate screen and back (the text screen stays as
+// it was underneath), and hide and show its cursor. Each records what it changed, so that
+// restore_terminal() can undo it. Calls that change nothing write nothing.
+void enter_alternate_screen(int fd);
+void leave_alternate_screen();
+void hide_cursor(int fd);
+void show_cursor();
+bool alternate_screen_on() noexcept;
+
+// Shows the cursor, leaves the alternate screen and gives back the original modes.
+// Async-signal-safe; calling it again does nothing.
+void restore_terminal() noexcept;
+
+// SIGINT: restore, write "^C" CR LF on standard output, exit 255. SIGTERM, SIGHUP,
+// SIGQUIT: restore, then end by the signal's default action. SIGWINCH is noted for
+// take_resize(). Also restores at exit().
+void install_signal_handlers();
+
+// Whether the terminal was resized (SIGWINCH) since the last call.
+bool take_resize() noexcept;
+
+}  // namespace numlab::terminal
