@@ -1,6 +1,7 @@
 #pragma once
 // The 640 x 480 screen as colour numbers, and the palette that turns them into RGB.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>

@@ -1,0 +1,176 @@
+#include "services/graphics/chart_images.hpp"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "services/graphics/raster_device.hpp"
+#include "services/graphics/raster_draw.hpp"
+
+namespace numlab::graphics {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "numlab-charts-XXXXXX").string();
+    path = mkdtemp(tmpl.data());
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+struct Decoded {
+  png_uint_32 width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+  Rgb at(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+    return Rgb{rgb[i], rgb[i + 1], rgb[i + 2]};
+  }
+};
+
+Decoded read_png(const fs::path& p) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Decoded d;
+  if (!png_image_begin_read_from_file(&image, p.c_str())) return d;
+  image.format = PNG_FORMAT_RGB;
+  d.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, d.rgb.data(), 0, nullptr)) return d;
+  d.width = image.width;
+  d.height = image.height;
+  return d;
+}
+
+TEST(ChartPng, WritesTheScreenInPaletteColours) {
+  TempDir dir;
+  Raster r;
+  draw_rectangle(r, 51, 31, 570, 420, 15);
+  draw_line(r, 60, 100, 200, 100, 28);
+  r.plot(639, 479, 12);
+  r.plot(300, 300, 31);
+  std::string error;
+  ASSERT_TRUE(write_png(dir.path / "a.png", r, error)) << error;
+  const Decoded d = read_png(dir.path / "a.png");
+  ASSERT_EQ(d.width, 640u);
+  ASSERT_EQ(d.height, 480u);
+  EXPECT_EQ(d.at(51, 31), (Rgb{255, 255, 255}));
+  EXPECT_EQ(d.at(570, 420), (Rgb{255, 255, 255}));
+  EXPECT_EQ(d.at(100, 100), palette_rgb(28));
+  EXPECT_EQ(d.at(639, 479), (Rgb{255, 85, 85}));
+  EXPECT_EQ(d.at(300, 300), palette_rgb(31));
+  EXPECT_EQ(d.at(0, 0), (Rgb{0, 0, 0}));
+
+  EXPECT_FALSE(write_png(dir.path / "missing" / "b.png", r, error));
+  EXPECT_NE(error.find("b.png"), std::string::npos);
+}
+
+TEST(ChartPalette, CurveColoursStandApartFromEachOtherAndTheChartColours) {
+  EXPECT_EQ(palette_rgb(10), (Rgb{85, 255, 85}));
+  EXPECT_EQ(palette_rgb(14), (Rgb{255, 255, 85}));
+  const std::uint8_t others[] = {0, 10, 12, 14, 15, 28, 29, 30, 31};
+  for (std::uint8_t a : {28, 29, 30, 31})
+    for (std::uint8_t b : others) {
+      if (a == b) continue;
+      const Rgb x = palette_rgb(a), y = palette_rgb(b);
+      const int dist = std::abs(x.r - y.r) + std::abs(x.g - y.g) + std::abs(x.b - y.b);
+      EXPECT_GT(dist, 90) << int(a) << " vs " << int(b);
+    }
+}
+
+TEST(ChartCsv, LongFormRowsWithUtf8TitlesAndTwelveDigits) {
+  std::vector<PointSet> sets(2);
+  sets[0].title = "Mach, \"M\"";
+  sets[0].xs = {Real(0.1L), Real(2.0L)};
+  sets[0].ys = {Real(1.0L) / Real(3.0L), Real(-1180591620717411303424.0L)};  // -2^70, exact
+  sets[1].title = "\x8C\xA0\xE5";  // Мах in code page 866
+  sets[1].xs = {Real(0.0L)};
+  sets[1].ys = {Real(123456789012345.0L)};
+  EXPECT_EQ(chart_csv(sets),
+            "title,series,i,x,y\n"
+            "\"Mach, \"\"M\"\"\",1,1,0.1,0.333333333333\n"
+            "\"Mach, \"\"M\"\"\",1,2,2,-1.18059162072e+21\n"
+            "\xD0\x9C\xD0\xB0\xD1\x85,2,1,0,1.23456789012e+14\n");
+  EXPECT_EQ(chart_csv({}), "title,series,i,x,y\n");
+}
+
+struct ShowSpy final : Display {
+  std::function<void()> on_show;
+  int shown = 0;
+  bool open() override { return true; }
+  void show_and_wait(const ScreenView&) override {
+    ++shown;
+    if (on_show) on_show();
+  }
+  void close() override {}
+};
+
+TEST(ChartImageFiles, EveryScreenShownIsSavedInOrderBeforeTheWait) {
+  TempDir dir;
+  auto spy = std::make_unique<ShowSpy>();
+  ShowSpy* s = spy.get();
+  std::vector<bool> files_there_during_wait;
+  s->on_show = [&] {
+    const int n = s->shown;
+    files_there_during_wait.push_back(fs::exists(dir.path / ("prog-" + std::to_string(n) + ".png")) &&
+                                      fs::exists(dir.path / ("prog-" + std::to_string(n) + ".csv")));
+  };
+  auto files = std::make_shared<ChartImageFiles>(dir.path, "prog");
+  RasterDevice device(std::make_unique<SavingDisplay>(std::move(spy), files));
+  std::int16_t driver = 0, mode = 0;
+  const Real xs[] = {Real(1.0L), Real(2.0L)}, ys[] = {Real(5.0L), Real(6.0L)};
+
+  device.InitGraph(driver, mode, "");
+  device.AttachPoints("first", xs, ys);
+  device.WaitForEnter();
+  device.CloseGraph();
+  device.InitGraph(driver, mode, "");
+  device.SetColor(12);
+  device.Line(0, 0, 10, 0);
+  device.AttachPoints("second", xs, ys);
+  device.WaitForEnter();
+  device.CloseGraph();
+
+  EXPECT_EQ(files_there_during_wait, (std::vector<bool>{true, true}));
+  EXPECT_EQ(files->saved_screens(), 2);
+  EXPECT_EQ(slurp(dir.path / "prog-2.csv"), "title,series,i,x,y\nsecond,1,1,1,5\nsecond,1,2,2,6\n");
+  const Decoded d = read_png(dir.path / "prog-2.png");
+  ASSERT_EQ(d.width, 640u);
+  EXPECT_EQ(d.at(10, 0), (Rgb{255, 85, 85}));
+  EXPECT_EQ(read_png(dir.path / "prog-1.png").at(10, 0), (Rgb{0, 0, 0}));
+}
+
+TEST(ChartImageFiles, UnwritableFolderWarnsOnceAndTheScreenIsStillShown) {
+  TempDir dir;
+  std::ofstream(dir.path / "plain-file") << "x";
+  auto spy = std::make_unique<ShowSpy>();
+  ShowSpy* s = spy.get();
+  SavingDisplay display(std::move(spy),
+                        std::make_shared<ChartImageFiles>(dir.path / "plain-file" / "charts", "prog"));
+  Raster r;
+  std::vector<TextRun> texts;
+  std::vector<PointSet> sets;
+  testing::internal::CaptureStderr();
+  display.show_and_wait(ScreenView{r, texts, sets});
+  display.show_and_wait(ScreenView{r, texts, sets});
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(s->shown, 2);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("plain-file"), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace numlab::graphics

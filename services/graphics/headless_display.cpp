@@ -1,0 +1,9 @@
+#include "services/graphics/headless_display.hpp"
+
+#include "services/console.hpp"
+
+namespace numlab::graphics {
+
+void HeadlessDisplay::show_and_wait(const ScreenView&) { numlab::wait_enter(); }
+
+}  // namespace numlab::graphics
