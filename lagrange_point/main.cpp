@@ -1,0 +1,120 @@
+// lagrange_point: Lagrange interpolation of degree 1, 2 and 3 of x^2 sin x, tabulated on
+// 20 nodes of [0, 5], at a point the user types.
+
+#include <cstdint>
+#include <memory>
+
+#include "chart/chart.hpp"
+#include "services/console.hpp"
+#include "services/graphics/select_display.hpp"
+#include "services/program.hpp"
+#include "services/real.hpp"
+#include "services/real_array.hpp"
+
+namespace numlab {
+namespace {
+
+constexpr std::size_t kCapacity = 300;
+constexpr std::uint16_t N = 20;
+
+struct LagrangePoint {
+  RealArray<kCapacity> X, Y;
+  Real p;
+  std::uint16_t i = 0;
+  Real L1, L2, L3, fp, E1, E2, E3;
+};
+
+Real test_function(Real x) { return sqr(x) * sin(x); }
+
+// The interval with X[i] <= p < X[i+1]; the last node belongs to the last interval.
+// p lies in [X[1], X[N]].
+std::uint16_t interval_of(const LagrangePoint& s) {
+  for (std::uint16_t i = 1; i + 1 <= N; ++i) {
+    if (s.X[i] <= s.p && s.p < s.X[i + 1]) return i;
+  }
+  return N - 1;
+}
+
+// The Lagrange polynomial on the nodes first..first+count-1, at p: each term is Y[j]
+// times the product of the numerator differences over that of the denominator ones.
+Real lagrange(const LagrangePoint& s, std::uint16_t first, std::uint16_t count) {
+  Real sum;
+  for (std::uint16_t j = first; j < first + count; ++j) {
+    Real numerator(1.0L);
+    Real denominator(1.0L);
+    for (std::uint16_t m = first; m < first + count; ++m) {
+      if (m == j) continue;
+      numerator = numerator * (s.p - s.X[m]);
+      denominator = denominator * (s.X[j] - s.X[m]);
+    }
+    sum = sum + s.Y[j] * numerator / denominator;
+  }
+  return sum;
+}
+
+// Near the right end the window of nodes slides left so that it ends at X[N].
+std::uint16_t window_start(std::uint16_t i, std::uint16_t count) {
+  return static_cast<std::uint16_t>(i + count - 1 <= N ? i : N - count + 1);
+}
+
+void write_line_text(std::string_view text) {
+  write_text(text);
+  write_line();
+}
+
+void write_labelled(std::string_view label, Real value) {
+  write_text(label);
+  write_real(value, 17, -1);
+  write_line();
+}
+
+void run_lagrange() {
+  LagrangePoint s;
+  const Real a(0.0L);
+  const Real b(5.0L);
+  for (std::uint16_t i = 1; i <= N; ++i) {
+    s.X[i] = ((b - a) * Real::from_int(i - 1)) / Real::from_int(N - 1) + a;
+    s.Y[i] = test_function(s.X[i]);
+  }
+
+  for (;;) {
+    write_line_text("Enter the point where you want to see the function");
+    s.p = read_real();
+    end_read();
+    if (s.p >= a && s.p <= b) break;
+    write_line_text("The point must lie from 0 to 5");
+  }
+
+  s.i = interval_of(s);
+  const std::uint16_t i = s.i;
+  s.L1 = (s.X[i + 1] - s.p) * s.Y[i] / (s.X[i + 1] - s.X[i]) + s.Y[i + 1] * (s.p - s.X[i]) / (s.X[i + 1] - s.X[i]);
+  s.fp = test_function(s.p);
+  s.E1 = s.L1 - s.fp;
+  s.L2 = lagrange(s, window_start(i, 3), 3);
+  s.E2 = s.L2 - s.fp;
+  s.L3 = lagrange(s, window_start(i, 4), 4);
+  s.E3 = s.L3 - s.fp;
+
+  {
+    const auto device = graphics::make_graphics_device(program_name());
+    plot_curve(*device, N, 1, 1, 600, 450, s.X, s.Y, 11, 11, "X", "Y", "Y(X)");
+  }
+  wait_enter();
+
+  write_text("Range");
+  write_real(s.X[i], 17, -1);
+  write_real(s.X[i + 1], 17, -1);
+  write_line();
+  write_labelled("function special1", s.L1);
+  write_labelled("function special2", s.L2);
+  write_labelled("function special3", s.L3);
+  write_labelled("Eps1", s.E1);
+  write_labelled("Eps2", s.E2);
+  write_labelled("Eps3", s.E3);
+  wait_enter();
+}
+
+}  // namespace
+}  // namespace numlab
+
+int main() { return numlab::run_program("lagrange_point", numlab::run_lagrange); }

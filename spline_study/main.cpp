@@ -1,0 +1,87 @@
+// spline_study: how well the natural cubic spline on 20 equidistant nodes reproduces
+// x^2 sin 5x + 100, at 100 points crowded toward both ends of the range.
+
+#include <cstdint>
+#include <memory>
+
+#include "services/console.hpp"
+#include "services/graphics/select_display.hpp"
+#include "services/program.hpp"
+#include "services/real.hpp"
+#include "services/real_array.hpp"
+#include "services/run_error.hpp"
+#include "spline_study/panels.hpp"
+#include "spline_study/spline.hpp"
+
+namespace numlab {
+namespace {
+
+constexpr std::size_t kCapacity = 300;
+constexpr std::uint16_t N = 20;   // nodes
+constexpr std::uint16_t P = 100;  // evaluation points
+
+struct SplineStudy {
+  RealArray<kCapacity> X, Y, M, Xi, YSpl, Eps;
+  Real x, Yf, S, epsS, EpsMid;
+};
+
+Real test_function(Real x) { return sqr(x) * sin(Real(5.0L) * x) + Real(100.0L); }
+
+void run_study() {
+  SplineStudy s;
+  const Real a(1.0L);
+  const Real b(7.0L);
+  const Real a1 = Real(1.1L) * a;
+  const Real b1 = Real(0.95L) * b;
+  const Real half(0.5L);
+
+  for (std::uint16_t i = 1; i <= N; ++i) {
+    s.X[i] = ((b - a) * Real::from_int(i - 1)) / Real::from_int(N - 1) + a;
+    s.Y[i] = test_function(s.X[i]);
+  }
+  s.M = spline_moments(N, s.X, s.Y);
+
+  for (std::uint16_t j = 1; j <= P; ++j) {
+    const Real angle = (Real::from_int(2 * j - 1) / Real::from_int(2 * P - 1)) * pi();
+    s.Xi[j] = (a1 + b1) * half - (b1 - a1) * half * cos(angle);
+    s.x = s.Xi[j];
+    s.Yf = test_function(s.x);
+    const auto k = find_interval(N, s.X, s.x);
+    // The fixed points all lie strictly between nodes; anything else is a bug here.
+    if (!k) {
+      write_text("No node interval holds the point");
+      write_line();
+      throw ProgramExit(3);
+    }
+    s.S = spline_value(s.X, s.Y, s.M, *k, s.x);
+    s.YSpl[j] = s.S;
+    s.epsS = abs(Real(1.0L) - s.S / s.Yf) * Real(100.0L);
+    s.Eps[j] = s.epsS;
+    write_text(" Yf = ");
+    write_real(s.Yf, 9, 6);
+    write_text(" YSpl = ");
+    write_real(s.S, 9, 6);
+    write_text(" epsS = ");
+    write_real(s.epsS, 9, 7);
+    write_line();
+  }
+
+  s.EpsMid = Real();
+  for (std::uint16_t j = 1; j <= P; ++j) s.EpsMid = s.EpsMid + s.Eps[j];
+  s.EpsMid = s.EpsMid / Real::from_int(P);
+  write_text(" EpsMid = ");
+  write_real(s.EpsMid, 9, 6);
+  write_line();
+
+  wait_enter();
+
+  const auto device = graphics::make_graphics_device(program_name());
+  plot_first_panel(*device, N, P, 1, 1, 600, 225, s.X.all(), s.Y.all(), s.Xi.all(), s.YSpl.all(), 11, 11,
+                   "X", "Y", "Y(X)");
+  plot_last_panel(*device, P, 1, 230, 600, 450, s.Xi.all(), s.Eps.all(), 11, 11, "X", "Eps", "Eps(Xi)");
+}
+
+}  // namespace
+}  // namespace numlab
+
+int main() { return numlab::run_program("spline_study", numlab::run_study); }
