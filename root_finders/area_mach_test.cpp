@@ -1,0 +1,96 @@
+#include "root_finders/area_mach.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "root_finders/reference_root.hpp"
+#include "services/run_error.hpp"
+
+namespace numlab {
+namespace {
+
+long double value(Real x) { return x.to_long_double(); }
+
+TEST(AreaMachResidual, MatchesTheReducedFlowAcrossBothBranches) {
+  struct Case {
+    long double k, M, q;  // q from the design's table where it gives one
+  };
+  const Case cases[] = {{1.4L, 0.5L, 0.746356L}, {1.4L, 2.0L, 0.592593L}, {1.4L, 3.0L, 0.236152L},
+                        {1.4L, 1.0L, 1.0L},      {1.3L, 0.2L, 0.0L},      {1.67L, 7.0L, 0.0L}};
+  for (const Case& c : cases) {
+    const long double exact = reference_reduced_flow(c.k, c.M);
+    const long double got = value(area_mach_residual(Real(0.75L), Real(c.k), Real(c.M)));
+    EXPECT_NEAR(got, 0.75L - exact, 1e-10L) << "k " << static_cast<double>(c.k) << " M " << static_cast<double>(c.M);
+    if (c.q != 0.0L) {
+      EXPECT_NEAR(exact, c.q, 5e-7L);
+    }
+  }
+  EXPECT_TRUE(area_mach_residual(Real(), Real(1.4L), Real()).is_zero());  // q(0) = 0 exactly
+  const long double far = -value(area_mach_residual(Real(), Real(1.4L), Real(100.0L)));
+  EXPECT_NEAR(far / reference_reduced_flow(1.4L, 100.0L), 1.0L, 1e-9L);
+  EXPECT_NEAR(far, 2.16e-8L, 0.01e-8L);
+}
+
+TEST(AreaMachSlope, IsTheDerivativeOfTheResidual) {
+  for (long double k : {1.4L, 1.2L, 1.67L}) {
+    for (long double M : {0.0L, 0.05L, 0.3L, 0.9L, 1.1L, 2.5L, 9.0L, 60.0L}) {
+      const long double h = 1e-6L * (M + 1);
+      const long double derivative =
+          -(reference_reduced_flow(k, M + h) - reference_reduced_flow(k, M - h)) / (2 * h);
+      const long double got = value(area_mach_slope(Real(0.3L), Real(k), Real(M)));
+      EXPECT_NEAR(got, derivative, 1e-12L + 1e-7L * std::fabs(derivative)) << "k " << static_cast<double>(k)
+                                                                         << " M " << static_cast<double>(M);
+    }
+  }
+  // At M = 0 the slope is -c^e (-1.728 for k = 1.4); at M = 1 it is exactly 0, which is
+  // why Newton's supersonic start cannot take a plain step.
+  EXPECT_NEAR(value(area_mach_slope(Real(), Real(1.4L), Real())), -1.728L, 1e-10L);
+  EXPECT_TRUE(area_mach_slope(Real(), Real(1.4L), Real(1.0L)).is_zero());
+}
+
+TEST(AreaMachResidual, FaultsOfTheGasConstantStopWithTheirCodes) {
+  struct Case {
+    long double k, M;
+    std::uint16_t code;
+  };
+  const Case cases[] = {{1.0L, 0.5L, fault_code::kDivisionByZero},
+                        {-1.0L, 0.5L, fault_code::kDivisionByZero},
+                        {-2.0L, 0.5L, fault_code::kInvalidOperation},
+                        {0.5L, 100.0L, fault_code::kInvalidOperation},
+                        {1.05L, 100.0L, fault_code::kOverflow}};
+  for (const Case& c : cases) {
+    for (bool slope : {false, true}) {
+      try {
+        slope ? area_mach_slope(Real(0.5L), Real(c.k), Real(c.M)) : area_mach_residual(Real(0.5L), Real(c.k), Real(c.M));
+        ADD_FAILURE() << "no fault for k " << static_cast<double>(c.k);
+      } catch (const RunError& e) {
+        EXPECT_EQ(e.code(), c.code) << "k " << static_cast<double>(c.k) << (slope ? " slope" : " residual");
+      }
+    }
+  }
+}
+
+TEST(EvaluationCounter, CountsRecordsAndNests) {
+  area_mach_residual(Real(0.5L), Real(1.4L), Real(0.1L));  // no counter: not counted anywhere
+  EvaluationCounter outer;
+  area_mach_residual(Real(0.5L), Real(1.4L), Real(0.2L));
+  {
+    EvaluationCounter inner(true);
+    area_mach_residual(Real(0.5L), Real(1.4L), Real(0.3L));
+    area_mach_slope(Real(0.5L), Real(1.4L), Real(0.3L));
+    area_mach_residual(Real(0.5L), Real(1.4L), Real(2.0L));
+    EXPECT_EQ(inner.counts().residual, 2u);
+    EXPECT_EQ(inner.counts().slope, 1u);
+    ASSERT_EQ(inner.residual_points().size(), 2u);
+    EXPECT_EQ(inner.residual_points()[0], Real(0.3L));
+    EXPECT_EQ(inner.residual_points()[1], Real(2.0L));
+    EXPECT_EQ(outer.counts().residual, 1u);  // the inner counter holds its own until it ends
+  }
+  EXPECT_EQ(outer.counts().residual, 3u);
+  EXPECT_EQ(outer.counts().slope, 1u);
+  EXPECT_TRUE(outer.residual_points().empty());
+}
+
+}  // namespace
+}  // namespace numlab

@@ -1,0 +1,28 @@
+#pragma once
+// Test helper: while it lives, the console writes into a string and reads scripted lines.
+
+#include <memory>
+#include <string>
+
+#include "services/console_binding.hpp"
+
+namespace numlab::testing {
+
+class ConsoleCapture {
+ public:
+  explicit ConsoleCapture(std::string input = {})
+      : console_(make_text_source(std::move(input), false), std::make_unique<ConsoleOutput>(&out_, false)),
+        previous_(install_console(&console_)) {}
+  ~ConsoleCapture() { install_console(previous_); }
+  ConsoleCapture(const ConsoleCapture&) = delete;
+  ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+
+  const std::string& out() const { return out_; }
+
+ private:
+  std::string out_;
+  Console console_;
+  Console* previous_;
+};
+
+}  // namespace numlab::testing

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "root_finders/area_mach.hpp"
+#include "root_finders/bisection.hpp"
+#include "root_finders/chord.hpp"
+#include "root_finders/console_capture.hpp"
+#include "root_finders/false_position.hpp"
+#include "root_finders/newton.hpp"
+#include "root_finders/reference_root.hpp"
+#include "root_finders/root_finder.hpp"
+
+namespace numlab {
+namespace {
+
+using testing::ConsoleCapture;
+
+struct Method {
+  const char* name;
+  RootFinder solve;
+  std::string_view no_root_message;
+};
+
+const Method kMethods[] = {
+    {"bisection", solve_bisection, kBisectionNoRootMessage},
+    {"newton", solve_newton, kNewtonNoRootMessage},
+    {"false_position", solve_false_position, kFalsePositionNoRootMessage},
+    {"chord", solve_chord, kChordNoRootMessage},
+};
+
+std::string line(std::string_view text) { return std::string(text) + "\r\n"; }
+
+TEST(RootFinders, FindTheRootOnTheAskedBranchSilently) {
+  const long double targets[] = {0.0028L, 0.16L, 0.5L, 0.9L, 0.999L};
+  for (const Method& method : kMethods) {
+    for (long double q : targets) {
+      for (int branch : {0, 1}) {
+        ConsoleCapture console;
+        Real mach(-5.0L);
+        method.solve(Real(q), Real::from_int(branch), Real(1.4L), mach);
+        const long double root = reference_root(q, branch == 0, 1.4L);
+        const std::string where = std::string(method.name) + " q " + std::to_string(static_cast<double>(q)) +
+                                  " branch " + std::to_string(branch);
+        EXPECT_NEAR(mach.to_long_double(), root, 0.001L) << where;
+        EXPECT_EQ(mach < Real(1.0L), branch == 0) << where;
+        EXPECT_EQ(console.out(), "") << where;
+      }
+    }
+  }
+}
+
+TEST(RootFinders, AnyNonZeroBranchIsSupersonicAndOtherGasesWork) {
+  // With k = 1.2 the chord's start far out meets equal residuals and waits for Enter.
+  ConsoleCapture console(std::string(20, '\n'));
+  for (const Method& method : kMethods) {
+    for (long double branch : {0.5L, -1.0L}) {
+      Real mach;
+      method.solve(Real(0.3L), Real(branch), Real(1.4L), mach);
+      EXPECT_NEAR(mach.to_long_double(), reference_root(0.3L, false, 1.4L), 0.001L) << method.name;
+    }
+    for (long double k : {1.2L, 1.67L}) {
+      for (int branch : {0, 1}) {
+        Real mach;
+        method.solve(Real(0.4L), Real::from_int(branch), Real(k), mach);
+        EXPECT_NEAR(mach.to_long_double(), reference_root(0.4L, branch == 0, k), 0.001L)
+            << method.name << " k " << static_cast<double>(k) << " branch " << branch;
+      }
+    }
+  }
+}
+
+TEST(RootFinders, WithoutASignChangeWriteTheirLineAndLeaveMachAlone) {
+  // Above 1 no M reaches q; at 0 the subsonic residual at M = 0 is exactly 0 and the
+  // supersonic residuals are both negative.
+  for (const Method& method : kMethods) {
+    for (long double q : {1.5L, 0.0L}) {
+      for (int branch : {0, 1}) {
+        ConsoleCapture console;
+        Real mach(0.625L);
+        method.solve(Real(q), Real::from_int(branch), Real(1.4L), mach);
+        EXPECT_EQ(mach, Real(0.625L)) << method.name;
+        EXPECT_EQ(console.out(), line(method.no_root_message)) << method.name << " q " << static_cast<double>(q);
+      }
+    }
+  }
+}
+
+// The numbers the finders' first steps and bisection's counts are known by: the points
+// at which each call evaluates the residual, in order (the two bracket ends first).
+TEST(RootFinders, KnownFirstStepsAndCounts) {
+  struct Case {
+    const char* name;
+    RootFinder solve;
+    long double q;
+    int branch;
+    std::size_t point;    // index into the residual points
+    long double at;       // expected M there
+    long double within;
+  };
+  const Case cases[] = {
+      {"newton from 0", solve_newton, 0.5L, 0, 2, 0.5L / 1.728L, 1e-9L},
+      {"false position sub", solve_false_position, 0.5L, 0, 2, 0.505042L, 1e-6L},
+      {"false position sup", solve_false_position, 0.5L, 1, 2, 50.505001L, 1e-6L},
+      {"chord start", solve_chord, 0.5L, 0, 2, 0.1L, 1e-12L},
+      {"chord from 0.1 and 1", solve_chord, 0.5L, 0, 3, 0.456674L, 1e-6L},
+  };
+  for (const Case& c : cases) {
+    EvaluationCounter counter(true);
+    Real mach;
+    c.solve(Real(c.q), Real::from_int(c.branch), Real(1.4L), mach);
+    ASSERT_GT(counter.residual_points().size(), c.point) << c.name;
+    EXPECT_NEAR(counter.residual_points()[c.point].to_long_double(), c.at, c.within) << c.name;
+  }
+
+  struct Bisection {
+    Real q;
+    int branch;
+    long double mach;
+    std::uint64_t evaluations;
+  };
+  const Real q_inlet = Real(0.16L);
+  const Real q_exit = sqr(Real(0.04L) / Real(0.75L));
+  const Bisection bisections[] = {{Real(0.5L), 0, 627.0L / 2048.0L, 12},
+                                  {Real(0.5L), 1, 576073.0L / 262144.0L, 19},
+                                  {q_inlet, 0, 0.09326171875L, 12},
+                                  {q_exit, 1, 1.0L + 21553.0L * 99.0L / 262144.0L, 19}};  // 9.139598846435547
+  for (const Bisection& b : bisections) {
+    EvaluationCounter counter;
+    Real mach;
+    solve_bisection(b.q, Real::from_int(b.branch), Real(1.4L), mach);
+    EXPECT_EQ(mach.to_long_double(), b.mach) << static_cast<double>(mach.to_long_double() - b.mach);
+    EXPECT_EQ(counter.counts().residual, b.evaluations);
+    EXPECT_EQ(counter.counts().slope, 0u);
+  }
+}
+
+TEST(RootFinders, BisectionCarriesItsProgramsMessage) {
+  ConsoleCapture console;
+  Real mach(3.0L);
+  bisect_area_mach(Real(1.2L), Real(), Real(1.4L), mach, "\x82 \xad\xa5\xe2");
+  EXPECT_EQ(console.out(), "\x82 \xad\xa5\xe2\r\n");
+  EXPECT_EQ(mach, Real(3.0L));
+}
+
+TEST(Chord, EqualResidualsWriteTheLineWaitForEnterAndGoOn) {
+  // With k = 1.1 the flow far out is so small that 0.5 - q is 0.5 exactly at 99.1 and
+  // at 100: the first chord cannot be drawn.
+  ConsoleCapture console(std::string(20, '\n'));
+  Real mach;
+  solve_chord(Real(0.5L), Real(1.0L), Real(1.1L), mach);
+  EXPECT_NEAR(mach.to_long_double(), reference_root(0.5L, false, 1.1L), 0.001L);
+  const std::string message = line(kChordEqualResidualsMessage);
+  ASSERT_FALSE(console.out().empty());
+  ASSERT_EQ(console.out().size() % message.size(), 0u) << console.out();
+  for (std::size_t at = 0; at < console.out().size(); at += message.size()) {
+    EXPECT_EQ(console.out().substr(at, message.size()), message);
+  }
+}
+
+}  // namespace
+}  // namespace numlab
