@@ -108,7 +108,7 @@ TEST(PlotCurve, LongLabelsStartWhereTheShortOnesDo) {
   const Calls texts = with_prefix(device.calls(), "OutTextXY");
   auto has = [&](const std::string& c) { return std::find(texts.begin(), texts.end(), c) != texts.end(); };
   EXPECT_TRUE(has(text_call(21, 430, "-150.00")));
-  EXPECT_TRUE(has(text_call(281, 430, " 850.00")));
+  EXPECT_TRUE(has(text_call(281, 430, "850.00")));
   EXPECT_TRUE(has(text_call(540, 430, "1850.00")));
   EXPECT_TRUE(has(text_call(1, 28, "1234.57")));  // half up at the second decimal
   EXPECT_TRUE(has(text_call(1, 417, "-100.50")));
@@ -370,7 +370,7 @@ TEST(PlotCurves, RangeBeyondTheStartValues) {
     bool stops;
   };
   const Case cases[] = {
-      {"one point inside +-1000", 1, {250}, " 250.00", " 250.00", true},
+      {"one point inside +-1000", 1, {250}, "250.00", "250.00", true},
       {"one point at -1000", 1, {-1000}, "-1000.00", "-1000.00", true},
       {"equal X above 1000", 3, {1500, 1500, 1500}, "1000.00", "1500.00", false},
       {"all X above 1000", 2, {2000, 3000}, "1000.00", "3000.00", false},
