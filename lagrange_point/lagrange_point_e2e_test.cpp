@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -25,8 +25,12 @@ ProcessOptions typed(std::string input, std::map<std::string, std::string> env =
 const std::string kPrompt = crlf_lines({"Enter the point where you want to see the function"});
 const std::string kRefusal = crlf_lines({"The point must lie from 0 to 5"});
 
-long double node(int i) { return 5.0L * (i - 1) / 19; }
-long double f(long double x) { return x * x * std::sin(x); }
+long double node(int i) {
+  return 5.0L * (i - 1) / 19;
+}
+long double f(long double x) {
+  return x * x * std::sin(x);
+}
 
 // Lagrange polynomial on nodes first..first+count-1 at p.
 long double lagrange(int first, int count, long double p) {
@@ -62,13 +66,12 @@ Reference reference(int i, long double p) {
 const std::string kReal = R"(([ -]\d\.\d{10}E[+-]\d\d))";
 
 std::vector<long double> parse_results(const std::string& out) {
-  const std::regex layout(
-      "Range" + kReal + kReal + "\r\n" +                      //
-      "function special1" + kReal + "\r\n" +                  //
-      "function special2" + kReal + "\r\n" +                  //
-      "function special3" + kReal + "\r\n" +                  //
-      "Eps1" + kReal + "\r\n" + "Eps2" + kReal + "\r\n" +     //
-      "Eps3" + kReal + "\r\n");
+  const std::regex layout("Range" + kReal + kReal + "\r\n" +                   //
+                          "function special1" + kReal + "\r\n" +               //
+                          "function special2" + kReal + "\r\n" +               //
+                          "function special3" + kReal + "\r\n" +               //
+                          "Eps1" + kReal + "\r\n" + "Eps2" + kReal + "\r\n" +  //
+                          "Eps3" + kReal + "\r\n");
   std::smatch m;
   if (!std::regex_match(out, m, layout)) return {};
   std::vector<long double> values;
@@ -84,26 +87,28 @@ struct PointCase {
 
 TEST(LagrangePointProgram, SevenLinesAgreeWithInterpolationDoneHere) {
   const PointCase cases[] = {
-      {"2.5", 2.5L, 10},   // the middle of the range
-      {"0.1", 0.1L, 1},    // first interval
-      {"4.4", 4.4L, 17},   // last interval with all windows from node i
-      {"4.6", 4.6L, 18},   // cubic window slides left
-      {"4.9", 4.9L, 19},   // both windows slide left
-      {"0", 0.0L, 1},      // first node
-      {"5", 5.0L, 19},     // last node: the last interval
+      {"2.5", 2.5L, 10},  // the middle of the range
+      {"0.1", 0.1L, 1},   // first interval
+      {"4.4", 4.4L, 17},  // last interval with all windows from node i
+      {"4.6", 4.6L, 18},  // cubic window slides left
+      {"4.9", 4.9L, 19},  // both windows slide left
+      {"0", 0.0L, 1},     // first node
+      {"5", 5.0L, 19},    // last node: the last interval
       // An inner node, 30/19 (the read and the node are both the nearest Real)
       {"1.57894736842105263158", 30.0L / 19, 7},
   };
   for (const PointCase& c : cases) {
     SCOPED_TRACE(c.input);
-    const ProcessResult r = run_process(program_path("lagrange_point"), typed(std::string(c.input) + "\n\n\n"));
+    const ProcessResult r =
+        run_process(program_path("lagrange_point"), typed(std::string(c.input) + "\n\n\n"));
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0);
     ASSERT_EQ(r.out.rfind(kPrompt, 0), 0u) << r.out;
     const std::vector<long double> got = parse_results(r.out.substr(kPrompt.size()));
     ASSERT_EQ(got.size(), 8u) << r.out;
     const Reference want = reference(c.interval, c.p);
-    const long double expected[] = {want.left, want.right, want.L1, want.L2, want.L3, want.E1, want.E2, want.E3};
+    const long double expected[] = {want.left, want.right, want.L1, want.L2,
+                                    want.L3,   want.E1,    want.E2, want.E3};
     const char* names[] = {"left", "right", "L1", "L2", "L3", "E1", "E2", "E3"};
     for (int k = 0; k < 8; ++k) {
       // Twelve digits of Real: values near 1e-10 of their size, errors near 1e-10 of the
@@ -144,7 +149,8 @@ TEST(LagrangePointProgram, InputDialogue) {
     std::string out;
   };
   const Case cases[] = {
-      {"refused points are asked for again", "-1\n7.5\n2.5\n\n\n", kPrompt + kRefusal + kPrompt + kRefusal + kOutputFor2_5},
+      {"refused points are asked for again", "-1\n7.5\n2.5\n\n\n",
+       kPrompt + kRefusal + kPrompt + kRefusal + kOutputFor2_5},
       {"empty lines before the number are skipped", "\n  \n2.5\n\n\n", kOutputFor2_5},
       // The rest of the number's line is discarded by the chart's wait.
       {"text after the number", "2.5 3.7 junk\n\n\n", kOutputFor2_5},

@@ -24,7 +24,9 @@ struct LagrangePoint {
   Real L1, L2, L3, fp, E1, E2, E3;
 };
 
-Real test_function(Real x) { return sqr(x) * sin(x); }
+Real test_function(Real x) {
+  return sqr(x) * sin(x);
+}
 
 // The interval with X[i] <= p < X[i+1]; the last node belongs to the last interval.
 // p lies in [X[1], X[N]].
@@ -87,7 +89,8 @@ void run_lagrange() {
 
   s.i = interval_of(s);
   const std::uint16_t i = s.i;
-  s.L1 = (s.X[i + 1] - s.p) * s.Y[i] / (s.X[i + 1] - s.X[i]) + s.Y[i + 1] * (s.p - s.X[i]) / (s.X[i + 1] - s.X[i]);
+  s.L1 = (s.X[i + 1] - s.p) * s.Y[i] / (s.X[i + 1] - s.X[i]) +
+         s.Y[i + 1] * (s.p - s.X[i]) / (s.X[i + 1] - s.X[i]);
   s.fp = test_function(s.p);
   s.E1 = s.L1 - s.fp;
   s.L2 = lagrange(s, window_start(i, 3), 3);
@@ -117,4 +120,6 @@ void run_lagrange() {
 }  // namespace
 }  // namespace numlab
 
-int main() { return numlab::run_program("lagrange_point", numlab::run_lagrange); }
+int main() {
+  return numlab::run_program("lagrange_point", numlab::run_lagrange);
+}

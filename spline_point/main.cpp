@@ -22,7 +22,9 @@ struct SplinePoint {
   Real f, S, eps;
 };
 
-void write_fixed(Real x) { write_real(x, 6, 2); }
+void write_fixed(Real x) {
+  write_real(x, 6, 2);
+}
 
 void run_point() {
   SplinePoint s;
@@ -72,4 +74,6 @@ void run_point() {
 }  // namespace
 }  // namespace numlab
 
-int main() { return numlab::run_program("spline_point", numlab::run_point); }
+int main() {
+  return numlab::run_program("spline_point", numlab::run_point);
+}

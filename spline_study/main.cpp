@@ -25,7 +25,9 @@ struct SplineStudy {
   Real x, Yf, S, epsS, EpsMid;
 };
 
-Real test_function(Real x) { return sqr(x) * sin(Real(5.0L) * x) + Real(100.0L); }
+Real test_function(Real x) {
+  return sqr(x) * sin(Real(5.0L) * x) + Real(100.0L);
+}
 
 void run_study() {
   SplineStudy s;
@@ -76,12 +78,14 @@ void run_study() {
   wait_enter();
 
   const auto device = graphics::make_graphics_device(program_name());
-  plot_first_panel(*device, N, P, 1, 1, 600, 225, s.X.all(), s.Y.all(), s.Xi.all(), s.YSpl.all(), 11, 11,
-                   "X", "Y", "Y(X)");
+  plot_first_panel(*device, N, P, 1, 1, 600, 225, s.X.all(), s.Y.all(), s.Xi.all(), s.YSpl.all(), 11, 11, "X",
+                   "Y", "Y(X)");
   plot_last_panel(*device, P, 1, 230, 600, 450, s.Xi.all(), s.Eps.all(), 11, 11, "X", "Eps", "Eps(Xi)");
 }
 
 }  // namespace
 }  // namespace numlab
 
-int main() { return numlab::run_program("spline_study", numlab::run_study); }
+int main() {
+  return numlab::run_program("spline_study", numlab::run_study);
+}

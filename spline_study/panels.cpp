@@ -7,9 +7,9 @@
 namespace numlab {
 namespace {
 
-constexpr std::uint16_t kPolylineColor = 12;      // light red: the function at the nodes
-constexpr std::uint16_t kFirstMarkerColor = 10;   // light green: the spline at the points
-constexpr std::uint16_t kLastMarkerColor = 14;    // yellow: the errors
+constexpr std::uint16_t kPolylineColor = 12;     // light red: the function at the nodes
+constexpr std::uint16_t kFirstMarkerColor = 10;  // light green: the spline at the points
+constexpr std::uint16_t kLastMarkerColor = 14;   // yellow: the errors
 constexpr std::uint16_t kFrameColor = graphics::kMaxColor;
 
 }  // namespace

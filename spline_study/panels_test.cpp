@@ -92,7 +92,8 @@ TEST(FirstPanel, UpperLayoutPolylineThenMarkersAndScreenLeftOpen) {
 
   Calls grid_lines;
   for (int gx : kGridX) grid_lines.push_back(call("Line", {gx, 31, gx, 195}));
-  for (int gy : {31, 47, 64, 80, 97, 113, 129, 146, 162, 179, 195}) grid_lines.push_back(call("Line", {51, gy, 570, gy}));
+  for (int gy : {31, 47, 64, 80, 97, 113, 129, 146, 162, 179, 195})
+    grid_lines.push_back(call("Line", {51, gy, 570, gy}));
   Calls drawn_lines = with_prefix(c, "Line(");
   ASSERT_GE(drawn_lines.size(), grid_lines.size());
   EXPECT_EQ(Calls(drawn_lines.begin(), drawn_lines.begin() + 22), grid_lines);
@@ -110,8 +111,8 @@ TEST(FirstPanel, UpperLayoutPolylineThenMarkersAndScreenLeftOpen) {
   const Calls polyline(c.begin() + red + 1, c.begin() + green);
   EXPECT_EQ(polyline, (Calls{call("Line", {51, 195, 311, 31}), call("Line", {311, 31, 570, 113})}));
   // x 2, 4, 8 -> 51 + 519 * 0.2, 0.4, 0.8; y 0.2, 0.9, 0.6 -> 31 + 164 * (1 - y)
-  EXPECT_EQ(with_prefix(c, "Circle("),
-            (Calls{call("Circle", {155, 162, 2}), call("Circle", {259, 47, 2}), call("Circle", {466, 97, 2})}));
+  EXPECT_EQ(with_prefix(c, "Circle("), (Calls{call("Circle", {155, 162, 2}), call("Circle", {259, 47, 2}),
+                                              call("Circle", {466, 97, 2})}));
 
   EXPECT_EQ(with_prefix(c, "AttachPoints("), (Calls{"AttachPoints(Y(X),3,3)", "AttachPoints(Y(X),3,3)"}));
   EXPECT_EQ(index_of(c, "WaitForEnter"), -1);
@@ -186,8 +187,8 @@ TEST(LastPanel, LowerLayoutYellowMarkersThenWaitAndClose) {
   const long yellow = index_of(c, "SetColor(14)");
   ASSERT_GT(yellow, 0);
   EXPECT_EQ(c[static_cast<std::size_t>(yellow - 1)], "SetLineStyle(0,1,1)");
-  EXPECT_EQ(with_prefix(c, "Circle("),
-            (Calls{call("Circle", {51, 420, 2}), call("Circle", {224, 260, 2}), call("Circle", {570, 340, 2})}));
+  EXPECT_EQ(with_prefix(c, "Circle("), (Calls{call("Circle", {51, 420, 2}), call("Circle", {224, 260, 2}),
+                                              call("Circle", {570, 340, 2})}));
   const Calls tail(c.end() - 3, c.end());
   EXPECT_EQ(tail, (Calls{"AttachPoints(Eps(Xi),3,3)", "WaitForEnter", "CloseGraph"}));
 }

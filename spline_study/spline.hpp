@@ -57,8 +57,8 @@ std::optional<std::uint16_t> find_interval(std::uint16_t n, const RealArray<Capa
 // The spline on [X[k], X[k+1]] at a point strictly inside it (the distances to both
 // ends must be positive: the cubes are formed as exp(3 ln d)).
 template <std::size_t Capacity>
-Real spline_value(const RealArray<Capacity>& X, const RealArray<Capacity>& Y,
-                  const RealArray<Capacity>& M, std::uint16_t k, Real x) {
+Real spline_value(const RealArray<Capacity>& X, const RealArray<Capacity>& Y, const RealArray<Capacity>& M,
+                  std::uint16_t k, Real x) {
   const Real three(3.0L);
   const Real six(6.0L);
   const Real h = X[k + 1] - X[k];

@@ -1,10 +1,9 @@
 // spline_study end to end: the table against the same study done here in long double,
 // its layout byte for byte, and the saved two-panel screen.
 
+#include <gtest/gtest.h>
 #include <png.h>
 #include <stdlib.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
@@ -35,11 +34,16 @@ ProcessOptions typed(std::string input, std::map<std::string, std::string> env =
 constexpr int kNodes = 20;
 constexpr int kPoints = 100;
 
-long double f(long double x) { return x * x * std::sin(5 * x) + 100; }
-long double node(int i) { return 1.0L + 6.0L * (i - 1) / (kNodes - 1); }
+long double f(long double x) {
+  return x * x * std::sin(5 * x) + 100;
+}
+long double node(int i) {
+  return 1.0L + 6.0L * (i - 1) / (kNodes - 1);
+}
 long double point(int j) {
   const long double a = 1.1L, b = 6.65L;
-  return (a + b) / 2 - (b - a) / 2 * std::cos((2.0L * j - 1) / (2 * kPoints - 1) * std::numbers::pi_v<long double>);
+  return (a + b) / 2 -
+         (b - a) / 2 * std::cos((2.0L * j - 1) / (2 * kPoints - 1) * std::numbers::pi_v<long double>);
 }
 
 struct Row {
@@ -191,7 +195,8 @@ struct Image {
   int width = 0, height = 0;
   std::vector<std::uint8_t> rgb;
   graphics::Rgb at(int x, int y) const {
-    const std::size_t o = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+    const std::size_t o =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
     return {rgb[o], rgb[o + 1], rgb[o + 2]};
   }
 };
@@ -224,14 +229,15 @@ struct TempDir {
 TEST(SplineStudyProgram, SavesOneTwoPanelScreenWithAllThreePointSets) {
   TempDir dir;
   ASSERT_FALSE(dir.path.empty());
-  const ProcessResult r = run_process(
-      program_path("spline_study"),
-      typed("\n\n", {{"NUMLAB_CHARTS", dir.path.string()}, {"NUMLAB_GRAPHICS", "image"}}));
+  const ProcessResult r =
+      run_process(program_path("spline_study"),
+                  typed("\n\n", {{"NUMLAB_CHARTS", dir.path.string()}, {"NUMLAB_GRAPHICS", "image"}}));
   ASSERT_FALSE(r.timed_out);
   ASSERT_EQ(r.exit_code, 0) << r.err;
 
   std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path)) files.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+    files.push_back(entry.path().filename());
   std::sort(files.begin(), files.end());
   ASSERT_EQ(files, (std::vector<std::string>{"spline_study-1.csv", "spline_study-1.png"}));
 
@@ -245,8 +251,22 @@ TEST(SplineStudyProgram, SavesOneTwoPanelScreenWithAllThreePointSets) {
     int x, y;
   };
   // Frames and plotting boxes of the upper and the lower panel.
-  for (const Corner c : {Corner{1, 1}, {600, 1}, {1, 225}, {600, 225}, {51, 31}, {570, 31}, {51, 195}, {570, 195},
-                         {1, 230}, {600, 230}, {1, 450}, {600, 450}, {51, 260}, {570, 260}, {51, 420}, {570, 420}}) {
+  for (const Corner c : {Corner{1, 1},
+                         {600, 1},
+                         {1, 225},
+                         {600, 225},
+                         {51, 31},
+                         {570, 31},
+                         {51, 195},
+                         {570, 195},
+                         {1, 230},
+                         {600, 230},
+                         {1, 450},
+                         {600, 450},
+                         {51, 260},
+                         {570, 260},
+                         {51, 420},
+                         {570, 420}}) {
     EXPECT_EQ(image.at(c.x, c.y), white) << c.x << "," << c.y;
   }
   // Between the panels and outside the frames nothing is drawn.

@@ -21,7 +21,9 @@ Array array_of(std::initializer_list<long double> values) {
   return a;
 }
 
-long double ld(Real r) { return r.to_long_double(); }
+long double ld(Real r) {
+  return r.to_long_double();
+}
 
 // A non-uniform grid: spacings that grow and shrink by factors up to 5.
 Array uneven_nodes(std::uint16_t n) {
@@ -65,8 +67,8 @@ std::vector<long double> dense_moments(std::uint16_t n, const Array& X, const Ar
 }
 
 // The cubic piece on [X[k], X[k+1]] in long double.
-long double dense_value(const Array& X, const Array& Y, const std::vector<long double>& M,
-                        std::size_t k, long double x) {
+long double dense_value(const Array& X, const Array& Y, const std::vector<long double>& M, std::size_t k,
+                        long double x) {
   const long double h = ld(X[k + 1]) - ld(X[k]);
   const long double d1 = ld(X[k + 1]) - x, d2 = x - ld(X[k]);
   return M[k] * d1 * d1 * d1 / (6 * h) + M[k + 1] * d2 * d2 * d2 / (6 * h) +
@@ -94,8 +96,7 @@ TEST(SplineMoments, AgreeWithDenseSolveOnUnevenGrid) {
   long double largest = 0;
   for (std::uint16_t i = 1; i <= n; ++i) largest = std::max(largest, std::fabs(expected[i]));
   ASSERT_GT(largest, 0.5L);
-  for (std::uint16_t i = 2; i < n; ++i)
-    EXPECT_NEAR(ld(M[i]), expected[i], 1e-9L * largest) << "moment " << i;
+  for (std::uint16_t i = 2; i < n; ++i) EXPECT_NEAR(ld(M[i]), expected[i], 1e-9L * largest) << "moment " << i;
 
   // And the values between the nodes follow the same cubic pieces.
   for (std::uint16_t k = 1; k < n; ++k) {
@@ -182,12 +183,15 @@ TEST(FindInterval, StrictSearchWithinTheNodes) {
     std::optional<std::uint16_t> k;
   };
   const Case cases[] = {
-      {1.5L, 1}, {2.0000001L, 2}, {3.999L, 2}, {1.0000001L, 1},
-      {0.5L, std::nullopt},  // left of the nodes
-      {1.0L, std::nullopt},  // on the first node
-      {2.0L, std::nullopt},  // on an inner node
-      {4.0L, std::nullopt},  // on the last node
-      {50.0L, std::nullopt}, // would be "inside" only if X[4] were read
+      {1.5L, 1},
+      {2.0000001L, 2},
+      {3.999L, 2},
+      {1.0000001L, 1},
+      {0.5L, std::nullopt},   // left of the nodes
+      {1.0L, std::nullopt},   // on the first node
+      {2.0L, std::nullopt},   // on an inner node
+      {4.0L, std::nullopt},   // on the last node
+      {50.0L, std::nullopt},  // would be "inside" only if X[4] were read
   };
   for (const Case& c : cases) EXPECT_EQ(find_interval(3, X, Real(c.x)), c.k) << "x = " << c.x;
 }
@@ -195,7 +199,8 @@ TEST(FindInterval, StrictSearchWithinTheNodes) {
 TEST(FindInterval, FullCapacityDoesNotReadPastTheArray) {
   Array X;
   for (std::size_t i = 1; i <= kCap; ++i) X[i] = Real::from_int(static_cast<std::int64_t>(i));
-  EXPECT_EQ(find_interval(static_cast<std::uint16_t>(kCap), X, Real(39.5L)), std::optional<std::uint16_t>(39));
+  EXPECT_EQ(find_interval(static_cast<std::uint16_t>(kCap), X, Real(39.5L)),
+            std::optional<std::uint16_t>(39));
   EXPECT_EQ(find_interval(static_cast<std::uint16_t>(kCap), X, Real(40.5L)), std::nullopt);
   // A count beyond the capacity is cut at the capacity rather than read past it.
   EXPECT_EQ(find_interval(static_cast<std::uint16_t>(kCap + 5), X, Real(40.5L)), std::nullopt);
