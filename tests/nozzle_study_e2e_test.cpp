@@ -45,7 +45,7 @@ class NozzleStudyDialogue : public ::testing::TestWithParam<DialogueCase> {};
 
 TEST_P(NozzleStudyDialogue, WritesExactTextAndExitCode) {
   const DialogueCase& c = GetParam();
-  const ProcessResult r = run_process(program_path("nozzle_study"), {.input = c.input});
+  const ProcessResult r = run_process(program_path("nozzle_study"), with_input(c.input));
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.out, c.expected_out);
   EXPECT_EQ(r.exit_code, c.expected_exit);

@@ -31,6 +31,12 @@ struct ProcessOptions {
   std::chrono::milliseconds timeout{20000};
 };
 
+inline ProcessOptions with_input(std::string input) {
+  ProcessOptions options;
+  options.input = std::move(input);
+  return options;
+}
+
 inline std::string program_path(const std::string& name) { return std::string(NUMLAB_BIN_DIR) + "/" + name; }
 
 inline ProcessResult run_process(const std::string& path, const ProcessOptions& options = {}) {
