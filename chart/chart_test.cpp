@@ -222,6 +222,15 @@ TEST(ChartLayout, CornersOfTheRangeMapToCornersOfTheBox) {
   }
 }
 
+// The quotient is rounded before it is scaled: 389 / 1038 * 519 falls just below the
+// tie 194.5 (scaling first would give the tie exactly and round up), likewise 7 / 778 * 389.
+TEST(ChartLayout, MappingDividesBeforeItScales) {
+  const chart::ChartBox box = chart::chart_box(1, 1, 600, 450);
+  const chart::ChartRange range{Real(0.0L), Real(1038.0L), Real(0.0L), Real(778.0L)};
+  EXPECT_EQ(chart::map_point(box, range, Real(389.0L), Real(771.0L)), (chart::ScreenPoint{245, 34}));
+  EXPECT_EQ(chart::map_point(box, range, Real(390.0L), Real(776.0L)), (chart::ScreenPoint{246, 32}));
+}
+
 TEST(ChartLayout, PanelFramesPlaceBoxTextsAndGrid) {
   struct Case {
     std::int16_t top, bottom;
