@@ -136,7 +136,7 @@ const DialogueCase kDialogueCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, NozzleStudyDialogue, ::testing::ValuesIn(kDialogueCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
 }  // namespace numlab::testing
