@@ -1,0 +1,165 @@
+#include "nozzle_bisect/second_method.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "root_finders/area_mach.hpp"
+#include "root_finders/bisection.hpp"
+#include "root_finders/family.hpp"
+
+namespace numlab {
+namespace {
+
+// A point of the search in interpolation variables: u from M, v from q(M) = q_target - f.
+// Subsonic: u = M, v = sqrt(1 - q), near-linear from M = 0 (q ~ c^e M) to the throat
+// (1 - q ~ (1 - M)^2). Supersonic: u = ln M, v = sqrt(-ln q), near-linear from the
+// throat to far out (ln q ~ -(k+1)/(k-1) ln M). Square roots are exp of half a logarithm.
+struct Point {
+  Real u, v;
+};
+
+Real root_of_positive(Real x) { return x.is_zero() || x.is_negative() ? Real() : exp(ln(x) * Real(0.5L)); }
+
+std::optional<Point> to_point(bool subsonic, Real M, Real q) {
+  if (subsonic) return Point{M, root_of_positive(Real(1.0L) - q)};
+  if (q.is_zero() || q.is_negative()) return std::nullopt;
+  return Point{ln(M), root_of_positive(-ln(q))};
+}
+
+std::optional<Real> to_mach(bool subsonic, Real u) {
+  if (subsonic) return u;
+  // Below M = 1 or far beyond 100 lies outside the bracket, and exp could fault.
+  if (u.is_negative() || u > Real(80.0L)) return std::nullopt;
+  return exp(u);
+}
+
+// Differences below this carry no information about the slope, and dividing by them
+// could leave the Real range.
+bool distinct(Real v1, Real v2) { return abs(v1 - v2) > Real(1e-15L); }
+
+// The u at which v reaches vt: inverse quadratic interpolation through the three newest
+// points, else the secant through the two newest; nothing when neither is defined.
+std::optional<Real> interpolate(const std::array<Point, 3>& p, std::size_t count, Real vt) {
+  if (count >= 3) {
+    const Point &p0 = p[0], &p1 = p[1], &p2 = p[2];
+    if (distinct(p0.v, p1.v) && distinct(p1.v, p2.v) && distinct(p0.v, p2.v)) {
+      return p0.u * (vt - p1.v) * (vt - p2.v) / ((p0.v - p1.v) * (p0.v - p2.v)) +
+             p1.u * (vt - p0.v) * (vt - p2.v) / ((p1.v - p0.v) * (p1.v - p2.v)) +
+             p2.u * (vt - p0.v) * (vt - p1.v) / ((p2.v - p0.v) * (p2.v - p1.v));
+    }
+  }
+  if (count >= 2) {
+    const Point &p1 = p[count - 2], &p2 = p[count - 1];
+    if (distinct(p1.v, p2.v)) return p2.u + (vt - p2.v) * (p1.u - p2.u) / (p1.v - p2.v);
+  }
+  return std::nullopt;
+}
+
+// The newest three points, oldest first.
+class RecentPoints {
+ public:
+  void add(std::optional<Point> p) {
+    if (!p) return;
+    if (count_ == points_.size()) {
+      points_[0] = points_[1];
+      points_[1] = points_[2];
+      --count_;
+    }
+    points_[count_++] = *p;
+  }
+  const std::array<Point, 3>& points() const { return points_; }
+  std::size_t count() const { return count_; }
+
+ private:
+  std::array<Point, 3> points_{};
+  std::size_t count_ = 0;
+};
+
+// Halvings bisection needs to bring `width` to at most `limit`.
+int halvings(Real width, Real limit) {
+  int n = 0;
+  while (width > limit) {
+    width = width * Real(0.5L);
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+void solve_bisection_ru(Real q_target, Real branch, Real k, Real& mach) {
+  bisect_area_mach(q_target, branch, k, mach, kNozzleBisectNoRootMessage);
+}
+
+void solve_second_method(Real q_target, Real branch, Real k, Real& mach) {
+  auto bracket = enter_bracket(q_target, branch, k, kUnitBrackets, kNozzleBisectNoRootMessage);
+  if (!bracket) return;
+  SignBracket& s = *bracket;
+  const bool subsonic = branch.is_zero();
+  const Real half(0.5L), tolerance(0.001L);
+  // Just under the tolerance, so that an ITP bracket of this width passes the stop test.
+  const Real two_epsilon(0.000999L), epsilon = two_epsilon * half;
+  // Near an end, try to close the bracket with one point: at least this far past the
+  // estimate, at most just under the tolerance from the end.
+  const Real close_within(0.0008L), close_margin(0.0003L), close_reach(0.000999L);
+
+  const Real vt = to_point(subsonic, Real(1.0L), q_target)->v;
+  RecentPoints recent;
+  recent.add(to_point(subsonic, s.a, q_target - s.fa));
+  recent.add(to_point(subsonic, s.b, q_target - s.fb));
+
+  // ITP's projection: the j-th point lies within r of the midpoint, which bounds a call
+  // by bisection's halvings plus two.
+  const int most_steps = halvings(s.b - s.a, two_epsilon) + 2;
+  enum class Moved { none, a, b } moved = Moved::none;
+
+  for (int j = 0; j < kIterationLimit; ++j) {
+    const Real mid = midpoint(s);
+    const Real r = j <= most_steps ? epsilon * Real::from_int(std::int64_t{1} << (most_steps - j)) - (s.b - s.a) * half
+                                   : Real();
+    Real x;
+    const std::optional<Real> u = interpolate(recent.points(), recent.count(), vt);
+    const std::optional<Real> estimate = u ? to_mach(subsonic, *u) : std::nullopt;
+    if (estimate && s.a < *estimate && *estimate < s.b) {
+      x = *estimate;
+    } else {
+      x = s.a - ((s.a - s.b) * s.fa) / (s.fa - s.fb);  // chord in M
+    }
+    // The root lies between the end that moved last and the other end; when the
+    // estimate is close to that end, a point just past it closes the bracket at once.
+    if (moved == Moved::a && x - s.a < close_within) {
+      const Real d = x - s.a;
+      const Real past = d + d > d + close_margin ? d + d : d + close_margin;
+      x = s.a + (past < close_reach ? past : close_reach);
+    } else if (moved == Moved::b && s.b - x < close_within) {
+      const Real d = s.b - x;
+      const Real past = d + d > d + close_margin ? d + d : d + close_margin;
+      x = s.b - (past < close_reach ? past : close_reach);
+    }
+    if (abs(x - mid) > r) x = x > mid ? mid + r : mid - r;
+    if (!(s.a < x && x < s.b)) x = mid;
+
+    const Real fx = area_mach_residual(q_target, k, x);
+    if (fx.is_zero()) {
+      s.a = s.b = x;
+    } else if (opposite_signs(fx, s.fa)) {
+      s.b = x;
+      s.fb = fx;
+      moved = Moved::b;
+    } else {
+      s.a = x;
+      s.fa = fx;
+      moved = Moved::a;
+    }
+    recent.add(to_point(subsonic, x, q_target - fx));
+    if (s.b - s.a < tolerance) {
+      mach = (s.a + s.b) * half;
+      return;
+    }
+  }
+  write_message_line(kNozzleBisectNoRootMessage);
+}
+
+}  // namespace numlab

@@ -1,0 +1,69 @@
+#include "nozzle_bisect/second_method.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "root_finders/area_mach.hpp"
+#include "root_finders/bisection.hpp"
+#include "root_finders/console_capture.hpp"
+#include "root_finders/reference_root.hpp"
+#include "root_finders/root_finder.hpp"
+#include "services/cp866.hpp"
+
+namespace numlab {
+namespace {
+
+using testing::ConsoleCapture;
+
+TEST(NozzleBisectMessage, IsTheRussianLineInCodePage866) {
+  EXPECT_EQ(cp866_to_utf8(kNozzleBisectNoRootMessage), "В данном диапазоне корня нет");
+}
+
+// Bisection's frame: the stop at b - a < 0.001 with mach the bracket's midpoint puts the
+// result within 0.0005 of the root, on the asked branch, for any gas.
+TEST(SecondMethod, FindsTheRootWithinBisectionsFrame) {
+  for (long double k : {1.4L, 1.2L, 1.67L}) {
+    for (long double q : {0.0028L, 0.05L, 0.16L, 0.5L, 0.9L, 0.98L, 0.999L}) {
+      for (int branch : {0, 1}) {
+        ConsoleCapture console;
+        EvaluationCounter counter;
+        Real mach(-1.0L);
+        solve_second_method(Real(q), Real::from_int(branch), Real(k), mach);
+        const std::string where = "k " + std::to_string(static_cast<double>(k)) + " q " +
+                                  std::to_string(static_cast<double>(q)) + " branch " + std::to_string(branch);
+        EXPECT_NEAR(mach.to_long_double(), reference_root(q, branch == 0, k), 0.0005L) << where;
+        EXPECT_EQ(console.out(), "") << where;
+        EXPECT_EQ(counter.counts().slope, 0u);
+        // Bisection needs 12 and 19; the projection allows two more halvings at worst.
+        EXPECT_LE(counter.counts().residual, branch == 0 ? 14u : 21u) << where;
+      }
+    }
+  }
+}
+
+TEST(SecondMethod, NoSignChangeWritesTheRussianLineAndLeavesMachAlone) {
+  for (RootFinder finder : {solve_second_method, solve_bisection_ru}) {
+    for (long double q : {1.5L, 0.0L}) {
+      for (int branch : {0, 1}) {
+        ConsoleCapture console;
+        Real mach(0.375L);
+        finder(Real(q), Real::from_int(branch), Real(1.4L), mach);
+        EXPECT_EQ(mach, Real(0.375L));
+        EXPECT_EQ(console.out(), std::string(kNozzleBisectNoRootMessage) + "\r\n");
+      }
+    }
+  }
+}
+
+TEST(SecondMethod, RussianBisectionIsTheBisection) {
+  for (int branch : {0, 1}) {
+    Real ours, theirs;
+    solve_bisection_ru(Real(0.5L), Real::from_int(branch), Real(1.4L), ours);
+    solve_bisection(Real(0.5L), Real::from_int(branch), Real(1.4L), theirs);
+    EXPECT_EQ(ours, theirs);
+  }
+}
+
+}  // namespace
+}  // namespace numlab
