@@ -208,6 +208,12 @@ TEST(Font, CodePage866GlyphsComeThroughTheUnicodeTable) {
   for (int c = 0xE0; c <= 0xEF; ++c) small.push_back(c);
   for (std::size_t i = 0; i < small.size(); ++i)
     for (std::size_t j = i + 1; j < small.size(); ++j) EXPECT_NE(glyph(small[i]), glyph(small[j]));
+  // No letter borrows a box-drawing glyph, and double lines are not single ones.
+  for (int letter = 0x80; letter <= 0xAF; ++letter)
+    for (int box = 0xB0; box <= 0xDF; ++box) EXPECT_NE(glyph(letter), glyph(box)) << std::hex << letter;
+  EXPECT_NE(glyph(0xCD), glyph(0xC4));  // ═ ─
+  EXPECT_NE(glyph(0xBA), glyph(0xB3));  // ║ │
+  EXPECT_NE(glyph(0xC9), glyph(0xDA));  // ╔ ┌
   // Box drawing: ─ is a full row, │ a column through every row, █ every pixel.
   const auto& h = glyph(0xC4);
   EXPECT_EQ(std::count(h.begin(), h.end(), 0xFF), 1);
