@@ -34,7 +34,8 @@ bool write_png_file(std::FILE* file, const std::uint8_t* pixels, const png_color
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, palette, 256);
   png_write_info(png, info);
-  for (int y = 0; y < kScreenHeight; ++y) png_write_row(png, pixels + static_cast<std::size_t>(y) * kScreenWidth);
+  for (int y = 0; y < kScreenHeight; ++y)
+    png_write_row(png, pixels + static_cast<std::size_t>(y) * kScreenWidth);
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return true;

@@ -96,7 +96,7 @@ TEST(ChartCsv, LongFormRowsWithUtf8TitlesAndTwelveDigits) {
   sets[0].title = "Mach, \"M\"";
   sets[0].xs = {Real(0.1L), Real(2.0L)};
   sets[0].ys = {Real(1.0L) / Real(3.0L), Real(-1180591620717411303424.0L)};  // -2^70, exact
-  sets[1].title = "\x8C\xA0\xE5";  // Мах in code page 866
+  sets[1].title = "\x8C\xA0\xE5";                                            // Мах in code page 866
   sets[1].xs = {Real(0.0L)};
   sets[1].ys = {Real(123456789012345.0L)};
   EXPECT_EQ(chart_csv(sets),

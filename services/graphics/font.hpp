@@ -9,6 +9,8 @@ namespace numlab::graphics {
 
 extern const std::array<std::array<std::uint8_t, 8>, 256> kFont8x8;
 
-inline const std::array<std::uint8_t, 8>& glyph(unsigned char code) { return kFont8x8[code]; }
+inline const std::array<std::uint8_t, 8>& glyph(unsigned char code) {
+  return kFont8x8[code];
+}
 
 }  // namespace numlab::graphics

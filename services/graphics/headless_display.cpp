@@ -4,6 +4,8 @@
 
 namespace numlab::graphics {
 
-void HeadlessDisplay::show_and_wait(const ScreenView&) { numlab::wait_enter(); }
+void HeadlessDisplay::show_and_wait(const ScreenView&) {
+  numlab::wait_enter();
+}
 
 }  // namespace numlab::graphics

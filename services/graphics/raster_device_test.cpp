@@ -80,7 +80,7 @@ TEST(RasterDevice, EveryInitGraphStartsABlankScreenWithTheDefaults) {
 TEST(RasterDevice, DrawsInTheCurrentColourAndStyle) {
   Fixture f;
   f.init();
-  f.device->Line(0, 10, 15, 10);  // default white, solid
+  f.device->Line(0, 10, 15, 10);              // default white, solid
   f.device->SetLineStyle(kDottedLine, 0, 0);  // grid: dotted, thickness 0 drawn thin
   f.device->SetColor(28);
   f.device->Line(0, 20, 15, 20);

@@ -55,8 +55,10 @@ void draw_thin(Raster& raster, int x1, int y1, int x2, int y2, std::uint8_t colo
     i64 a = lo, b = hi + 1;
     while (a < b) {
       const i64 mid = a + (b - a) / 2;
-      if (w.offset(mid) >= off_lo) b = mid;
-      else a = mid + 1;
+      if (w.offset(mid) >= off_lo)
+        b = mid;
+      else
+        a = mid + 1;
     }
     lo = a;
   }
@@ -64,8 +66,10 @@ void draw_thin(Raster& raster, int x1, int y1, int x2, int y2, std::uint8_t colo
     i64 a = lo - 1, b = hi;
     while (a < b) {
       const i64 mid = a + (b - a + 1) / 2;
-      if (w.offset(mid) <= off_hi) a = mid;
-      else b = mid - 1;
+      if (w.offset(mid) <= off_hi)
+        a = mid;
+      else
+        b = mid - 1;
     }
     hi = a;
   }
@@ -73,8 +77,10 @@ void draw_thin(Raster& raster, int x1, int y1, int x2, int y2, std::uint8_t colo
     if (!((pattern >> (15 - i % 16)) & 1)) continue;
     const i64 major = w.major1 + w.major_dir * i;
     const i64 minor = w.minor1 + w.minor_dir * w.offset(i);
-    if (x_major) raster.plot(static_cast<int>(major), static_cast<int>(minor), color);
-    else raster.plot(static_cast<int>(minor), static_cast<int>(major), color);
+    if (x_major)
+      raster.plot(static_cast<int>(major), static_cast<int>(minor), color);
+    else
+      raster.plot(static_cast<int>(minor), static_cast<int>(major), color);
   }
 }
 

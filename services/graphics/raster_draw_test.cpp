@@ -26,10 +26,12 @@ std::set<Pixel> lit(const Raster& r) {
 }
 
 TEST(RasterLine, SolidLinesJoinBothEndPointsWithOnePixelPerStep) {
-  struct Case { int x1, y1, x2, y2; };
+  struct Case {
+    int x1, y1, x2, y2;
+  };
   const Case cases[] = {
-      {10, 5, 20, 5},    {20, 5, 10, 5},    {7, 3, 7, 40},   {3, 4, 50, 21},
-      {50, 21, 3, 4},    {100, 10, 90, 200}, {0, 479, 639, 0}, {300, 300, 300, 300},
+      {10, 5, 20, 5}, {20, 5, 10, 5},     {7, 3, 7, 40},    {3, 4, 50, 21},
+      {50, 21, 3, 4}, {100, 10, 90, 200}, {0, 479, 639, 0}, {300, 300, 300, 300},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " -> " << c.x2 << "," << c.y2);
@@ -56,7 +58,9 @@ TEST(RasterLine, SolidLinesJoinBothEndPointsWithOnePixelPerStep) {
 TEST(RasterLine, DottedPatternRunsFromTheFirstEndPoint) {
   // 0xCCCC: two on, two off, counted in steps from (x1, y1) even where that point is
   // off the screen.
-  struct Case { int x1, x2, first_step_x; };
+  struct Case {
+    int x1, x2, first_step_x;
+  };
   const Case cases[] = {{0, 31, 0}, {31, 0, 31}, {-3, 20, -3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x1);
@@ -92,11 +96,13 @@ std::set<Pixel> brute_force_line(long x1, long y1, long x2, long y2) {
 }
 
 TEST(RasterLine, FarAwayEndPointsAreClippedToTheSamePixels) {
-  struct Case { int x1, y1, x2, y2; };
+  struct Case {
+    int x1, y1, x2, y2;
+  };
   const Case cases[] = {
-      {-32768, -32768, 32767, 32767}, {-32768, 240, 32767, 240},  {320, -32768, 320, 32767},
-      {-32768, 32767, 32767, -32768}, {-30000, 100, 30000, 380},  {639, -32768, 0, 32767},
-      {-32768, -1, 32767, -1},        {640, 0, 32767, 479},       {-5000, 470, 5000, 490},
+      {-32768, -32768, 32767, 32767}, {-32768, 240, 32767, 240}, {320, -32768, 320, 32767},
+      {-32768, 32767, 32767, -32768}, {-30000, 100, 30000, 380}, {639, -32768, 0, 32767},
+      {-32768, -1, 32767, -1},        {640, 0, 32767, 479},      {-5000, 470, 5000, 490},
       {32767, 32767, 32767, 32767},
   };
   for (const Case& c : cases) {

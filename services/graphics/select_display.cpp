@@ -38,17 +38,10 @@ std::unique_ptr<Display> make_display(DisplayChoice choice, std::string_view pro
       if (!display && stdout_is_terminal) display = make_terminal_display(program_name, TerminalUse::any);
       if (!display) display = std::make_unique<HeadlessDisplay>();
       break;
-    case DisplayChoice::image:
-      display = std::make_unique<HeadlessDisplay>();
-      break;
-    case DisplayChoice::none:
-      break;
-    case DisplayChoice::terminal:
-      display = make_terminal_display(program_name, TerminalUse::any);
-      break;
-    case DisplayChoice::window:
-      display = make_window_display(program_name, WindowUse::any);
-      break;
+    case DisplayChoice::image: display = std::make_unique<HeadlessDisplay>(); break;
+    case DisplayChoice::none: break;
+    case DisplayChoice::terminal: display = make_terminal_display(program_name, TerminalUse::any); break;
+    case DisplayChoice::window: display = make_window_display(program_name, WindowUse::any); break;
   }
   if (!display) display = std::make_unique<NoneDisplay>();
   return display;

@@ -6,11 +6,15 @@
 namespace numlab::graphics {
 
 #ifndef NUMLAB_HAVE_TERMINAL_DISPLAY
-std::unique_ptr<Display> make_terminal_display(std::string_view, TerminalUse) { return nullptr; }
+std::unique_ptr<Display> make_terminal_display(std::string_view, TerminalUse) {
+  return nullptr;
+}
 #endif
 
 #ifndef NUMLAB_HAVE_WINDOW_DISPLAY
-std::unique_ptr<Display> make_window_display(std::string_view, WindowUse) { return nullptr; }
+std::unique_ptr<Display> make_window_display(std::string_view, WindowUse) {
+  return nullptr;
+}
 #endif
 
 }  // namespace numlab::graphics

@@ -56,7 +56,9 @@ void need(const std::vector<std::uint8_t>& d, std::size_t end, const std::string
   if (end > d.size()) throw std::runtime_error(path + ": truncated font");
 }
 
-void add_mapping(Font& font, char32_t c, std::size_t glyph) { font.by_char.emplace(c, glyph); }
+void add_mapping(Font& font, char32_t c, std::size_t glyph) {
+  font.by_char.emplace(c, glyph);
+}
 
 Font parse_psf1(const std::vector<std::uint8_t>& d, const std::string& path) {
   need(d, 4, path);
@@ -81,8 +83,10 @@ Font parse_psf1(const std::vector<std::uint8_t>& d, const std::string& path) {
       const std::uint16_t u = static_cast<std::uint16_t>(d[at] | (d[at + 1] << 8));
       at += 2;
       if (u == 0xFFFF) break;
-      if (u == 0xFFFE) in_sequence = true;
-      else if (!in_sequence) add_mapping(font, u, g);
+      if (u == 0xFFFE)
+        in_sequence = true;
+      else if (!in_sequence)
+        add_mapping(font, u, g);
     }
   }
   return font;
@@ -90,8 +94,8 @@ Font parse_psf1(const std::vector<std::uint8_t>& d, const std::string& path) {
 
 Font parse_psf2(const std::vector<std::uint8_t>& d, const std::string& path) {
   need(d, 32, path);
-  const std::uint32_t header = le32(d, 8), flags = le32(d, 12), count = le32(d, 16),
-                      size = le32(d, 20), height = le32(d, 24), width = le32(d, 28);
+  const std::uint32_t header = le32(d, 8), flags = le32(d, 12), count = le32(d, 16), size = le32(d, 20),
+                      height = le32(d, 24), width = le32(d, 28);
   if (height != 8 || width != 8 || size != 8) throw std::runtime_error(path + ": not an 8 x 8 font");
   if (!(flags & 0x01)) throw std::runtime_error(path + ": no Unicode table");
   Font font{path, {}, {}};
@@ -145,7 +149,8 @@ char32_t screen_char(int code) {
 Font load_font(const std::string& path) {
   const auto d = read_gzip(path);
   if (d.size() >= 2 && d[0] == 0x36 && d[1] == 0x04) return parse_psf1(d, path);
-  if (d.size() >= 4 && d[0] == 0x72 && d[1] == 0xB5 && d[2] == 0x4A && d[3] == 0x86) return parse_psf2(d, path);
+  if (d.size() >= 4 && d[0] == 0x72 && d[1] == 0xB5 && d[2] == 0x4A && d[3] == 0x86)
+    return parse_psf2(d, path);
   throw std::runtime_error(path + ": not a PSF font");
 }
 
@@ -179,9 +184,9 @@ int main(int argc, char** argv) {
       if (c == 0) continue;  // NUL shows as a blank cell
       auto g = find(fonts, c);
       // Near equivalents that fonts often carry instead.
-      if (!g && c == 0x00A0) g = find(fonts, U' ');     // no-break space
-      if (!g && c == 0x25BA) g = find(fonts, 0x25B6);   // black right-pointing pointer
-      if (!g && c == 0x25C4) g = find(fonts, 0x25C0);   // black left-pointing pointer
+      if (!g && c == 0x00A0) g = find(fonts, U' ');    // no-break space
+      if (!g && c == 0x25BA) g = find(fonts, 0x25B6);  // black right-pointing pointer
+      if (!g && c == 0x25C4) g = find(fonts, 0x25C0);  // black left-pointing pointer
       if (!g) {
         missing.push_back(code);
         g = fallback;
@@ -205,7 +210,8 @@ int main(int argc, char** argv) {
       out << "    {{";
       for (int r = 0; r < 8; ++r) {
         char hex[8];
-        std::snprintf(hex, sizeof hex, "0x%02X", table[static_cast<std::size_t>(code)][static_cast<std::size_t>(r)]);
+        std::snprintf(hex, sizeof hex, "0x%02X",
+                      table[static_cast<std::size_t>(code)][static_cast<std::size_t>(r)]);
         out << (r ? ", " : "") << hex;
       }
       char hex[8];
