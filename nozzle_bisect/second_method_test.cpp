@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "root_finders/area_mach.hpp"
 #include "root_finders/bisection.hpp"
 #include "root_finders/console_capture.hpp"
 #include "root_finders/reference_root.hpp"
 #include "root_finders/root_finder.hpp"
+#include "nozzle_study/nozzle_state.hpp"
+#include "nozzle_study/study_pass.hpp"
 #include "services/cp866.hpp"
 
 namespace numlab {
@@ -63,6 +66,47 @@ TEST(SecondMethod, RussianBisectionIsTheBisection) {
     solve_bisection(Real(0.5L), Real::from_int(branch), Real(1.4L), theirs);
     EXPECT_EQ(ours, theirs);
   }
+}
+
+// Evaluations of each call of a 200-point fixed-data sweep, in call order.
+std::vector<std::uint64_t>* call_counts = nullptr;
+
+template <RootFinder Finder>
+void counted(Real q_target, Real branch, Real k, Real& mach) {
+  EvaluationCounter counter;
+  Finder(q_target, branch, k, mach);
+  call_counts->push_back(counter.counts().residual);
+}
+
+std::vector<std::uint64_t> sweep_counts(RootFinder finder) {
+  NozzleState<300> s;
+  s.N = 200;
+  s.k = Real(1.4L);
+  s.x2 = Real(0.1L);
+  s.x3 = Real(0.25L);
+  s.y1 = Real(0.1L);
+  s.y2 = Real(0.04L);
+  s.y3 = Real(0.75L);
+  std::vector<std::uint64_t> counts;
+  call_counts = &counts;
+  sweep_axis(s, finder);
+  call_counts = nullptr;
+  return counts;
+}
+
+TEST(SecondMethod, OnTheTwoHundredPointSweepNeedsAtMostHalfOfBisection) {
+  const std::vector<std::uint64_t> bisection = sweep_counts(counted<solve_bisection_ru>);
+  const std::vector<std::uint64_t> second = sweep_counts(counted<solve_second_method>);
+  ASSERT_EQ(bisection.size(), 200u);
+  ASSERT_EQ(second.size(), 200u);
+  std::uint64_t bisection_total = 0, second_total = 0;
+  for (std::size_t i = 0; i < 200; ++i) {
+    EXPECT_LE(second[i], bisection[i]) << "point " << i + 1;
+    bisection_total += bisection[i];
+    second_total += second[i];
+  }
+  EXPECT_EQ(bisection_total, 3240u);
+  EXPECT_LE(second_total * 2, bisection_total);
 }
 
 }  // namespace
