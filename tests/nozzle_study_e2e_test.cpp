@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "tests/support/files.hpp"
 #include "tests/support/process.hpp"
 
 namespace numlab::testing {
@@ -137,6 +140,120 @@ const DialogueCase kDialogueCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, NozzleStudyDialogue, ::testing::ValuesIn(kDialogueCases),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
+
+ProcessOptions charts_run(std::string input, std::map<std::string, std::string> env) {
+  ProcessOptions options = with_input(std::move(input));
+  options.env = std::move(env);
+  return options;
+}
+
+struct CsvRow {
+  std::string title;
+  int series = 0, index = 0;
+  double x = 0, y = 0;
+};
+
+std::vector<CsvRow> read_csv(const std::filesystem::path& path) {
+  std::istringstream in(read_file(path));
+  std::string line;
+  std::vector<CsvRow> rows;
+  std::getline(in, line);
+  EXPECT_EQ(line, "title,series,i,x,y");
+  while (std::getline(in, line)) {
+    // A title with a comma stands in quotes; the other fields are plain numbers.
+    std::vector<std::string> f;
+    std::size_t rest = 0;
+    if (!line.empty() && line[0] == '"') {
+      const std::size_t close = line.find('"', 1);
+      f.push_back(line.substr(1, close - 1));
+      rest = close + 2;
+    }
+    std::stringstream fields(line.substr(rest));
+    for (std::string field; std::getline(fields, field, ',');) f.push_back(field);
+    if (f.size() != 5) {
+      ADD_FAILURE() << "bad row: " << line;
+      continue;
+    }
+    rows.push_back({f[0], std::stoi(f[1]), std::stoi(f[2]), std::stod(f[3]), std::stod(f[4])});
+  }
+  return rows;
+}
+
+TEST(NozzleStudyCharts, BisectionRunsEndToEndHeadlessAndSavesFourCharts) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path.empty());
+  const ProcessResult r = run_process(program_path("nozzle_study"),
+                                      charts_run("2\n1\n\n\n\n\n\n", {{"NUMLAB_CHARTS", dir.path.string()}}));
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, kQuestion + kMenu + kClosing);
+  EXPECT_EQ(r.err, "");
+
+  const char* titles[] = {"Profile of the Nozzle ", "Disposition of  Mach number by the axis",
+                          "Gasdynamic function,s from Mach number", "Gasdynamic function,s by the axis "};
+  for (int n = 1; n <= 4; ++n) {
+    const auto base = dir.path / ("nozzle_study-" + std::to_string(n));
+    const RgbImage image = read_png(base.string() + ".png");
+    ASSERT_EQ(image.width, 640) << n;
+    ASSERT_EQ(image.height, 480) << n;
+    // Frame corners in white; the plotting box corners drawn (white, or a curve's colour
+    // where a curve ends in the corner); outside the frame the background.
+    for (auto [x, y] : {std::pair{1, 1}, {600, 1}, {1, 450}, {600, 450}})
+      EXPECT_EQ(image.at(x, y), (graphics::Rgb{255, 255, 255})) << "chart " << n << " at " << x << "," << y;
+    for (auto [x, y] : {std::pair{51, 31}, {570, 31}, {51, 420}, {570, 420}})
+      EXPECT_NE(image.at(x, y), (graphics::Rgb{0, 0, 0})) << "chart " << n << " at " << x << "," << y;
+    EXPECT_EQ(image.at(50, 100), (graphics::Rgb{0, 0, 0})) << n;
+    EXPECT_EQ(image.at(620, 470), (graphics::Rgb{0, 0, 0})) << n;
+
+    const auto rows = read_csv(base.string() + ".csv");
+    const std::size_t curves = n <= 2 ? 1 : 4;
+    ASSERT_EQ(rows.size(), curves * 20) << n;
+    for (const CsvRow& row : rows) EXPECT_EQ(row.title, titles[n - 1]);
+    EXPECT_EQ(rows.back().series, static_cast<int>(curves));
+  }
+  // The Mach numbers of the fixed data by bisection: subsonic before the throat,
+  // supersonic after it, and the two end values the bisection is known to give.
+  const auto mach = read_csv(dir.path / "nozzle_study-2.csv");
+  EXPECT_DOUBLE_EQ(mach[0].y, 0.09326171875);
+  EXPECT_NEAR(mach[19].y, 9.139598846435547, 1e-10);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(mach[i].y < 1.0, i < 8) << "point " << i + 1;
+}
+
+TEST(NozzleStudyCharts, NoScreenEndsWithExitCodeOneAndNoMessage) {
+  const ProcessResult r =
+      run_process(program_path("nozzle_study"), charts_run("2\n1\n\n", {{"NUMLAB_GRAPHICS", "none"}}));
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, kQuestion + kMenu);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(NozzleStudyCharts, ZeroRangeStopsAtTheFirstChartWithDivisionByZero) {
+  const std::string report = crlf_lines({"Runtime error 200 at 0001:0004."});
+  struct Case {
+    const char* name;
+    std::string data;
+    std::size_t charts_shown;
+  };
+  // No points: the profile chart has a zero range. Equal radii: no point has a root, so
+  // every Mach number stays 0 and the Mach chart has a zero range.
+  for (const Case& c : {Case{"no points", "0 1.4\n0 0.1 0.25 0.1 0.04 0.75\n", 0},
+                        Case{"equal radii", "20 1.4\n0 0.1 0.25 0.04 0.04 0.04\n", 1}}) {
+    TempDir dir;
+    const ProcessResult r = run_process(program_path("nozzle_study"),
+                                        charts_run("1\n" + c.data + "1\n\n\n", {{"NUMLAB_CHARTS", dir.path.string()}}));
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 200) << c.name;
+    ASSERT_GE(r.out.size(), report.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - report.size()), report) << c.name;
+    EXPECT_NE(r.out.find(kMenu), std::string::npos) << c.name;
+    // The stopped chart never reached its wait, so no image of it was saved.
+    std::size_t saved_images = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+      saved_images += entry.path().extension() == ".png";
+    EXPECT_EQ(saved_images, c.charts_shown) << c.name;
+  }
+}
 
 }  // namespace
 }  // namespace numlab::testing
