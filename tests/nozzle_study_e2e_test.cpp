@@ -255,5 +255,31 @@ TEST(NozzleStudyCharts, ZeroRangeStopsAtTheFirstChartWithDivisionByZero) {
   }
 }
 
+// Every root finder of the menu gives the Mach numbers of the bisection, within the
+// tolerance of the methods, with no message: subsonic before the throat, supersonic after.
+TEST(NozzleStudyCharts, EveryMethodAgreesWithBisection) {
+  auto mach_numbers = [](const std::string& choice) {
+    TempDir dir;
+    const ProcessResult r = run_process(program_path("nozzle_study"),
+                                        charts_run("2\n" + choice + "\n\n\n\n\n\n", {{"NUMLAB_CHARTS", dir.path.string()}}));
+    EXPECT_FALSE(r.timed_out) << choice;
+    EXPECT_EQ(r.exit_code, 0) << choice;
+    EXPECT_EQ(r.out, kQuestion + kMenu + kClosing) << "choice " << choice;
+    std::vector<double> mach;
+    for (const CsvRow& row : read_csv(dir.path / "nozzle_study-2.csv")) mach.push_back(row.y);
+    return mach;
+  };
+  const std::vector<double> bisection = mach_numbers("1");
+  ASSERT_EQ(bisection.size(), 20u);
+  for (const char* choice : {"2", "3", "4"}) {
+    const std::vector<double> mach = mach_numbers(choice);
+    ASSERT_EQ(mach.size(), 20u) << choice;
+    for (std::size_t i = 0; i < 20; ++i) {
+      EXPECT_NEAR(mach[i], bisection[i], 0.001) << "choice " << choice << " point " << i + 1;
+      EXPECT_EQ(mach[i] < 1.0, i < 8) << "choice " << choice << " point " << i + 1;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace numlab::testing
