@@ -50,10 +50,8 @@ struct Method {
 };
 
 const Method kMethods[] = {
-    {"bisection", recorded<solve_bisection>},
-    {"newton", recorded<solve_newton>},
-    {"false_position", recorded<solve_false_position>},
-    {"chord", recorded<solve_chord>},
+    {"bisection", recorded<solve_bisection>},           {"newton", recorded<solve_newton>},
+    {"false_position", recorded<solve_false_position>}, {"chord", recorded<solve_chord>},
     {"second_method", recorded<solve_second_method>},
 };
 

@@ -27,7 +27,8 @@ constexpr std::string_view kFunctionsTitle =
 
 void run() {
   // The question is a leftover of a dialogue this program never had: nothing is read.
-  write_text("what is the method you want to use? if you want method bisection - pull1, if - method Newton,s-pull2");
+  write_text(
+      "what is the method you want to use? if you want method bisection - pull1, if - method Newton,s-pull2");
   write_line();
 
   NozzleState<kCapacity> s;
@@ -49,4 +50,6 @@ void run() {
 }  // namespace
 }  // namespace numlab
 
-int main() { return numlab::run_program("nozzle_bisect", numlab::run); }
+int main() {
+  return numlab::run_program("nozzle_bisect", numlab::run);
+}

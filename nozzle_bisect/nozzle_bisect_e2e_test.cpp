@@ -14,7 +14,8 @@ namespace numlab::testing {
 namespace {
 
 const std::string kQuestion =
-    "what is the method you want to use? if you want method bisection - pull1, if - method Newton,s-pull2\r\n";
+    "what is the method you want to use? if you want method bisection - pull1, if - method "
+    "Newton,s-pull2\r\n";
 
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -82,8 +83,8 @@ TEST_F(NozzleBisect, WritesItsLineShowsEightChartsAndExits) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.exit_code, 0);
 
-  const char* titles[] = {"Профиль сопла", "Распределение числа маха вдоль оси сопла", "Газодинамические функции",
-                          "Газодинамические функции"};
+  const char* titles[] = {"Профиль сопла", "Распределение числа маха вдоль оси сопла",
+                          "Газодинамические функции", "Газодинамические функции"};
   std::vector<std::vector<Row>> charts;
   for (int n = 1; n <= 8; ++n) {
     const auto base = dir_ / ("nozzle_bisect-" + std::to_string(n));

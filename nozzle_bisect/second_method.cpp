@@ -20,7 +20,9 @@ struct Point {
   Real u, v;
 };
 
-Real root_of_positive(Real x) { return x.is_zero() || x.is_negative() ? Real() : exp(ln(x) * Real(0.5L)); }
+Real root_of_positive(Real x) {
+  return x.is_zero() || x.is_negative() ? Real() : exp(ln(x) * Real(0.5L));
+}
 
 std::optional<Point> to_point(bool subsonic, Real M, Real q) {
   if (subsonic) return Point{M, root_of_positive(Real(1.0L) - q)};
@@ -37,7 +39,9 @@ std::optional<Real> to_mach(bool subsonic, Real u) {
 
 // Differences below this carry no information about the slope, and dividing by them
 // could leave the Real range.
-bool distinct(Real v1, Real v2) { return abs(v1 - v2) > Real(1e-15L); }
+bool distinct(Real v1, Real v2) {
+  return abs(v1 - v2) > Real(1e-15L);
+}
 
 // The u at which v reaches vt: inverse quadratic interpolation through the three newest
 // points, else the secant through the two newest; nothing when neither is defined.
@@ -117,8 +121,9 @@ void solve_second_method(Real q_target, Real branch, Real k, Real& mach) {
 
   for (int j = 0; j < kIterationLimit; ++j) {
     const Real mid = midpoint(s);
-    const Real r = j <= most_steps ? epsilon * Real::from_int(std::int64_t{1} << (most_steps - j)) - (s.b - s.a) * half
-                                   : Real();
+    const Real r = j <= most_steps
+                       ? epsilon * Real::from_int(std::int64_t{1} << (most_steps - j)) - (s.b - s.a) * half
+                       : Real();
     Real x;
     const std::optional<Real> u = interpolate(recent.points(), recent.count(), vt);
     const std::optional<Real> estimate = u ? to_mach(subsonic, *u) : std::nullopt;

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "nozzle_study/nozzle_state.hpp"
+#include "nozzle_study/study_pass.hpp"
 #include "root_finders/area_mach.hpp"
 #include "root_finders/bisection.hpp"
 #include "root_finders/console_capture.hpp"
 #include "root_finders/reference_root.hpp"
 #include "root_finders/root_finder.hpp"
-#include "nozzle_study/nozzle_state.hpp"
-#include "nozzle_study/study_pass.hpp"
 #include "services/cp866.hpp"
 
 namespace numlab {
@@ -34,7 +34,8 @@ TEST(SecondMethod, FindsTheRootWithinBisectionsFrame) {
         Real mach(-1.0L);
         solve_second_method(Real(q), Real::from_int(branch), Real(k), mach);
         const std::string where = "k " + std::to_string(static_cast<double>(k)) + " q " +
-                                  std::to_string(static_cast<double>(q)) + " branch " + std::to_string(branch);
+                                  std::to_string(static_cast<double>(q)) + " branch " +
+                                  std::to_string(branch);
         EXPECT_NEAR(mach.to_long_double(), reference_root(q, branch == 0, k), 0.0005L) << where;
         EXPECT_EQ(console.out(), "") << where;
         EXPECT_EQ(counter.counts().slope, 0u);

@@ -47,7 +47,8 @@ EvaluationCounter::~EvaluationCounter() {
   if (previous_ != nullptr) {
     previous_->counts_.residual += counts_.residual;
     previous_->counts_.slope += counts_.slope;
-    if (previous_->record_) previous_->points_.insert(previous_->points_.end(), points_.begin(), points_.end());
+    if (previous_->record_)
+      previous_->points_.insert(previous_->points_.end(), points_.begin(), points_.end());
   }
 }
 

@@ -10,7 +10,9 @@
 namespace numlab {
 namespace {
 
-long double value(Real x) { return x.to_long_double(); }
+long double value(Real x) {
+  return x.to_long_double();
+}
 
 TEST(AreaMachResidual, MatchesTheReducedFlowAcrossBothBranches) {
   struct Case {
@@ -21,7 +23,8 @@ TEST(AreaMachResidual, MatchesTheReducedFlowAcrossBothBranches) {
   for (const Case& c : cases) {
     const long double exact = reference_reduced_flow(c.k, c.M);
     const long double got = value(area_mach_residual(Real(0.75L), Real(c.k), Real(c.M)));
-    EXPECT_NEAR(got, 0.75L - exact, 1e-10L) << "k " << static_cast<double>(c.k) << " M " << static_cast<double>(c.M);
+    EXPECT_NEAR(got, 0.75L - exact, 1e-10L)
+        << "k " << static_cast<double>(c.k) << " M " << static_cast<double>(c.M);
     if (c.q != 0.0L) {
       EXPECT_NEAR(exact, c.q, 5e-7L);
     }
@@ -39,8 +42,8 @@ TEST(AreaMachSlope, IsTheDerivativeOfTheResidual) {
       const long double derivative =
           -(reference_reduced_flow(k, M + h) - reference_reduced_flow(k, M - h)) / (2 * h);
       const long double got = value(area_mach_slope(Real(0.3L), Real(k), Real(M)));
-      EXPECT_NEAR(got, derivative, 1e-12L + 1e-7L * std::fabs(derivative)) << "k " << static_cast<double>(k)
-                                                                         << " M " << static_cast<double>(M);
+      EXPECT_NEAR(got, derivative, 1e-12L + 1e-7L * std::fabs(derivative))
+          << "k " << static_cast<double>(k) << " M " << static_cast<double>(M);
     }
   }
   // At M = 0 the slope is -c^e (-1.728 for k = 1.4); at M = 1 it is exactly 0, which is
@@ -62,7 +65,8 @@ TEST(AreaMachResidual, FaultsOfTheGasConstantStopWithTheirCodes) {
   for (const Case& c : cases) {
     for (bool slope : {false, true}) {
       try {
-        slope ? area_mach_slope(Real(0.5L), Real(c.k), Real(c.M)) : area_mach_residual(Real(0.5L), Real(c.k), Real(c.M));
+        slope ? area_mach_slope(Real(0.5L), Real(c.k), Real(c.M))
+              : area_mach_residual(Real(0.5L), Real(c.k), Real(c.M));
         ADD_FAILURE() << "no fault for k " << static_cast<double>(c.k);
       } catch (const RunError& e) {
         EXPECT_EQ(e.code(), c.code) << "k " << static_cast<double>(c.k) << (slope ? " slope" : " residual");

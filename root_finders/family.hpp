@@ -15,8 +15,8 @@ struct BracketEnds {
   long double supersonic_a, supersonic_b;
 };
 
-inline constexpr BracketEnds kUnitBrackets{0.0L, 1.0L, 1.0L, 100.0L};       // bisection, chord
-inline constexpr BracketEnds kWideBrackets{0.0L, 1.01L, 1.0L, 100.01L};     // Newton, false position
+inline constexpr BracketEnds kUnitBrackets{0.0L, 1.0L, 1.0L, 100.0L};    // bisection, chord
+inline constexpr BracketEnds kWideBrackets{0.0L, 1.01L, 1.0L, 100.01L};  // Newton, false position
 
 struct SignBracket {
   Real a, b;    // a < b
@@ -52,7 +52,9 @@ inline void narrow(SignBracket& s, Real x, Real fx) {
   }
 }
 
-inline Real midpoint(const SignBracket& s) { return (s.a + s.b) * Real(0.5L); }
+inline Real midpoint(const SignBracket& s) {
+  return (s.a + s.b) * Real(0.5L);
+}
 
 // x - step_numerator / step_denominator when that point lies strictly inside the
 // bracket; nothing when it does not, or when the quotient could not even be formed

@@ -31,7 +31,9 @@ const Method kMethods[] = {
     {"chord", solve_chord, kChordNoRootMessage},
 };
 
-std::string line(std::string_view text) { return std::string(text) + "\r\n"; }
+std::string line(std::string_view text) {
+  return std::string(text) + "\r\n";
+}
 
 TEST(RootFinders, FindTheRootOnTheAskedBranchSilently) {
   const long double targets[] = {0.0028L, 0.16L, 0.5L, 0.9L, 0.999L};
@@ -82,7 +84,8 @@ TEST(RootFinders, WithoutASignChangeWriteTheirLineAndLeaveMachAlone) {
         Real mach(0.625L);
         method.solve(Real(q), Real::from_int(branch), Real(1.4L), mach);
         EXPECT_EQ(mach, Real(0.625L)) << method.name;
-        EXPECT_EQ(console.out(), line(method.no_root_message)) << method.name << " q " << static_cast<double>(q);
+        EXPECT_EQ(console.out(), line(method.no_root_message))
+            << method.name << " q " << static_cast<double>(q);
       }
     }
   }
@@ -96,8 +99,8 @@ TEST(RootFinders, KnownFirstStepsAndCounts) {
     RootFinder solve;
     long double q;
     int branch;
-    std::size_t point;    // index into the residual points
-    long double at;       // expected M there
+    std::size_t point;  // index into the residual points
+    long double at;     // expected M there
     long double within;
   };
   const Case cases[] = {
