@@ -1,6 +1,9 @@
+#include "services/console.hpp"
+
 #include <unistd.h>
 
-#include "services/console.hpp"
+#include <algorithm>
+
 #include "services/console_binding.hpp"
 #include "services/number_text.hpp"
 #include "services/run_error.hpp"
@@ -13,11 +16,17 @@ constexpr FaultSite kRunErrorSite{0x0003, 0x0003};
 
 Console* installed = nullptr;
 
+// Codes 32 and below separate tokens: blanks, tabs, line ends, other control characters.
+bool is_blank(char c) {
+  return static_cast<unsigned char>(c) <= 32;
+}
+
 Console& process_console() {
   // Made on first use when no program wrapper set one up: plain standard streams.
   static Console console = [] {
     const bool utf8 = locale_is_utf8();
-    return Console(make_stream_source(STDIN_FILENO, utf8), std::make_unique<ConsoleOutput>(STDOUT_FILENO, utf8));
+    return Console(make_stream_source(STDIN_FILENO, utf8),
+                   std::make_unique<ConsoleOutput>(STDOUT_FILENO, utf8));
   }();
   return console;
 }
@@ -39,9 +48,7 @@ void Console::fail(FaultSite site) {
 
 bool Console::next_token(std::size_t limit, std::string& token) {
   for (;;) {
-    while (read_position_ < input_line_.size() && static_cast<unsigned char>(input_line_[read_position_]) <= 32) {
-      ++read_position_;
-    }
+    while (read_position_ < input_line_.size() && is_blank(input_line_[read_position_])) ++read_position_;
     if (read_position_ < input_line_.size()) break;
     output_->flush();  // the question is on the screen before the wait
     std::optional<std::string> line = source_->take_line(WaitOptions{});
@@ -50,10 +57,8 @@ bool Console::next_token(std::size_t limit, std::string& token) {
     read_position_ = 0;
   }
   const std::size_t start = read_position_;
-  while (read_position_ < input_line_.size() && read_position_ - start < limit &&
-         static_cast<unsigned char>(input_line_[read_position_]) > 32) {
-    ++read_position_;
-  }
+  const std::size_t end = std::min(input_line_.size(), start + limit);
+  while (read_position_ < end && !is_blank(input_line_[read_position_])) ++read_position_;
   token.assign(input_line_, start, read_position_ - start);
   return true;
 }
@@ -95,7 +100,9 @@ void Console::wait_enter(const WaitOptions& options) {
   (void)source_->take_line(options);  // at the end of input this returns at once
 }
 
-Console& current_console() { return installed != nullptr ? *installed : process_console(); }
+Console& current_console() {
+  return installed != nullptr ? *installed : process_console();
+}
 
 Console* install_console(Console* console) {
   Console* previous = installed;
@@ -103,25 +110,45 @@ Console* install_console(Console* console) {
   return previous;
 }
 
-void write_text(std::string_view text) { current_console().write(text); }
+void write_text(std::string_view text) {
+  current_console().write(text);
+}
 
-void write_int(std::int32_t n, int width) { current_console().write(format_int(n, width)); }
+void write_int(std::int32_t n, int width) {
+  current_console().write(format_int(n, width));
+}
 
-void write_real(Real x, int width, int decimals) { current_console().write(format_real(x, width, decimals)); }
+void write_real(Real x, int width, int decimals) {
+  current_console().write(format_real(x, width, decimals));
+}
 
-void write_line() { current_console().write_line(); }
+void write_line() {
+  current_console().write_line();
+}
 
-std::int16_t read_int() { return current_console().read_int(); }
+std::int16_t read_int() {
+  return current_console().read_int();
+}
 
-Real read_real() { return current_console().read_real(); }
+Real read_real() {
+  return current_console().read_real();
+}
 
-void end_read() { current_console().end_read(); }
+void end_read() {
+  current_console().end_read();
+}
 
-void wait_enter() { current_console().wait_enter(WaitOptions{}); }
+void wait_enter() {
+  current_console().wait_enter(WaitOptions{});
+}
 
-void wait_enter(const WaitOptions& options) { current_console().wait_enter(options); }
+void wait_enter(const WaitOptions& options) {
+  current_console().wait_enter(options);
+}
 
-void run_error(std::uint16_t code) { raise_fault(code, kRunErrorSite); }
+void run_error(std::uint16_t code) {
+  raise_fault(code, kRunErrorSite);
+}
 
 struct ConsoleCapture::State {
   std::string output;
@@ -143,8 +170,12 @@ ConsoleCapture::ConsoleCapture(InputFd input, bool utf8)
 
 ConsoleCapture::~ConsoleCapture() = default;
 
-const std::string& ConsoleCapture::output() const { return state_->output; }
+const std::string& ConsoleCapture::output() const {
+  return state_->output;
+}
 
-void ConsoleCapture::clear_output() { state_->output.clear(); }
+void ConsoleCapture::clear_output() {
+  state_->output.clear();
+}
 
 }  // namespace numlab

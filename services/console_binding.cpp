@@ -42,7 +42,8 @@ Ready wait_readable(int fd, const WaitOptions& options, int timeout_ms) {
     int wait = timeout_ms;
     if (timeout_ms >= 0) {
       const auto spent =
-          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+              .count();
       wait = spent >= timeout_ms ? 0 : timeout_ms - static_cast<int>(spent);
     }
     if (options.tick) wait = wait < 0 ? kTickMilliseconds : std::min(wait, kTickMilliseconds);
@@ -53,7 +54,8 @@ Ready wait_readable(int fd, const WaitOptions& options, int timeout_ms) {
     if (options.tick && options.tick()) return Ready::kTickEnded;
     if (timeout_ms >= 0) {
       const auto spent =
-          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+              .count();
       if (spent >= timeout_ms) return Ready::kTimedOut;
     }
   }
@@ -214,7 +216,9 @@ std::unique_ptr<LineSource> make_text_source(std::string text, bool utf8) {
   return std::make_unique<TextSource>(std::move(text), utf8);
 }
 
-std::unique_ptr<LineSource> make_stream_source(int fd, bool utf8) { return std::make_unique<StreamSource>(fd, utf8); }
+std::unique_ptr<LineSource> make_stream_source(int fd, bool utf8) {
+  return std::make_unique<StreamSource>(fd, utf8);
+}
 
 std::unique_ptr<LineSource> make_terminal_source(int fd, bool utf8, ConsoleOutput& screen,
                                                  std::function<void()> interrupt) {

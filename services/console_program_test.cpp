@@ -22,10 +22,11 @@ ProcessResult probe(std::vector<std::string> args, std::string input, std::strin
 TEST(ConsoleProgram, ReadsPipedLinesAndReportsTheEndOfInput) {
   const ProcessResult result = probe({"reals"}, "1.5\n2 3\r\n");
   ASSERT_FALSE(result.timed_out);
-  EXPECT_EQ(result.out, "? got  1.5000000000E+00\r\n"
-                        "? got  2.0000000000E+00\r\n"
-                        "? got  3.0000000000E+00\r\n"
-                        "? Runtime error 106 at 0003:0002.\r\n");
+  EXPECT_EQ(result.out,
+            "? got  1.5000000000E+00\r\n"
+            "? got  2.0000000000E+00\r\n"
+            "? got  3.0000000000E+00\r\n"
+            "? Runtime error 106 at 0003:0002.\r\n");
   EXPECT_EQ(result.exit_code, 106);
   EXPECT_EQ(result.err, "");
 }
@@ -42,7 +43,7 @@ TEST(ConsoleProgram, ReportLines) {
       {{"ints"}, "70000 -1\nx\n", "? got 4464\r\n? got -1\r\n? Runtime error 106 at 0003:0001.\r\n", 106},
       {{"fault", "207"}, "", "Runtime error 207 at 0003:0003.\r\n", 207},
       {{"fault", "200"}, "", "Runtime error 200 at 0003:0003.\r\n", 200},
-      {{"wait"}, "", crlf_lines({"wait", "done"}), 0},  // the end of input counts as Enter
+      {{"wait"}, "", crlf_lines({"wait", "done"}), 0},            // the end of input counts as Enter
       {{"wait"}, "anything\n", crlf_lines({"wait", "done"}), 0},  // no echo without a terminal
   };
   for (const Case& c : cases) {

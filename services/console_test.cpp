@@ -1,14 +1,14 @@
 // The console over scripted input: token reading, read statements and their report,
 // waits for Enter, line limits, output bytes.
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "services/console.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
-#include "services/console.hpp"
 #include "services/run_error.hpp"
 
 namespace numlab {
@@ -26,7 +26,8 @@ RunError fault_of(F statement) {
 }
 
 TEST(ConsoleReading, NumbersOfOneStatementOnOneLineOrSeveral) {
-  for (const char* typed : {"20 1.4\n", "20\n1.4\n", "\n  \t\n20\n\n   1.4   \n", "20\r\n1.4\r\n", "20\t1.4"}) {
+  for (const char* typed :
+       {"20 1.4\n", "20\n1.4\n", "\n  \t\n20\n\n   1.4   \n", "20\r\n1.4\r\n", "20\t1.4"}) {
     ConsoleCapture console(typed);
     const std::int16_t n = read_int();
     const Real k = read_real();

@@ -7,6 +7,7 @@ namespace {
 
 // Bytes 0x80..0xFF. Capital letters А..Я, small а..п, the block and box characters,
 // small р..я, then Ё ё Є є Ї ї Ў ў and a few signs.
+// clang-format off
 constexpr std::array<char16_t, 128> kUpperHalf = {
     // 0x80 А..П
     0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
@@ -33,6 +34,7 @@ constexpr std::array<char16_t, 128> kUpperHalf = {
     0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040E, 0x045E,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -56,8 +58,10 @@ char32_t cp866_to_unicode(unsigned char byte) noexcept {
 std::optional<unsigned char> unicode_to_cp866(char32_t code_point) noexcept {
   if (code_point < 0x80) return static_cast<unsigned char>(code_point);
   // The letters lie in runs; the rest is looked up.
-  if (code_point >= 0x0410 && code_point <= 0x043F) return static_cast<unsigned char>(0x80 + (code_point - 0x0410));
-  if (code_point >= 0x0440 && code_point <= 0x044F) return static_cast<unsigned char>(0xE0 + (code_point - 0x0440));
+  if (code_point >= 0x0410 && code_point <= 0x043F)
+    return static_cast<unsigned char>(0x80 + (code_point - 0x0410));
+  if (code_point >= 0x0440 && code_point <= 0x044F)
+    return static_cast<unsigned char>(0xE0 + (code_point - 0x0440));
   for (std::size_t i = 0; i < kUpperHalf.size(); ++i) {
     if (kUpperHalf[i] == code_point) return static_cast<unsigned char>(0x80 + i);
   }

@@ -46,8 +46,7 @@ void LineEditor::escape_timeout(std::string& screen) {
 
 bool LineEditor::in_sequence(unsigned char byte, std::string& screen) {
   switch (escape_) {
-    case Escape::kNone:
-      return false;
+    case Escape::kNone: return false;
     case Escape::kEsc:
       if (byte == '[') {
         escape_ = Escape::kCsi;
@@ -71,11 +70,9 @@ bool LineEditor::in_sequence(unsigned char byte, std::string& screen) {
       if (byte >= 0x20 && byte <= 0x3F) return true;  // parameters and intermediates
       escape_ = Escape::kNone;
       if (byte >= 0x40 && byte <= 0x7E) return true;  // the final byte
-      return false;  // not a sequence after all; the byte counts on its own
+      return false;                                   // not a sequence after all; the byte counts on its own
     case Escape::kCsiBracket:
-    case Escape::kSs3:
-      escape_ = Escape::kNone;
-      return true;
+    case Escape::kSs3: escape_ = Escape::kNone; return true;
   }
   return false;
 }
@@ -89,24 +86,18 @@ LineEditor::Event LineEditor::feed(unsigned char byte, std::string& screen) {
       line_.clear();
       if (echo_) screen += "\r\n";
       return Event::kLine;
-    case kCtrlC:
-      return Event::kInterrupt;
+    case kCtrlC: return Event::kInterrupt;
     case kBackspace:
     case kDelete:
-    case kCtrlS:
-      erase_last(screen);
-      return Event::kNone;
-    case kCtrlA:
-      clear(screen);
-      return Event::kNone;
-    case kEsc:
-      escape_ = Escape::kEsc;
-      return Event::kNone;
+    case kCtrlS: erase_last(screen); return Event::kNone;
+    case kCtrlA: clear(screen); return Event::kNone;
+    case kEsc: escape_ = Escape::kEsc; return Event::kNone;
     case kCtrlD:
       if (line_.size() < previous_.size()) append(previous_[line_.size()], screen);
       return Event::kNone;
     case kCtrlF:
-      while (line_.size() < previous_.size() && line_.size() < kCapacity) append(previous_[line_.size()], screen);
+      while (line_.size() < previous_.size() && line_.size() < kCapacity)
+        append(previous_[line_.size()], screen);
       return Event::kNone;
     default:
       if (byte >= 0x20) append(static_cast<char>(byte), screen);  // other control keys are ignored

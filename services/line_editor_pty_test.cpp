@@ -2,6 +2,7 @@
 // test types at it, reads the screen, and compares the terminal's modes before and after.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -9,8 +10,6 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
@@ -23,9 +22,9 @@ namespace {
 constexpr auto kGuard = std::chrono::seconds(20);
 
 bool same_modes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
-         cfgetospeed(&a) == cfgetospeed(&b);
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
 }
 
 class PtyProgram {
@@ -64,7 +63,9 @@ class PtyProgram {
 
   bool started() const { return pid_ > 0; }
 
-  void type(std::string_view keys) { ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+  void type(std::string_view keys) {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
 
   // Reads the screen until `text` appears after what earlier calls found; true if it did.
   bool expect(std::string_view text) {
@@ -132,7 +133,7 @@ TEST(ConsoleOnTerminal, LineEditorEchoesEditsAndCtrlCEndsWith255) {
   const termios during = program.modes();
   EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u) << "the console's own mode is on while it reads";
 
-  program.type("12\x7f" "3\r");  // Backspace
+  program.type("12\1773\r");  // Backspace
   EXPECT_TRUE(program.expect("12\b \b3"));
   EXPECT_TRUE(program.expect("got  1.3000000000E+01"));
 
@@ -155,7 +156,7 @@ TEST(ConsoleOnTerminal, LineEditorEchoesEditsAndCtrlCEndsWith255) {
   program.type(std::string(120, ' ') + "12345678\r");  // only 126 characters fit
   EXPECT_TRUE(program.expect("got  1.2345600000E+05"));
 
-  program.type("\xD0\x9F\x7f" "5\r");  // a Cyrillic letter in UTF-8 is one character to erase
+  program.type("\xD0\x9F\1775\r");  // a Cyrillic letter in UTF-8 is one character to erase
   EXPECT_TRUE(program.expect("\xD0\x9F\b \b5"));
   EXPECT_TRUE(program.expect("got  5.0000000000E+00"));
 

@@ -49,17 +49,17 @@ TEST(LineEditor, EditingKeys) {
   const Case cases[] = {
       {"12\r", "12", "12\r\n"},
       {"12\n", "12", "12\r\n"},
-      {"12\x7f" "3\r", "13", "12\b \b3\r\n"},
-      {"12\b\b\b3\r", "3", "12\b \b\b \b3\r\n"},  // Backspace on an empty line does nothing
-      {"12\x13" "3\r", "13", "12\b \b3\r\n"},     // Ctrl-S
-      {"99\x1b`7\r", "7", "99\b \b\b \b7\r\n"},  // a lone Esc clears the line
-      {"99\x01" "7\r", "7", "99\b \b\b \b7\r\n"},  // Ctrl-A
+      {"12\1773\r", "13", "12\b \b3\r\n"},
+      {"12\b\b\b3\r", "3", "12\b \b\b \b3\r\n"},   // Backspace on an empty line does nothing
+      {"12\0233\r", "13", "12\b \b3\r\n"},         // Ctrl-S
+      {"99\x1b`7\r", "7", "99\b \b\b \b7\r\n"},    // a lone Esc clears the line
+      {"99\0017\r", "7", "99\b \b\b \b7\r\n"},     // Ctrl-A
       {"4\x1b[D2\r", "42", "42\r\n"},              // cursor left: ignored
       {"4\x1b[15~2\r", "42", "42\r\n"},            // F5
       {"4\x1bOP2\r", "42", "42\r\n"},              // F1 (SS3)
       {"4\x1b[[A2\r", "42", "42\r\n"},             // F1 on the Linux console
       {"4\x1bx2\r", "42", "42\r\n"},               // Alt-x
-      {"4\t\x1a\x02\x10" "2\r", "42", "42\r\n"},   // tab, Ctrl-Z and other control keys
+      {"4\t\x1a\x02\0202\r", "42", "42\r\n"},      // tab, Ctrl-Z and other control keys
       {"55\x1b\r", "", "55\b \b\b \b\r\n"},        // Esc, then Enter at once: both count
       {"\x8F\xE0\r", "\x8F\xE0", "\x8F\xE0\r\n"},  // code page 866 letters are characters
   };
@@ -91,20 +91,20 @@ TEST(LineEditor, KeepsAtMost126Characters) {
   Typed typed = type(editor, keys);
   EXPECT_EQ(typed.line, std::string(126, 'x'));
   EXPECT_EQ(typed.screen, std::string(126, 'x') + "\r\n");  // the ignored ones are not shown
-  typed = type(editor, "y\x06\r");  // copying stops at the capacity too
+  typed = type(editor, "y\x06\r");                          // copying stops at the capacity too
   EXPECT_EQ(typed.line, "y" + std::string(125, 'x'));
 }
 
 TEST(LineEditor, EchoOffShowsNothingButStillEdits) {
   LineEditor editor;
-  const Typed typed = type(editor, "ab\x7f" "c\r", false);
+  const Typed typed = type(editor, "ab\177c\r", false);
   EXPECT_EQ(typed.line, "ac");
   EXPECT_EQ(typed.screen, "");
 }
 
 TEST(LineEditor, CtrlCInterrupts) {
   LineEditor editor;
-  const Typed typed = type(editor, "12\x03" "3\r");
+  const Typed typed = type(editor, "12\0033\r");
   EXPECT_TRUE(typed.interrupted);
   EXPECT_FALSE(typed.ended);
 }

@@ -79,7 +79,8 @@ std::string pad_left(std::string text, int width, std::size_t limit) {
 }  // namespace
 
 std::string format_decimal(bool negative, const DecimalDigits& digits, int width, int decimals) {
-  std::string text = decimals < 0 ? scientific_text(negative, digits, width) : fixed_text(negative, digits, decimals);
+  std::string text =
+      decimals < 0 ? scientific_text(negative, digits, width) : fixed_text(negative, digits, decimals);
   return pad_left(std::move(text), width, kFormatLimit);
 }
 

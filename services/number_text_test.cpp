@@ -25,9 +25,9 @@ const RealTextCase kRealTextCases[] = {
     {123456.789L, 17, -1, " 1.2345678900E+05"},
     {9.999999999996L, 17, -1, " 1.0000000000E+01"},
     {1.4L, 20, -1, "    1.4000000000E+00"},  // never more than 11 digits: padded
-    {2.5L, 5, -1, " 2.5E+00"},                // never fewer than 2 digits: wider than asked
-    {9.96L, 8, -1, " 1.0E+01"},               // carry out of the first digit
-    {-2.25L, 8, -1, "-2.3E+00"},              // a tie rounds up (away from zero)
+    {2.5L, 5, -1, " 2.5E+00"},               // never fewer than 2 digits: wider than asked
+    {9.96L, 8, -1, " 1.0E+01"},              // carry out of the first digit
+    {-2.25L, 8, -1, "-2.3E+00"},             // a tie rounds up (away from zero)
     {1e-38L, 17, -1, " 1.0000000000E-38"},
     {1.7e38L, 17, -1, " 1.7000000000E+38"},
     // fixed
@@ -40,10 +40,10 @@ const RealTextCase kRealTextCases[] = {
     {0.0004L, 6, 2, "  0.00"},
     {-0.001L, 6, 2, " -0.00"},
     {123.456L, 9, 6, "123.456000"},
-    {0.5L, 0, 0, "1"},         // the rounding digit is the first one
-    {-0.4L, 0, 0, "-0"},       // a negative number rounding to 0 keeps its sign
-    {99.5L, 0, 0, "100"},      // the carry adds an integer digit
-    {0.375L, 0, 15, "0.37500000000"},  // more than 11 decimals count as 11
+    {0.5L, 0, 0, "1"},                              // the rounding digit is the first one
+    {-0.4L, 0, 0, "-0"},                            // a negative number rounding to 0 keeps its sign
+    {99.5L, 0, 0, "100"},                           // the carry adds an integer digit
+    {0.375L, 0, 15, "0.37500000000"},               // more than 11 decimals count as 11
     {123456789.123456L, 0, 6, "123456789.120000"},  // at most 11 significant digits
     {1e20L, 0, 2, "100000000000000000000.00"},
     {0.0L, 6, 2, "  0.00"},
@@ -94,24 +94,35 @@ TEST(NumberText, Integers) {
 
 TEST(NumberText, IntegerTokens) {
   const std::pair<const char*, std::int32_t> valid[] = {
-      {"7", 7},       {"+7", 7},           {"$7", 7},        {"-$ff", -255},           {"$7FFFFFFF", 2147483647},
-      {"007", 7},     {"-2147483648", -2147483647 - 1},      {"2147483647", 2147483647}, {"-$80000000", -2147483647 - 1},
-      {"$aBc", 2748}, {"-0", 0},
+      {"7", 7},
+      {"+7", 7},
+      {"$7", 7},
+      {"-$ff", -255},
+      {"$7FFFFFFF", 2147483647},
+      {"007", 7},
+      {"-2147483648", -2147483647 - 1},
+      {"2147483647", 2147483647},
+      {"-$80000000", -2147483647 - 1},
+      {"$aBc", 2748},
+      {"-0", 0},
   };
   for (const auto& [token, value] : valid) {
     EXPECT_EQ(parse_int_token(token), std::optional<std::int32_t>(value)) << token;
   }
-  for (const char* token : {"", "+", "-", "$", "+$", "2147483648", "-2147483649", "$80000000", "1.5", "7a", "$g",
-                            "1e3", "--1", "$-1", "99999999999999999999999999999999"}) {
+  for (const char* token : {"", "+", "-", "$", "+$", "2147483648", "-2147483649", "$80000000", "1.5", "7a",
+                            "$g", "1e3", "--1", "$-1", "99999999999999999999999999999999"}) {
     EXPECT_EQ(parse_int_token(token), std::nullopt) << token;
   }
 }
 
 TEST(NumberText, RealTokens) {
   const std::pair<const char*, long double> valid[] = {
-      {".5", 0.5L},     {"5.", 5.0L},      {"1e3", 1000.0L}, {"1E+3", 1000.0L}, {"1000", 1000.0L},
-      {".", 0.0L},      {"-.", 0.0L},      {"+.", 0.0L},     {"-2.5e-1", -0.25L}, {"+7", 7.0L},
-      {"1.4", 1.4L},    {"1e-63", 0.0L},  // below the smallest Real: 0
+      {".5", 0.5L},        {"5.", 5.0L},
+      {"1e3", 1000.0L},    {"1E+3", 1000.0L},
+      {"1000", 1000.0L},   {".", 0.0L},
+      {"-.", 0.0L},        {"+.", 0.0L},
+      {"-2.5e-1", -0.25L}, {"+7", 7.0L},
+      {"1.4", 1.4L},       {"1e-63", 0.0L},  // below the smallest Real: 0
       {"1.7e38", 1.7e38L}, {"0.00000000000000000000000000000000000000000000000000000000000001", 0.0L},
       {"1e038", 1e38L},
   };
@@ -120,8 +131,8 @@ TEST(NumberText, RealTokens) {
     ASSERT_TRUE(got.has_value()) << token;
     EXPECT_EQ(*got, Real(value)) << token;
   }
-  for (const char* token : {"1,5", "1.5x", "-", "+", "1e", "1e+", "1.5E+99", "1e64", "1e-64", "2e38", "..", "1..2",
-                            ".e5", "e5", "+-1", "1.5.", "$5", "1 5", "-.e1", "1e063"}) {
+  for (const char* token : {"1,5", "1.5x", "-",   "+",  "1e",  "1e+",  "1.5E+99", "1e64", "1e-64", "2e38",
+                            "..",  "1..2", ".e5", "e5", "+-1", "1.5.", "$5",      "1 5",  "-.e1",  "1e063"}) {
     EXPECT_EQ(parse_real_token(token), std::nullopt) << token;
   }
 }

@@ -36,7 +36,9 @@ void interrupt_from_keyboard(Console& console) {
 
 }  // namespace
 
-std::string_view program_name() { return name_storage(); }
+std::string_view program_name() {
+  return name_storage();
+}
 
 int run_program(std::string_view name, const std::function<void()>& body) {
   name_storage() = std::string(name);

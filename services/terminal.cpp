@@ -56,7 +56,9 @@ void on_termination(int signal_number) {
   ::raise(signal_number);
 }
 
-void on_resize(int) { resized = 1; }
+void on_resize(int) {
+  resized = 1;
+}
 
 void set_handler(int signal_number, void (*handler)(int)) {
   struct sigaction action;
@@ -92,7 +94,9 @@ bool enter_console_mode(int fd) {
   return true;
 }
 
-bool console_mode_on() noexcept { return mode_fd >= 0; }
+bool console_mode_on() noexcept {
+  return mode_fd >= 0;
+}
 
 void enter_alternate_screen(int fd) {
   if (alternate_fd >= 0) return;
@@ -120,7 +124,9 @@ void show_cursor() {
   write_sequence(fd, kCursorOn);
 }
 
-bool alternate_screen_on() noexcept { return alternate_fd >= 0; }
+bool alternate_screen_on() noexcept {
+  return alternate_fd >= 0;
+}
 
 void restore_terminal() noexcept {
   show_cursor();
