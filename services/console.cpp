@@ -162,8 +162,8 @@ struct ConsoleCapture::State {
   ~State() { install_console(previous); }
 };
 
-ConsoleCapture::ConsoleCapture(std::string input, bool utf8)
-    : state_(std::make_unique<State>(make_text_source(std::move(input), utf8), utf8)) {}
+ConsoleCapture::ConsoleCapture(std::string_view input, bool utf8)
+    : state_(std::make_unique<State>(make_text_source(input, utf8), utf8)) {}
 
 ConsoleCapture::ConsoleCapture(InputFd input, bool utf8)
     : state_(std::make_unique<State>(make_stream_source(input.fd, utf8), utf8)) {}

@@ -49,7 +49,7 @@ class ConsoleCapture {
     int fd;
   };
 
-  explicit ConsoleCapture(std::string input = {}, bool utf8 = false);
+  explicit ConsoleCapture(std::string_view input = {}, bool utf8 = false);
   explicit ConsoleCapture(InputFd input, bool utf8 = false);
   ConsoleCapture(const ConsoleCapture&) = delete;
   ConsoleCapture& operator=(const ConsoleCapture&) = delete;

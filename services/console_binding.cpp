@@ -74,7 +74,7 @@ std::size_t read_some(int fd, char* buffer, std::size_t size) {
 
 class TextSource final : public LineSource {
  public:
-  TextSource(std::string text, bool utf8) : splitter_(utf8) { splitter_.add(text); }
+  TextSource(std::string_view text, bool utf8) : splitter_(utf8) { splitter_.add(text); }
   std::optional<std::string> take_line(const WaitOptions&) override {
     if (auto line = splitter_.next_line()) return line;
     return splitter_.last_line();
@@ -212,8 +212,8 @@ std::string LineSplitter::finish(std::string_view raw) const {
   return line;
 }
 
-std::unique_ptr<LineSource> make_text_source(std::string text, bool utf8) {
-  return std::make_unique<TextSource>(std::move(text), utf8);
+std::unique_ptr<LineSource> make_text_source(std::string_view text, bool utf8) {
+  return std::make_unique<TextSource>(text, utf8);
 }
 
 std::unique_ptr<LineSource> make_stream_source(int fd, bool utf8) {

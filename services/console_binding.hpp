@@ -43,7 +43,7 @@ class LineSource {
 
 // Lines of a scripted text (LF or CR LF ends a line; the end of the text ends the input).
 // Its lines are always at hand, so a tick is never called.
-std::unique_ptr<LineSource> make_text_source(std::string text, bool utf8);
+std::unique_ptr<LineSource> make_text_source(std::string_view text, bool utf8);
 // Lines as they come from a pipe or file; no echo.
 std::unique_ptr<LineSource> make_stream_source(int fd, bool utf8);
 // Lines typed on a terminal in the console's mode, edited and echoed through `screen`.
