@@ -11,6 +11,6 @@ numlab_add_gtest(real_decimal_test SOURCES ${_real_dir}/real_decimal_test.cpp
 if(NUMLAB_SANITIZE)
   # Fewer random cases where every operation runs instrumented (the sanitizer build
   # is also unoptimised); the normal build keeps the full count.
-  target_compile_definitions(real_test PRIVATE NUMLAB_REAL_RANDOM_CASES=150000)
-  target_compile_definitions(real_decimal_test PRIVATE NUMLAB_REAL_RANDOM_CASES=20000)
+  target_compile_definitions(real_test PRIVATE NUMLAB_REAL_RANDOM_CASES=300000)
+  target_compile_definitions(real_decimal_test PRIVATE NUMLAB_REAL_RANDOM_CASES=100000)
 endif()

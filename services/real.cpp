@@ -10,6 +10,18 @@
 
 namespace numlab {
 
+namespace real_detail {
+
+void raise_overflow(int operation) {
+  static constexpr FaultSite kSites[] = {fault_site::kAdd, fault_site::kAdd, fault_site::kSubtract,
+                                         fault_site::kMultiply, fault_site::kDivide};
+  raise_fault(fault_code::kOverflow, kSites[operation >= 1 && operation <= 4 ? operation : 0]);
+}
+
+void raise_division_by_zero() { raise_fault(fault_code::kDivisionByZero, fault_site::kDivide); }
+
+}  // namespace real_detail
+
 using real_detail::kOverflow;
 using real_detail::round_pack;
 
@@ -18,52 +30,6 @@ namespace {
 Real checked(std::uint64_t bits, FaultSite site) {
   if (bits == kOverflow) raise_fault(fault_code::kOverflow, site);
   return Real::from_bits(bits);
-}
-
-// a + b, or a - b when negate_b; both nonzero.
-Real add_magnitudes(Real a, Real b, bool negate_b, FaultSite site) {
-  bool neg_a = a.is_negative();
-  bool neg_b = b.is_negative() != negate_b;
-  int ea = a.exponent_byte();
-  int eb = b.exponent_byte();
-  std::uint64_t ma = a.significand();
-  std::uint64_t mb = b.significand();
-  // Make a the operand of larger magnitude; its sign is the result's.
-  if (eb > ea || (eb == ea && mb > ma)) {
-    std::swap(ea, eb);
-    std::swap(ma, mb);
-    std::swap(neg_a, neg_b);
-  }
-  // Significands with their top at bit 62: a carry fits, and 23 guard bits below
-  // keep an alignment by one place exact, so a deep cancellation loses nothing.
-  std::uint64_t sa = ma << 23;
-  std::uint64_t sb = mb << 23;
-  const int d = ea - eb;
-  if (d >= 63) {
-    sb = 1;
-  } else if (d > 0) {
-    sb = (sb >> d) | static_cast<std::uint64_t>((sb << (64 - d)) != 0);
-  }
-  const std::uint64_t s = neg_a == neg_b ? sa + sb : sa - sb;
-  if (s == 0) return Real();  // x - x is +0
-  const int lz = std::countl_zero(s);
-  return checked(round_pack(neg_a, ea + 1 - lz, s << lz), site);
-}
-
-// (hi:lo) / d for hi < d; the quotient fits 64 bits.
-inline std::uint64_t divide_128(std::uint64_t hi, std::uint64_t lo, std::uint64_t d,
-                                std::uint64_t& remainder) {
-#if defined(__x86_64__)
-  std::uint64_t q;
-  std::uint64_t r;
-  __asm__("divq %4" : "=a"(q), "=d"(r) : "a"(lo), "d"(hi), "rm"(d));
-  remainder = r;
-  return q;
-#else
-  const real_detail::Uint128 n = (static_cast<real_detail::Uint128>(hi) << 64) | lo;
-  remainder = static_cast<std::uint64_t>(n % d);
-  return static_cast<std::uint64_t>(n / d);
-#endif
 }
 
 Real from_long_double(long double v, FaultSite site) {
@@ -123,57 +89,11 @@ long double Real::to_long_double() const noexcept {
   return is_negative() ? -m : m;
 }
 
-Real operator+(Real a, Real b) {
-  if (a.is_zero()) return b;
-  if (b.is_zero()) return a;
-  return add_magnitudes(a, b, false, fault_site::kAdd);
-}
-
-Real operator-(Real a, Real b) {
-  if (b.is_zero()) return a;
-  if (a.is_zero()) return -b;
-  return add_magnitudes(a, b, true, fault_site::kSubtract);
-}
-
-Real operator*(Real a, Real b) {
-  if (a.is_zero() || b.is_zero()) return Real();
-  const bool neg = a.is_negative() != b.is_negative();
-  const real_detail::Uint128 p = static_cast<real_detail::Uint128>(a.significand()) * b.significand();
-  // p lies in [2^78, 2^80): bring its top bit to bit 63.
-  const int top = (p >> 79) != 0 ? 1 : 0;
-  const int shift = 15 + top;
-  std::uint64_t sig = static_cast<std::uint64_t>(p >> shift);
-  if ((static_cast<std::uint64_t>(p) & ((1ull << shift) - 1)) != 0) sig |= 1;
-  return checked(round_pack(neg, a.exponent_byte() + b.exponent_byte() - 129 + top, sig),
-                 fault_site::kMultiply);
-}
-
-Real operator/(Real a, Real b) {
-  if (b.is_zero()) raise_fault(fault_code::kDivisionByZero, fault_site::kDivide);
-  if (a.is_zero()) return Real();
-  const bool neg = a.is_negative() != b.is_negative();
-  const std::uint64_t ma = a.significand();
-  const std::uint64_t mb = b.significand();
-  std::uint64_t rem = 0;
-  std::uint64_t q = 0;
-  int exp = a.exponent_byte() - b.exponent_byte() + 129;
-  // A quotient with its top bit at bit 63 either way.
-  if (ma >= mb) {
-    q = divide_128(ma >> 1, ma << 63, mb, rem);
-  } else {
-    q = divide_128(ma, 0, mb, rem);
-    --exp;
-  }
-  if (rem != 0) q |= 1;
-  return checked(round_pack(neg, exp, q), fault_site::kDivide);
-}
-
 std::strong_ordering operator<=>(Real a, Real b) noexcept {
   // Exponent above fraction gives an integer that orders magnitudes.
   auto key = [](Real x) {
     const std::uint64_t bits = x.bits();
-    const auto magnitude =
-        static_cast<std::int64_t>(((bits & 0xFF) << 39) | ((bits >> 8) & real_detail::kFractionMask));
+    const auto magnitude = static_cast<std::int64_t>(real_detail::magnitude_key(bits));
     return x.is_negative() ? -magnitude : magnitude;
   };
   return key(a) <=> key(b);

@@ -75,3 +75,6 @@ std::int32_t round_to_int(Real x);
 std::int32_t trunc_to_int(Real x);
 
 }  // namespace numlab
+
+// + - * / are inline: the numerical loops of the programs call them most.
+#include "services/real_arithmetic.hpp"

@@ -20,18 +20,16 @@ inline constexpr std::uint64_t kOverflow = ~0ull;
 // value would get. Any bits below the exact value must be folded into bit 0 (sticky).
 // Rounds to 40 bits, ties to even, at unbounded exponent; then a magnitude below
 // 2^-128 gives 0 and one beyond the largest gives kOverflow.
+// Branch-free but for the range check: the arithmetic calls it on every result.
 constexpr std::uint64_t round_pack(bool negative, int exp, std::uint64_t sig) noexcept {
-  std::uint64_t m = sig >> 24;
-  const std::uint64_t rest = sig & 0xFF'FFFFull;
-  if (rest > 0x80'0000ull || (rest == 0x80'0000ull && (m & 1) != 0)) {
-    ++m;
-    if ((m >> 40) != 0) {
-      m >>= 1;
-      ++exp;
-    }
-  }
-  if (exp > 255) return kOverflow;
-  if (exp < 1) return 0;
+  // Adding just under half a unit, plus the last kept bit, rounds to nearest, ties to
+  // even; a carry out of bit 63 makes 2^40.
+  std::uint64_t t = 0;
+  const bool carry = __builtin_add_overflow(sig, 0x7F'FFFFull + ((sig >> 24) & 1), &t);
+  const std::uint64_t m = (t >> 24) | (static_cast<std::uint64_t>(carry) << 40);
+  // At 2^40 the fraction bits are 0 and the exponent is one higher.
+  exp += static_cast<int>(m >> 40);
+  if (static_cast<unsigned>(exp - 1) >= 255u) return exp < 1 ? 0 : kOverflow;
   return (static_cast<std::uint64_t>(negative) << 47) | ((m & kFractionMask) << 8) |
          static_cast<std::uint64_t>(exp);
 }
