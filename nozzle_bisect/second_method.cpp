@@ -121,9 +121,10 @@ void solve_second_method(Real q_target, Real branch, Real k, Real& mach) {
 
   for (int j = 0; j < kIterationLimit; ++j) {
     const Real mid = midpoint(s);
-    const Real r = j <= most_steps
-                       ? epsilon * Real::from_int(std::int64_t{1} << (most_steps - j)) - (s.b - s.a) * half
-                       : Real();
+    Real r = j <= most_steps
+                 ? epsilon * Real::from_int(std::int64_t{1} << (most_steps - j)) - (s.b - s.a) * half
+                 : Real();
+    if (r.is_negative()) r = Real();  // only by rounding: then the midpoint itself
     Real x;
     const std::optional<Real> u = interpolate(recent.points(), recent.count(), vt);
     const std::optional<Real> estimate = u ? to_mach(subsonic, *u) : std::nullopt;
