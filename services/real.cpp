@@ -1,4 +1,5 @@
-// The 48-bit Real: integer arithmetic on the 40-bit significand, one rounding step.
+// The 48-bit Real: conversions, functions and the fault sites; + - * / are inline in
+// services/real_arithmetic.hpp.
 
 #include "services/real.hpp"
 
