@@ -6,6 +6,7 @@
 
 #include "services/console_binding.hpp"
 #include "services/number_text.hpp"
+#include "services/program.hpp"
 #include "services/run_error.hpp"
 
 namespace numlab {
@@ -169,6 +170,19 @@ ConsoleCapture::ConsoleCapture(InputFd input, bool utf8)
     : state_(std::make_unique<State>(make_stream_source(input.fd, utf8), utf8)) {}
 
 ConsoleCapture::~ConsoleCapture() = default;
+
+int ConsoleCapture::run(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const RunError& error) {
+    state_->console.write(fault_report_line(error));
+    state_->console.write_line();
+    return error.code();
+  } catch (const ProgramExit& exit) {
+    return exit.code();
+  }
+  return 0;
+}
 
 const std::string& ConsoleCapture::output() const {
   return state_->output;

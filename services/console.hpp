@@ -40,7 +40,8 @@ void wait_enter(const WaitOptions& options);
 // Points the console operations at scripted input and an in-memory output for the life
 // of the object (tests; captures nest, the innermost wins). The input is what the user
 // types: lines ended by LF or CR LF; its end is the end of input. The output keeps the
-// console's bytes: code page 866, or UTF-8 when utf8 is set.
+// console's bytes: code page 866, or UTF-8 when utf8 is set. The lines of a scripted
+// text are always at hand, so no wait calls its tick; give an InputFd to see ticks.
 class ConsoleCapture {
  public:
   // Input from a file descriptor the test controls, such as a pipe it leaves empty
@@ -54,6 +55,10 @@ class ConsoleCapture {
   ConsoleCapture(const ConsoleCapture&) = delete;
   ConsoleCapture& operator=(const ConsoleCapture&) = delete;
   ~ConsoleCapture();
+
+  // Runs body as run_program does, on this capture: a RunError writes the report line;
+  // returns the exit code (0, the fault's code, or ProgramExit's).
+  int run(const std::function<void()>& body);
 
   // Everything written so far, line ends included.
   const std::string& output() const;

@@ -195,6 +195,23 @@ TEST(ConsoleFault, RunErrorRaisesTheCodeItIsGiven) {
   EXPECT_EQ(error.site().operation, 0x0003);
 }
 
+TEST(ConsoleCaptures, RunWritesTheReportAndGivesTheCode) {
+  ConsoleCapture console("1\n1.5x\n");
+  const int code = console.run([] {
+    write_text("N=");
+    write_int(read_int(), 0);
+    end_read();
+    write_line();
+    read_real();
+    end_read();
+    write_text("not reached");
+  });
+  EXPECT_EQ(code, 106);
+  EXPECT_EQ(console.output(), "N=1\r\nRuntime error 106 at 0003:0002.\r\n");
+  EXPECT_EQ(console.run([] { throw ProgramExit(1); }), 1);
+  EXPECT_EQ(console.run([] {}), 0);
+}
+
 TEST(ConsoleCaptures, NestAndRestoreTheOuterOne) {
   ConsoleCapture outer("1\n");
   {

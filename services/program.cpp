@@ -18,13 +18,6 @@ std::string& name_storage() {
   return name;
 }
 
-std::string report_line(const RunError& error) {
-  char text[64];
-  std::snprintf(text, sizeof text, "Runtime error %03u at %04X:%04X.", static_cast<unsigned>(error.code()),
-                static_cast<unsigned>(error.site().unit), static_cast<unsigned>(error.site().operation));
-  return text;
-}
-
 // Ctrl-C read as a byte by the line editor: the same ending as the SIGINT handler's.
 void interrupt_from_keyboard(Console& console) {
   console.flush();
@@ -38,6 +31,13 @@ void interrupt_from_keyboard(Console& console) {
 
 std::string_view program_name() {
   return name_storage();
+}
+
+std::string fault_report_line(const RunError& error) {
+  char text[64];
+  std::snprintf(text, sizeof text, "Runtime error %03u at %04X:%04X.", static_cast<unsigned>(error.code()),
+                static_cast<unsigned>(error.site().unit), static_cast<unsigned>(error.site().operation));
+  return text;
 }
 
 int run_program(std::string_view name, const std::function<void()>& body) {
@@ -65,7 +65,7 @@ int run_program(std::string_view name, const std::function<void()>& body) {
   } catch (const RunError& error) {
     console.flush();
     terminal::restore_terminal();
-    console.write(report_line(error));
+    console.write(fault_report_line(error));
     console.write_line();
     code = error.code();
   } catch (const ProgramExit& exit) {

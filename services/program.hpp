@@ -4,7 +4,10 @@
 // its exit code, ProgramExit into its exit code. The terminal is restored on every way out.
 
 #include <functional>
+#include <string>
 #include <string_view>
+
+#include "services/run_error.hpp"
 
 namespace numlab {
 
@@ -12,5 +15,8 @@ namespace numlab {
 int run_program(std::string_view name, const std::function<void()>& body);
 // The name given to run_program ("" before it runs).
 std::string_view program_name();
+
+// "Runtime error CCC at SSSS:OOOO." without its line end.
+std::string fault_report_line(const RunError& error);
 
 }  // namespace numlab
