@@ -9,7 +9,7 @@
 #include "nozzle_study/study_pass.hpp"
 #include "root_finders/area_mach.hpp"
 #include "root_finders/bisection.hpp"
-#include "root_finders/console_capture.hpp"
+#include "root_finders/scripted_console.hpp"
 #include "root_finders/reference_root.hpp"
 #include "root_finders/root_finder.hpp"
 #include "services/cp866.hpp"
@@ -17,7 +17,7 @@
 namespace numlab {
 namespace {
 
-using testing::ConsoleCapture;
+using testing::ScriptedConsole;
 
 TEST(NozzleBisectMessage, IsTheRussianLineInCodePage866) {
   EXPECT_EQ(cp866_to_utf8(kNozzleBisectNoRootMessage), "В данном диапазоне корня нет");
@@ -29,7 +29,7 @@ TEST(SecondMethod, FindsTheRootWithinBisectionsFrame) {
   for (long double k : {1.4L, 1.2L, 1.67L}) {
     for (long double q : {0.0028L, 0.05L, 0.16L, 0.5L, 0.9L, 0.98L, 0.999L}) {
       for (int branch : {0, 1}) {
-        ConsoleCapture console;
+        ScriptedConsole console;
         EvaluationCounter counter;
         Real mach(-1.0L);
         solve_second_method(Real(q), Real::from_int(branch), Real(k), mach);
@@ -50,7 +50,7 @@ TEST(SecondMethod, NoSignChangeWritesTheRussianLineAndLeavesMachAlone) {
   for (RootFinder finder : {solve_second_method, solve_bisection_ru}) {
     for (long double q : {1.5L, 0.0L}) {
       for (int branch : {0, 1}) {
-        ConsoleCapture console;
+        ScriptedConsole console;
         Real mach(0.375L);
         finder(Real(q), Real::from_int(branch), Real(1.4L), mach);
         EXPECT_EQ(mach, Real(0.375L));

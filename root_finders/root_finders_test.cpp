@@ -7,7 +7,7 @@
 #include "root_finders/area_mach.hpp"
 #include "root_finders/bisection.hpp"
 #include "root_finders/chord.hpp"
-#include "root_finders/console_capture.hpp"
+#include "root_finders/scripted_console.hpp"
 #include "root_finders/false_position.hpp"
 #include "root_finders/newton.hpp"
 #include "root_finders/reference_root.hpp"
@@ -16,7 +16,7 @@
 namespace numlab {
 namespace {
 
-using testing::ConsoleCapture;
+using testing::ScriptedConsole;
 
 struct Method {
   const char* name;
@@ -40,7 +40,7 @@ TEST(RootFinders, FindTheRootOnTheAskedBranchSilently) {
   for (const Method& method : kMethods) {
     for (long double q : targets) {
       for (int branch : {0, 1}) {
-        ConsoleCapture console;
+        ScriptedConsole console;
         Real mach(-5.0L);
         method.solve(Real(q), Real::from_int(branch), Real(1.4L), mach);
         const long double root = reference_root(q, branch == 0, 1.4L);
@@ -56,7 +56,7 @@ TEST(RootFinders, FindTheRootOnTheAskedBranchSilently) {
 
 TEST(RootFinders, AnyNonZeroBranchIsSupersonicAndOtherGasesWork) {
   // With k = 1.2 the chord's start far out meets equal residuals and waits for Enter.
-  ConsoleCapture console(std::string(20, '\n'));
+  ScriptedConsole console(std::string(20, '\n'));
   for (const Method& method : kMethods) {
     for (long double branch : {0.5L, -1.0L}) {
       Real mach;
@@ -80,7 +80,7 @@ TEST(RootFinders, WithoutASignChangeWriteTheirLineAndLeaveMachAlone) {
   for (const Method& method : kMethods) {
     for (long double q : {1.5L, 0.0L}) {
       for (int branch : {0, 1}) {
-        ConsoleCapture console;
+        ScriptedConsole console;
         Real mach(0.625L);
         method.solve(Real(q), Real::from_int(branch), Real(1.4L), mach);
         EXPECT_EQ(mach, Real(0.625L)) << method.name;
@@ -141,7 +141,7 @@ TEST(RootFinders, KnownFirstStepsAndCounts) {
 }
 
 TEST(RootFinders, BisectionCarriesItsProgramsMessage) {
-  ConsoleCapture console;
+  ScriptedConsole console;
   Real mach(3.0L);
   bisect_area_mach(Real(1.2L), Real(), Real(1.4L), mach, "\x82 \xad\xa5\xe2");
   EXPECT_EQ(console.out(), "\x82 \xad\xa5\xe2\r\n");
@@ -151,7 +151,7 @@ TEST(RootFinders, BisectionCarriesItsProgramsMessage) {
 TEST(Chord, EqualResidualsWriteTheLineWaitForEnterAndGoOn) {
   // With k = 1.1 the flow far out is so small that 0.5 - q is 0.5 exactly at 99.1 and
   // at 100: the first chord cannot be drawn.
-  ConsoleCapture console(std::string(20, '\n'));
+  ScriptedConsole console(std::string(20, '\n'));
   Real mach;
   solve_chord(Real(0.5L), Real(1.0L), Real(1.1L), mach);
   EXPECT_NEAR(mach.to_long_double(), reference_root(0.5L, false, 1.1L), 0.001L);

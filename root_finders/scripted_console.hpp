@@ -8,14 +8,14 @@
 
 namespace numlab::testing {
 
-class ConsoleCapture {
+class ScriptedConsole {
  public:
-  explicit ConsoleCapture(std::string input = {})
+  explicit ScriptedConsole(std::string input = {})
       : console_(make_text_source(std::move(input), false), std::make_unique<ConsoleOutput>(&out_, false)),
         previous_(install_console(&console_)) {}
-  ~ConsoleCapture() { install_console(previous_); }
-  ConsoleCapture(const ConsoleCapture&) = delete;
-  ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+  ~ScriptedConsole() { install_console(previous_); }
+  ScriptedConsole(const ScriptedConsole&) = delete;
+  ScriptedConsole& operator=(const ScriptedConsole&) = delete;
 
   const std::string& out() const { return out_; }
 
