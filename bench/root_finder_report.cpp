@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +22,7 @@
 #include "root_finders/newton.hpp"
 #include "root_finders/reference_root.hpp"
 #include "root_finders/root_finder.hpp"
-#include "services/console_binding.hpp"
+#include "services/console.hpp"
 #include "services/run_error.hpp"
 
 namespace numlab {
@@ -93,9 +92,7 @@ int main() {
   using namespace numlab;
   // Message lines and waits of the finders would break the CSV: they go to a console of
   // their own, and whatever it caught is shown on standard error.
-  std::string messages;
-  Console console(make_text_source("", false), std::make_unique<ConsoleOutput>(&messages, false));
-  install_console(&console);
+  ConsoleCapture console;
   try {
     std::printf("method,points,residual_evaluations,slope_evaluations,max_abs_error,wrong_branch\n");
     for (const Method& method : kMethods) report<100>(method, 20);
@@ -104,7 +101,6 @@ int main() {
     std::fprintf(stderr, "root_finder_report: run-time error %u\n", static_cast<unsigned>(e.code()));
     return 1;
   }
-  install_console(nullptr);
-  if (!messages.empty()) std::fprintf(stderr, "root finder messages:\n%s", messages.c_str());
+  if (!console.output().empty()) std::fprintf(stderr, "root finder messages:\n%s", console.output().c_str());
   return 0;
 }

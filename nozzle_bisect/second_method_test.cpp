@@ -9,15 +9,13 @@
 #include "nozzle_study/study_pass.hpp"
 #include "root_finders/area_mach.hpp"
 #include "root_finders/bisection.hpp"
-#include "root_finders/scripted_console.hpp"
 #include "root_finders/reference_root.hpp"
 #include "root_finders/root_finder.hpp"
+#include "services/console.hpp"
 #include "services/cp866.hpp"
 
 namespace numlab {
 namespace {
-
-using testing::ScriptedConsole;
 
 TEST(NozzleBisectMessage, IsTheRussianLineInCodePage866) {
   EXPECT_EQ(cp866_to_utf8(kNozzleBisectNoRootMessage), "В данном диапазоне корня нет");
@@ -29,7 +27,7 @@ TEST(SecondMethod, FindsTheRootWithinBisectionsFrame) {
   for (long double k : {1.4L, 1.2L, 1.67L}) {
     for (long double q : {0.0028L, 0.05L, 0.16L, 0.5L, 0.9L, 0.98L, 0.999L}) {
       for (int branch : {0, 1}) {
-        ScriptedConsole console;
+        ConsoleCapture console;
         EvaluationCounter counter;
         Real mach(-1.0L);
         solve_second_method(Real(q), Real::from_int(branch), Real(k), mach);
@@ -37,7 +35,7 @@ TEST(SecondMethod, FindsTheRootWithinBisectionsFrame) {
                                   std::to_string(static_cast<double>(q)) + " branch " +
                                   std::to_string(branch);
         EXPECT_NEAR(mach.to_long_double(), reference_root(q, branch == 0, k), 0.0005L) << where;
-        EXPECT_EQ(console.out(), "") << where;
+        EXPECT_EQ(console.output(), "") << where;
         EXPECT_EQ(counter.counts().slope, 0u);
         // Bisection needs 12 and 19; the projection allows two more halvings at worst.
         EXPECT_LE(counter.counts().residual, branch == 0 ? 14u : 21u) << where;
@@ -50,11 +48,11 @@ TEST(SecondMethod, NoSignChangeWritesTheRussianLineAndLeavesMachAlone) {
   for (RootFinder finder : {solve_second_method, solve_bisection_ru}) {
     for (long double q : {1.5L, 0.0L}) {
       for (int branch : {0, 1}) {
-        ScriptedConsole console;
+        ConsoleCapture console;
         Real mach(0.375L);
         finder(Real(q), Real::from_int(branch), Real(1.4L), mach);
         EXPECT_EQ(mach, Real(0.375L));
-        EXPECT_EQ(console.out(), std::string(kNozzleBisectNoRootMessage) + "\r\n");
+        EXPECT_EQ(console.output(), std::string(kNozzleBisectNoRootMessage) + "\r\n");
       }
     }
   }

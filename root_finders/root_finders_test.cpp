@@ -7,16 +7,14 @@
 #include "root_finders/area_mach.hpp"
 #include "root_finders/bisection.hpp"
 #include "root_finders/chord.hpp"
-#include "root_finders/scripted_console.hpp"
 #include "root_finders/false_position.hpp"
 #include "root_finders/newton.hpp"
 #include "root_finders/reference_root.hpp"
 #include "root_finders/root_finder.hpp"
+#include "services/console.hpp"
 
 namespace numlab {
 namespace {
-
-using testing::ScriptedConsole;
 
 struct Method {
   const char* name;
@@ -40,7 +38,7 @@ TEST(RootFinders, FindTheRootOnTheAskedBranchSilently) {
   for (const Method& method : kMethods) {
     for (long double q : targets) {
       for (int branch : {0, 1}) {
-        ScriptedConsole console;
+        ConsoleCapture console;
         Real mach(-5.0L);
         method.solve(Real(q), Real::from_int(branch), Real(1.4L), mach);
         const long double root = reference_root(q, branch == 0, 1.4L);
@@ -48,7 +46,7 @@ TEST(RootFinders, FindTheRootOnTheAskedBranchSilently) {
                                   " branch " + std::to_string(branch);
         EXPECT_NEAR(mach.to_long_double(), root, 0.001L) << where;
         EXPECT_EQ(mach < Real(1.0L), branch == 0) << where;
-        EXPECT_EQ(console.out(), "") << where;
+        EXPECT_EQ(console.output(), "") << where;
       }
     }
   }
@@ -56,7 +54,7 @@ TEST(RootFinders, FindTheRootOnTheAskedBranchSilently) {
 
 TEST(RootFinders, AnyNonZeroBranchIsSupersonicAndOtherGasesWork) {
   // With k = 1.2 the chord's start far out meets equal residuals and waits for Enter.
-  ScriptedConsole console(std::string(20, '\n'));
+  ConsoleCapture console(std::string(20, '\n'));
   for (const Method& method : kMethods) {
     for (long double branch : {0.5L, -1.0L}) {
       Real mach;
@@ -80,11 +78,11 @@ TEST(RootFinders, WithoutASignChangeWriteTheirLineAndLeaveMachAlone) {
   for (const Method& method : kMethods) {
     for (long double q : {1.5L, 0.0L}) {
       for (int branch : {0, 1}) {
-        ScriptedConsole console;
+        ConsoleCapture console;
         Real mach(0.625L);
         method.solve(Real(q), Real::from_int(branch), Real(1.4L), mach);
         EXPECT_EQ(mach, Real(0.625L)) << method.name;
-        EXPECT_EQ(console.out(), line(method.no_root_message))
+        EXPECT_EQ(console.output(), line(method.no_root_message))
             << method.name << " q " << static_cast<double>(q);
       }
     }
@@ -141,25 +139,25 @@ TEST(RootFinders, KnownFirstStepsAndCounts) {
 }
 
 TEST(RootFinders, BisectionCarriesItsProgramsMessage) {
-  ScriptedConsole console;
+  ConsoleCapture console;
   Real mach(3.0L);
   bisect_area_mach(Real(1.2L), Real(), Real(1.4L), mach, "\x82 \xad\xa5\xe2");
-  EXPECT_EQ(console.out(), "\x82 \xad\xa5\xe2\r\n");
+  EXPECT_EQ(console.output(), "\x82 \xad\xa5\xe2\r\n");
   EXPECT_EQ(mach, Real(3.0L));
 }
 
 TEST(Chord, EqualResidualsWriteTheLineWaitForEnterAndGoOn) {
   // With k = 1.1 the flow far out is so small that 0.5 - q is 0.5 exactly at 99.1 and
   // at 100: the first chord cannot be drawn.
-  ScriptedConsole console(std::string(20, '\n'));
+  ConsoleCapture console(std::string(20, '\n'));
   Real mach;
   solve_chord(Real(0.5L), Real(1.0L), Real(1.1L), mach);
   EXPECT_NEAR(mach.to_long_double(), reference_root(0.5L, false, 1.1L), 0.001L);
   const std::string message = line(kChordEqualResidualsMessage);
-  ASSERT_FALSE(console.out().empty());
-  ASSERT_EQ(console.out().size() % message.size(), 0u) << console.out();
-  for (std::size_t at = 0; at < console.out().size(); at += message.size()) {
-    EXPECT_EQ(console.out().substr(at, message.size()), message);
+  ASSERT_FALSE(console.output().empty());
+  ASSERT_EQ(console.output().size() % message.size(), 0u) << console.output();
+  for (std::size_t at = 0; at < console.output().size(); at += message.size()) {
+    EXPECT_EQ(console.output().substr(at, message.size()), message);
   }
 }
 
