@@ -44,6 +44,9 @@ struct DialogueCase {
   int expected_exit;
 };
 
+// Test names and failure messages show the case by its name, not its bytes.
+void PrintTo(const DialogueCase& c, std::ostream* os) { *os << c.name; }
+
 class NozzleStudyDialogue : public ::testing::TestWithParam<DialogueCase> {};
 
 TEST_P(NozzleStudyDialogue, WritesExactTextAndExitCode) {
