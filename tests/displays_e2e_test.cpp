@@ -1,0 +1,403 @@
+// The terminal and window displays end to end: nozzle_study on a terminal made by tmux,
+// and in a window on an Xvfb screen read back with xwd.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/files.hpp"
+#include "tests/support/process.hpp"
+
+namespace numlab::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs a shell command; its standard output, and its exit status in status.
+std::string shell(const std::string& command, int* status = nullptr) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  std::array<char, 4096> buffer;
+  std::size_t got;
+  while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), got);
+  const int s = pclose(pipe);
+  if (status) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+  return out;
+}
+
+bool have_tool(const std::string& name) {
+  int status = 0;
+  shell("command -v " + name + " >/dev/null 2>&1", &status);
+  return status == 0;
+}
+
+std::string quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Waits, up to a generous limit, until probe() gives true; false when it never does.
+bool eventually(const std::function<bool()>& probe, std::chrono::seconds limit = 30s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (probe()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return probe();
+}
+
+// A tmux server of the test's own, with one 80 x 24 pane.
+class TmuxTerminal {
+ public:
+  explicit TmuxTerminal(const std::string& command) {
+    socket_ = "numlab_displays_" + std::to_string(getpid());
+    shell(tmux() + " -f /dev/null new-session -d -x 80 -y 24 " + quoted(command) + " 2>&1");
+  }
+  ~TmuxTerminal() { shell(tmux() + " kill-server >/dev/null 2>&1"); }
+  std::string capture() const { return shell(tmux() + " capture-pane -p -t 0 2>/dev/null"); }
+  void keys(const std::string& keys) const { shell(tmux() + " send-keys -t 0 " + keys); }
+  bool shows(const std::string& text, std::string* screen = nullptr) const {
+    const std::string now = capture();
+    if (screen) *screen = now;
+    return now.find(text) != std::string::npos;
+  }
+
+ private:
+  std::string tmux() const { return "tmux -u -L " + socket_; }
+  std::string socket_;
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(TerminalDisplay, ShowsTheChartAsTextAndGivesTheConsoleBack) {
+  if (!have_tool("tmux")) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
+  const std::string command = "env LC_ALL=C.UTF-8 NUMLAB_GRAPHICS=terminal NUMLAB_TERMINAL_PIXELS=symbols " +
+                              program_path("nozzle_study") + "; echo EXIT=$?; sleep 600";
+  TmuxTerminal term(command);
+  ASSERT_TRUE(eventually([&] { return term.shows("if no,enter - 2"); })) << term.capture();
+  term.keys("2 Enter");
+  std::string before;
+  ASSERT_TRUE(eventually([&] { return term.shows("enter your choice", &before); })) << term.capture();
+  term.keys("1 Enter");
+
+  // The first chart covers the console: its title, axis names and labels are characters.
+  std::string chart;
+  ASSERT_TRUE(eventually([&] { return term.shows("Profile of the Nozzle", &chart); })) << term.capture();
+  EXPECT_EQ(chart.find("enter your choice"), std::string::npos) << chart;
+  for (const char* label : {"0.00", "0.25", "0.75", "X", "Y"}) EXPECT_NE(chart.find(label), std::string::npos) << label;
+  const std::vector<std::string> chart_lines = lines_of(chart);
+  ASSERT_EQ(chart_lines.size(), 24u);
+  // Title near the top, X labels near the bottom, as on the screen.
+  EXPECT_NE(chart_lines[1].find("Profile of the Nozzle"), std::string::npos) << chart;
+  EXPECT_NE(chart_lines[21].find("0.13"), std::string::npos) << chart;
+
+  // Typed characters are not echoed over the chart; Enter moves on to the next one.
+  term.keys("abc");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(term.capture().find("abc"), std::string::npos);
+  term.keys("Enter");
+  ASSERT_TRUE(eventually([&] { return term.shows("Mach number by the axis"); })) << term.capture();
+  term.keys("Enter");
+  ASSERT_TRUE(eventually([&] { return !term.shows("Mach number by the axis"); })) << term.capture();
+  term.keys("Enter");
+  std::string third;
+  ASSERT_TRUE(eventually([&] {
+    third = term.capture();
+    return third.find("Profile of the Nozzle") == std::string::npos && third.find("Mach number by") == std::string::npos;
+  }));
+  term.keys("Enter");
+
+  // After the last chart: the console as it was, then the closing text.
+  std::string after;
+  ASSERT_TRUE(eventually([&] { return term.shows("goodbye", &after); })) << term.capture();
+  const std::vector<std::string> before_lines = lines_of(before);
+  const std::vector<std::string> after_lines = lines_of(after);
+  std::size_t asked = 0;
+  while (asked < before_lines.size() && before_lines[asked].find("enter your choice") == std::string::npos) ++asked;
+  ASSERT_LT(asked, before_lines.size());
+  ASSERT_GT(after_lines.size(), asked + 1);
+  for (std::size_t i = 0; i <= asked; ++i) EXPECT_EQ(after_lines[i], before_lines[i]) << "line " << i;
+  EXPECT_EQ(after_lines[asked + 1], "1");  // the typed choice, echoed
+  for (const char* gone : {"Profile of the Nozzle", "\u2500", "\u2594"})
+    EXPECT_EQ(after.find(gone), std::string::npos) << after;
+  term.keys("Enter");
+  ASSERT_TRUE(eventually([&] { return term.shows("EXIT=0"); })) << term.capture();
+}
+
+// An Xvfb screen of its own; display is ":N", empty when it did not start.
+class VirtualScreen {
+ public:
+  VirtualScreen() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      const int null = ::open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char buffer[32] = {};
+    std::string number;
+    ssize_t got;
+    while ((got = read(fds[0], buffer, sizeof buffer)) > 0) {
+      number.append(buffer, static_cast<std::size_t>(got));
+      if (number.find('\n') != std::string::npos) break;
+    }
+    close(fds[0]);
+    while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
+    if (!number.empty()) display = ":" + number;
+  }
+  ~VirtualScreen() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  std::string x(const std::string& command) const { return shell("DISPLAY=" + display + " " + command + " 2>/dev/null"); }
+
+  std::string display;
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// The screen read back through xwd (Z format, 24 or 32 bits per pixel).
+struct Screenshot {
+  int width = 0, height = 0;
+  std::vector<graphics::Rgb> pixels;
+  graphics::Rgb at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+bool parse_xwd(const std::string& data, Screenshot& shot) {
+  auto field = [&](int i) {
+    const auto* p = reinterpret_cast<const unsigned char*>(data.data()) + 4 * i;
+    return static_cast<std::uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+  };
+  if (data.size() < 100) return false;
+  const std::uint32_t header = field(0), format = field(2), width = field(4), height = field(5);
+  const std::uint32_t byte_order = field(7), bits = field(11), stride = field(12), colors = field(19);
+  const std::uint32_t red_mask = field(14), green_mask = field(15), blue_mask = field(16);
+  if (format != 2 || (bits != 24 && bits != 32)) return false;
+  const std::size_t start = header + colors * 12u;
+  if (data.size() < start + static_cast<std::size_t>(stride) * height) return false;
+  auto channel = [](std::uint32_t v, std::uint32_t mask) {
+    int shift = 0;
+    while (mask && !(mask & 1u)) {
+      mask >>= 1;
+      ++shift;
+    }
+    return static_cast<std::uint8_t>((v >> shift) & mask);
+  };
+  shot.width = static_cast<int>(width);
+  shot.height = static_cast<int>(height);
+  shot.pixels.resize(static_cast<std::size_t>(width) * height);
+  const std::size_t step = bits / 8;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const auto* p = reinterpret_cast<const unsigned char*>(data.data()) + start + y * stride + x * step;
+      std::uint32_t v = 0;
+      for (std::size_t b = 0; b < step; ++b)
+        v |= static_cast<std::uint32_t>(p[byte_order == 0 ? b : step - 1 - b]) << (8 * b);
+      shot.pixels[static_cast<std::size_t>(y) * width + x] = {channel(v, red_mask), channel(v, green_mask),
+                                                              channel(v, blue_mask)};
+    }
+  }
+  return true;
+}
+
+// The id of the program's window whose title contains text; empty when there is none.
+// (Titles are UTF-8, which xdotool's --name search misses, so windows are found by class.)
+std::string window_titled(const VirtualScreen& screen, const std::string& text) {
+  std::istringstream ids(screen.x("xdotool search --class nozzle_study"));
+  for (std::string id; std::getline(ids, id);) {
+    if (id.empty()) continue;
+    if (screen.x("xdotool getwindowname " + id).find(text) != std::string::npos) return id;
+  }
+  return "";
+}
+
+struct Geometry {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+bool window_geometry(const VirtualScreen& screen, const std::string& id, Geometry& g) {
+  const std::string out = screen.x("xdotool getwindowgeometry --shell " + id);
+  std::istringstream in(out);
+  int found = 0;
+  for (std::string line; std::getline(in, line);) {
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq);
+    const int value = std::atoi(line.c_str() + eq + 1);
+    if (key == "X") g.x = value, ++found;
+    if (key == "Y") g.y = value, ++found;
+    if (key == "WIDTH") g.width = value, ++found;
+    if (key == "HEIGHT") g.height = value, ++found;
+  }
+  return found == 4;
+}
+
+// nozzle_study with a pipe for its standard input, kept open, and its output in a file.
+class RunningProgram {
+ public:
+  RunningProgram(const std::string& path, const std::vector<std::string>& env, const std::string& out_file) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(fds[0], 0);
+      close(fds[0]);
+      close(fds[1]);
+      const int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, 1);
+      dup2(out, 2);
+      setsid();
+      for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+      execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[0]);
+    input_ = fds[1];
+  }
+  ~RunningProgram() {
+    if (input_ >= 0) close(input_);
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  void type(const std::string& text) const {
+    if (write(input_, text.data(), text.size()) < 0) ADD_FAILURE() << "cannot type";
+  }
+  // The exit code once the program has ended by itself, -1 while it runs.
+  int exit_code() {
+    if (reaped_) return code_;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) != pid_) return -1;
+    reaped_ = true;
+    code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return code_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  bool reaped_ = false;
+  int code_ = -1;
+};
+
+TEST(WindowDisplay, ShowsTheChartInAWindowThatEnterCloses) {
+  if (!have_tool("Xvfb") || !have_tool("xwd") || !have_tool("xdotool"))
+    GTEST_SKIP() << "Xvfb, xwd or xdotool is missing (Debian packages xvfb, x11-apps, xdotool)";
+  VirtualScreen screen;
+  ASSERT_FALSE(screen.display.empty()) << "Xvfb did not start";
+  TempDir dir;
+  const std::string out_file = (dir.path / "out.txt").string();
+  RunningProgram program(program_path("nozzle_study"),
+                         {"DISPLAY=" + screen.display, "NUMLAB_GRAPHICS=window", "LC_ALL=C.UTF-8"}, out_file);
+  program.type("2\n1\n");
+
+  // Titled with the program and the chart.
+  std::string id;
+  ASSERT_TRUE(eventually([&] {
+    id = window_titled(screen, "nozzle_study \u2014 Profile of the Nozzle");
+    return !id.empty();
+  })) << read_file(out_file);
+  EXPECT_EQ(screen.x("xdotool getwindowname " + id), "nozzle_study \u2014 Profile of the Nozzle\n");
+  Geometry g;
+  ASSERT_TRUE(window_geometry(screen, id, g));
+  // 1600 x 1200 holds the screen twice, not three times.
+  EXPECT_EQ(g.width, 1280);
+  EXPECT_EQ(g.height, 960);
+  const int scale = g.width / 640;
+  ASSERT_GE(scale, 1);
+
+  const graphics::Rgb white{255, 255, 255}, yellow = graphics::palette_rgb(14), black{};
+  Screenshot shot;
+  auto pixel = [&](int sx, int sy) { return shot.at(g.x + sx * scale, g.y + sy * scale); };
+  // The picture arrives once the window has painted it.
+  ASSERT_TRUE(eventually([&] {
+    return parse_xwd(screen.x("xwd -root -silent"), shot) && pixel(51, 31) == white;
+  })) << read_file(out_file);
+  // Corners of the frame and of the plotting box.
+  for (auto [sx, sy] : {std::pair{1, 1}, {600, 1}, {1, 450}, {600, 450}, {51, 31}, {51, 420}, {570, 420}})
+    EXPECT_EQ(pixel(sx, sy), white) << sx << "," << sy;
+  // The profile ends at its largest X and radius, the top right corner of the box.
+  EXPECT_EQ(pixel(570, 31), yellow);
+  // The curve crosses the box from its left edge to its right edge.
+  for (int sx : {51, 150, 300, 450, 569}) {
+    bool found = false;
+    for (int sy = 31; sy <= 420 && !found; ++sy) found = pixel(sx, sy) == yellow;
+    EXPECT_TRUE(found) << "no curve at x " << sx;
+  }
+  EXPECT_EQ(pixel(300, 200), black);
+  EXPECT_EQ(pixel(640 - 1, 480 - 1), black);
+
+  // Enter on the console closes this window; the next chart opens its own.
+  program.type("\n");
+  ASSERT_TRUE(eventually([&] { return window_titled(screen, "Profile of the Nozzle").empty(); }));
+  std::string next;
+  ASSERT_TRUE(eventually([&] {
+    next = window_titled(screen, "Mach number by the axis");
+    return !next.empty();
+  }));
+  // Enter pressed in the window counts as Enter too.
+  screen.x("xdotool windowfocus --sync " + next + " key Return");
+  EXPECT_TRUE(eventually([&] { return window_titled(screen, "Mach number by the axis").empty(); }));
+  program.type("\n\n\n");
+  ASSERT_TRUE(eventually([&] { return program.exit_code() >= 0; })) << read_file(out_file);
+  EXPECT_EQ(program.exit_code(), 0);
+  EXPECT_NE(read_file(out_file).find("goodbye"), std::string::npos);
+  EXPECT_EQ(screen.x("xdotool search --class nozzle_study"), "");
+}
+
+// A display that cannot be had ends the program at the first chart with exit code 1 and
+// no message.
+TEST(DisplaysUnavailable, EndTheProgramWithExitCode1AndNoMessage) {
+  struct Case {
+    const char* graphics;
+    const char* why;
+  };
+  for (const Case& c : {Case{"window", "no DISPLAY"}, Case{"terminal", "no terminal"}}) {
+    SCOPED_TRACE(c.graphics);
+    ProcessOptions options = with_input("2\n1\n");
+    options.env["NUMLAB_GRAPHICS"] = c.graphics;
+    options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
+    const ProcessResult r = run_process(program_path("nozzle_study"), options);  // no controlling terminal
+    ASSERT_FALSE(r.timed_out) << c.why;
+    EXPECT_EQ(r.exit_code, 1) << c.why;
+    EXPECT_EQ(r.err, "") << c.why;
+    const std::string last_line = "enter your choice\r\n";
+    ASSERT_GE(r.out.size(), last_line.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - last_line.size()), last_line) << c.why;
+  }
+}
+
+}  // namespace
+}  // namespace numlab::testing
