@@ -144,6 +144,32 @@ TEST(TerminalDisplay, ShowsTheChartAsTextAndGivesTheConsoleBack) {
   ASSERT_TRUE(eventually([&] { return term.shows("EXIT=0"); })) << term.capture();
 }
 
+TEST(TerminalDisplay, CtrlCDuringTheChartRestoresTheConsoleFirst) {
+  if (!have_tool("tmux")) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
+  // After the program: whether the terminal echoes again ("echo", not "-echo").
+  const std::string command = "env LC_ALL=C.UTF-8 NUMLAB_GRAPHICS=terminal NUMLAB_TERMINAL_PIXELS=symbols " +
+                              program_path("nozzle_study") +
+                              "; echo EXIT=$?; stty -a | tr ' ' '\\n' | grep -x -e -echo -e echo; sleep 600";
+  TmuxTerminal term(command);
+  ASSERT_TRUE(eventually([&] { return term.shows("if no,enter - 2"); })) << term.capture();
+  term.keys("2 Enter");
+  ASSERT_TRUE(eventually([&] { return term.shows("enter your choice"); })) << term.capture();
+  term.keys("1 Enter");
+  ASSERT_TRUE(eventually([&] { return term.shows("Profile of the Nozzle"); })) << term.capture();
+  term.keys("C-c");
+  std::string after;
+  ASSERT_TRUE(eventually([&] { return term.shows("EXIT=", &after); })) << term.capture();
+  const std::vector<std::string> lines = lines_of(after);
+  std::size_t at = 0;
+  while (at < lines.size() && lines[at] != "enter your choice") ++at;
+  ASSERT_LT(at + 4, lines.size()) << after;
+  EXPECT_EQ(lines[at + 1], "1");
+  EXPECT_EQ(lines[at + 2], "^C");
+  EXPECT_EQ(lines[at + 3], "EXIT=255");
+  EXPECT_EQ(lines[at + 4], "echo");
+  EXPECT_EQ(after.find("Profile of the Nozzle"), std::string::npos) << after;
+}
+
 // An Xvfb screen of its own; display is ":N", empty when it did not start.
 class VirtualScreen {
  public:
