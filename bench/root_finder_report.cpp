@@ -57,14 +57,7 @@ const Method kMethods[] = {
 template <std::size_t Capacity>
 void report(const Method& method, std::uint16_t points) {
   NozzleState<Capacity> s;
-  s.N = points;
-  s.k = Real(1.4L);
-  s.x1 = Real(0.0L);
-  s.x2 = Real(0.1L);
-  s.x3 = Real(0.25L);
-  s.y1 = Real(0.1L);
-  s.y2 = Real(0.04L);
-  s.y3 = Real(0.75L);
+  use_fixed_data(s, points);
 
   std::vector<Call> calls;
   recorded_calls = &calls;

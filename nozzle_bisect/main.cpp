@@ -32,14 +32,7 @@ void run() {
   write_line();
 
   NozzleState<kCapacity> s;
-  s.N = kPoints;
-  s.k = Real(1.4L);
-  s.x1 = Real(0.0L);
-  s.x2 = Real(0.1L);
-  s.x3 = Real(0.25L);
-  s.y1 = Real(0.1L);
-  s.y2 = Real(0.04L);
-  s.y3 = Real(0.75L);
+  use_fixed_data(s, kPoints);
 
   const NozzleChartTitles titles{kProfileTitle, kMachTitle, kFunctionsTitle, kFunctionsTitle};
   const auto device = graphics::make_graphics_device(program_name());

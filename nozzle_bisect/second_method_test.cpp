@@ -79,13 +79,7 @@ void counted(Real q_target, Real branch, Real k, Real& mach) {
 
 std::vector<std::uint64_t> sweep_counts(RootFinder finder) {
   NozzleState<300> s;
-  s.N = 200;
-  s.k = Real(1.4L);
-  s.x2 = Real(0.1L);
-  s.x3 = Real(0.25L);
-  s.y1 = Real(0.1L);
-  s.y2 = Real(0.04L);
-  s.y3 = Real(0.75L);
+  use_fixed_data(s, 200);
   std::vector<std::uint64_t> counts;
   call_counts = &counts;
   sweep_axis(s, finder);

@@ -72,17 +72,6 @@ void dispatch(std::int16_t choice, State& s) {
   }
 }
 
-void use_fixed_data(State& s) {
-  s.N = 20;
-  s.k = Real(1.4L);
-  s.x1 = Real(0.0L);
-  s.x2 = Real(0.1L);
-  s.x3 = Real(0.25L);
-  s.y1 = Real(0.1L);
-  s.y2 = Real(0.04L);
-  s.y3 = Real(0.75L);
-}
-
 void read_typed_data(State& s) {
   write_line("Attention! We use only The Laval,s nozle");
   write_line("Please, enter the number of iteration,s");
@@ -135,7 +124,7 @@ void nozzle_study() {
   write_line("if no,enter - 2");
   const std::int16_t answer = read_one_int();
   if (answer == 2) {
-    use_fixed_data(s);
+    use_fixed_data(s, 20);
     write_menu();
     dispatch(read_one_int(), s);
   } else if (answer == 1) {
@@ -150,4 +139,6 @@ void nozzle_study() {
 }  // namespace
 }  // namespace numlab
 
-int main() { return numlab::run_program("nozzle_study", numlab::nozzle_study); }
+int main() {
+  return numlab::run_program("nozzle_study", numlab::nozzle_study);
+}

@@ -23,14 +23,7 @@ void recording_finder(Real q_target, Real branch, Real, Real& mach) {
 
 NozzleState<100> fixed_data() {
   NozzleState<100> s;
-  s.N = 20;
-  s.k = Real(1.4L);
-  s.x1 = Real(0.0L);
-  s.x2 = Real(0.1L);
-  s.x3 = Real(0.25L);
-  s.y1 = Real(0.1L);
-  s.y2 = Real(0.04L);
-  s.y3 = Real(0.75L);
+  use_fixed_data(s, 20);
   return s;
 }
 

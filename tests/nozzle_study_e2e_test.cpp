@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/files.hpp"
@@ -12,12 +14,12 @@
 namespace numlab::testing {
 namespace {
 
-const std::string kQuestion = crlf_lines({"Do you want to experiment with the nozle,s profile?",
-                                          "if yes,enter - 1", "if no,enter - 2"});
-const std::string kMenu = crlf_lines({"What is the method you would like to use?", "Pull 1 - Method dihotomiya",
-                                      "Pull 2 - Method Newton,s", "Pull 3 - Method of wrong location",
-                                      "Pull 4 - Method Hord", "Pull 5 - Method of easy iteration",
-                                      "enter your choice"});
+const std::string kQuestion = crlf_lines(
+    {"Do you want to experiment with the nozle,s profile?", "if yes,enter - 1", "if no,enter - 2"});
+const std::string kMenu =
+    crlf_lines({"What is the method you would like to use?", "Pull 1 - Method dihotomiya",
+                "Pull 2 - Method Newton,s", "Pull 3 - Method of wrong location", "Pull 4 - Method Hord",
+                "Pull 5 - Method of easy iteration", "enter your choice"});
 const std::string kClosing =
     crlf_lines({"The creator did not experience the program, so we could not be punished",
                 "If the results did not bring you satisfaction, you schould try it again",
@@ -25,13 +27,20 @@ const std::string kClosing =
                 "Written by the numlab team, study group of numerical methods",
                 "Department of applied mathematics and gas dynamics",
                 "Free to use, copy and change for study and teaching", "goodbye"});
-const std::string kAttention = crlf_lines({"Attention! We use only The Laval,s nozle",
-                                           "Please, enter the number of iteration,s",
-                                           " and, of course, the gasdinamic constant"});
-const std::string kFixedProfileEcho =
-    crlf_lines({"N 20", "G  1.4000000000E+00", "enter the nozle,s profile", "x1  0.0000000000E+00",
-                "x2  1.0000000000E-01", "x3  2.5000000000E-01", "y1  1.0000000000E-01",
-                "y2  4.0000000000E-02", "y3  7.5000000000E-01"});
+const std::string kAttention =
+    crlf_lines({"Attention! We use only The Laval,s nozle", "Please, enter the number of iteration,s",
+                " and, of course, the gasdinamic constant"});
+// The echo of typed data: the count, the index and the six profile values as written.
+std::string typed_echo(std::string_view n, std::string_view k, std::array<std::string_view, 6> profile) {
+  const char* labels[] = {"x1 ", "x2 ", "x3 ", "y1 ", "y2 ", "y3 "};
+  std::string text = crlf_lines({"N " + std::string(n), "G " + std::string(k), "enter the nozle,s profile"});
+  for (int i = 0; i < 6; ++i) text += crlf_lines({labels[i] + std::string(profile[i])});
+  return text;
+}
+const std::array<std::string_view, 6> kFixedProfileText = {" 0.0000000000E+00", " 1.0000000000E-01",
+                                                           " 2.5000000000E-01", " 1.0000000000E-01",
+                                                           " 4.0000000000E-02", " 7.5000000000E-01"};
+const std::string kFixedProfileEcho = typed_echo("20", " 1.4000000000E+00", kFixedProfileText);
 const std::string kChoice5 = crlf_lines({"The process of programing this method is really in progress",
                                          "The creator hope,s the next week it would be done"});
 const std::string kChoice6 = crlf_lines({" The Creator has no information of another method,s"});
@@ -45,7 +54,9 @@ struct DialogueCase {
 };
 
 // Test names and failure messages show the case by its name, not its bytes.
-void PrintTo(const DialogueCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DialogueCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class NozzleStudyDialogue : public ::testing::TestWithParam<DialogueCase> {};
 
@@ -72,9 +83,9 @@ const DialogueCase kDialogueCases[] = {
      kQuestion + kAttention + kFixedProfileEcho + kMenu + kClosing, 0},
     {"TypedNegativeValuesEcho", "1\n2 -1.5\n-0.04 123456.789 9.999999999996 -1e-3 0 1E+3\n6\n\n\n",
      kQuestion + kAttention +
-         crlf_lines({"N 2", "G -1.5000000000E+00", "enter the nozle,s profile", "x1 -4.0000000000E-02",
-                     "x2  1.2345678900E+05", "x3  1.0000000000E+01", "y1 -1.0000000000E-03",
-                     "y2  0.0000000000E+00", "y3  1.0000000000E+03"}) +
+         typed_echo("2", "-1.5000000000E+00",
+                    {"-4.0000000000E-02", " 1.2345678900E+05", " 1.0000000000E+01", "-1.0000000000E-03",
+                     " 0.0000000000E+00", " 1.0000000000E+03"}) +
          kMenu + kChoice6 + kClosing,
      0},
     {"TypedChoice5WritesTheMessages", "1\n20 1.4\n" + kFixedProfile + "5\n\n\n",
@@ -82,19 +93,20 @@ const DialogueCase kDialogueCases[] = {
     {"ExtraNumberOnProfileLineIsTheChoice", "1\n20 1.4\n0 0.1 0.25 0.1 0.04 0.75 6\n\n\n",
      kQuestion + kAttention + kFixedProfileEcho + kMenu + kChoice6 + kClosing, 0},
     {"TooManyPointsAskedAgain", "1\n150 1.4\n20 1.4\n" + kFixedProfile + "0\n\n",
-     kQuestion + kAttention + crlf_lines({"The number of points must lie from 2 to 100"}) + kFixedProfileEcho +
-         kMenu + kClosing,
+     kQuestion + kAttention + crlf_lines({"The number of points must lie from 2 to 100"}) +
+         kFixedProfileEcho + kMenu + kClosing,
      0},
     {"NegativeCountWrapsAndIsAskedAgain", "1\n-1 1.4\n20 1.4\n" + kFixedProfile + "0\n\n",
-     kQuestion + kAttention + crlf_lines({"The number of points must lie from 2 to 100"}) + kFixedProfileEcho +
-         kMenu + kClosing,
+     kQuestion + kAttention + crlf_lines({"The number of points must lie from 2 to 100"}) +
+         kFixedProfileEcho + kMenu + kClosing,
      0},
     // Faults: the report line and its code.
     {"LettersForAnswer", "yes\n", kQuestion + crlf_lines({"Runtime error 106 at 0003:0001."}), 106},
     {"FractionForAnswer", "2.0\n", kQuestion + crlf_lines({"Runtime error 106 at 0003:0001."}), 106},
-    {"DecimalComma", "1\n20 1,5\n", kQuestion + kAttention + crlf_lines({"Runtime error 106 at 0003:0002."}), 106},
-    {"TrailingLetter", "1\n20 1.5x\n", kQuestion + kAttention + crlf_lines({"Runtime error 106 at 0003:0002."}),
+    {"DecimalComma", "1\n20 1,5\n", kQuestion + kAttention + crlf_lines({"Runtime error 106 at 0003:0002."}),
      106},
+    {"TrailingLetter", "1\n20 1.5x\n",
+     kQuestion + kAttention + crlf_lines({"Runtime error 106 at 0003:0002."}), 106},
     {"LoneSign", "1\n20 -\n", kQuestion + kAttention + crlf_lines({"Runtime error 106 at 0003:0002."}), 106},
     {"ExponentWithoutDigits", "1\n20 1e\n",
      kQuestion + kAttention + crlf_lines({"Runtime error 106 at 0003:0002."}), 106},
@@ -102,42 +114,31 @@ const DialogueCase kDialogueCases[] = {
      kQuestion + kAttention + crlf_lines({"Runtime error 106 at 0003:0002."}), 106},
     {"MalformedFirstOfTwoReportsAtEndOfRead", "1\nx 1.4\n",
      kQuestion + kAttention + crlf_lines({"Runtime error 106 at 0003:0001."}), 106},
-    {"InputEndsEarly", "1\n20\n", kQuestion + kAttention + crlf_lines({"Runtime error 106 at 0003:0002."}), 106},
+    {"InputEndsEarly", "1\n20\n", kQuestion + kAttention + crlf_lines({"Runtime error 106 at 0003:0002."}),
+     106},
     {"NoInputAtAll", "", kQuestion + crlf_lines({"Runtime error 106 at 0003:0001."}), 106},
     {"OnePointDividesByZero", "1\n1 1.4\n" + kFixedProfile + "1\n",
-     kQuestion + kAttention +
-         crlf_lines({"N 1", "G  1.4000000000E+00", "enter the nozle,s profile", "x1  0.0000000000E+00",
-                     "x2  1.0000000000E-01", "x3  2.5000000000E-01", "y1  1.0000000000E-01",
-                     "y2  4.0000000000E-02", "y3  7.5000000000E-01"}) +
-         kMenu + crlf_lines({"Runtime error 200 at 0001:0004."}),
+     kQuestion + kAttention + typed_echo("1", " 1.4000000000E+00", kFixedProfileText) + kMenu +
+         crlf_lines({"Runtime error 200 at 0001:0004."}),
      200},
     {"AdiabaticIndexOneDividesByZero", "1\n20 1\n" + kFixedProfile + "1\n",
-     kQuestion + kAttention +
-         crlf_lines({"N 20", "G  1.0000000000E+00", "enter the nozle,s profile", "x1  0.0000000000E+00",
-                     "x2  1.0000000000E-01", "x3  2.5000000000E-01", "y1  1.0000000000E-01",
-                     "y2  4.0000000000E-02", "y3  7.5000000000E-01"}) +
-         kMenu + crlf_lines({"Runtime error 200 at 0001:0004."}),
+     kQuestion + kAttention + typed_echo("20", " 1.0000000000E+00", kFixedProfileText) + kMenu +
+         crlf_lines({"Runtime error 200 at 0001:0004."}),
      200},
     {"ZeroRadiusDividesByZero", "1\n20 1.4\n0 0.1 0.25 0 0.04 0.75\n1\n",
      kQuestion + kAttention +
-         crlf_lines({"N 20", "G  1.4000000000E+00", "enter the nozle,s profile", "x1  0.0000000000E+00",
-                     "x2  1.0000000000E-01", "x3  2.5000000000E-01", "y1  0.0000000000E+00",
-                     "y2  4.0000000000E-02", "y3  7.5000000000E-01"}) +
+         typed_echo("20", " 1.4000000000E+00",
+                    {" 0.0000000000E+00", " 1.0000000000E-01", " 2.5000000000E-01", " 0.0000000000E+00",
+                     " 4.0000000000E-02", " 7.5000000000E-01"}) +
          kMenu + crlf_lines({"Runtime error 200 at 0001:0004."}),
      200},
     {"IndexNearOneOverflowsExp", "1\n20 1.05\n" + kFixedProfile + "1\n",
-     kQuestion + kAttention +
-         crlf_lines({"N 20", "G  1.0500000000E+00", "enter the nozle,s profile", "x1  0.0000000000E+00",
-                     "x2  1.0000000000E-01", "x3  2.5000000000E-01", "y1  1.0000000000E-01",
-                     "y2  4.0000000000E-02", "y3  7.5000000000E-01"}) +
-         kMenu + crlf_lines({"Runtime error 205 at 0002:0001."}),
+     kQuestion + kAttention + typed_echo("20", " 1.0500000000E+00", kFixedProfileText) + kMenu +
+         crlf_lines({"Runtime error 205 at 0002:0001."}),
      205},
     {"NegativeIndexTakesLnOfNegative", "1\n20 -2\n" + kFixedProfile + "1\n",
-     kQuestion + kAttention +
-         crlf_lines({"N 20", "G -2.0000000000E+00", "enter the nozle,s profile", "x1  0.0000000000E+00",
-                     "x2  1.0000000000E-01", "x3  2.5000000000E-01", "y1  1.0000000000E-01",
-                     "y2  4.0000000000E-02", "y3  7.5000000000E-01"}) +
-         kMenu + crlf_lines({"Runtime error 207 at 0002:0002."}),
+     kQuestion + kAttention + typed_echo("20", "-2.0000000000E+00", kFixedProfileText) + kMenu +
+         crlf_lines({"Runtime error 207 at 0002:0002."}),
      207},
 };
 
@@ -243,8 +244,9 @@ TEST(NozzleStudyCharts, ZeroRangeStopsAtTheFirstChartWithDivisionByZero) {
   for (const Case& c : {Case{"no points", "0 1.4\n0 0.1 0.25 0.1 0.04 0.75\n", 0},
                         Case{"equal radii", "20 1.4\n0 0.1 0.25 0.04 0.04 0.04\n", 1}}) {
     TempDir dir;
-    const ProcessResult r = run_process(program_path("nozzle_study"),
-                                        charts_run("1\n" + c.data + "1\n\n\n", {{"NUMLAB_CHARTS", dir.path.string()}}));
+    const ProcessResult r =
+        run_process(program_path("nozzle_study"),
+                    charts_run("1\n" + c.data + "1\n\n\n", {{"NUMLAB_CHARTS", dir.path.string()}}));
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 200) << c.name;
     ASSERT_GE(r.out.size(), report.size());
@@ -263,8 +265,9 @@ TEST(NozzleStudyCharts, ZeroRangeStopsAtTheFirstChartWithDivisionByZero) {
 TEST(NozzleStudyCharts, EveryMethodAgreesWithBisection) {
   auto mach_numbers = [](const std::string& choice) {
     TempDir dir;
-    const ProcessResult r = run_process(program_path("nozzle_study"),
-                                        charts_run("2\n" + choice + "\n\n\n\n\n\n", {{"NUMLAB_CHARTS", dir.path.string()}}));
+    const ProcessResult r =
+        run_process(program_path("nozzle_study"),
+                    charts_run("2\n" + choice + "\n\n\n\n\n\n", {{"NUMLAB_CHARTS", dir.path.string()}}));
     EXPECT_FALSE(r.timed_out) << choice;
     EXPECT_EQ(r.exit_code, 0) << choice;
     EXPECT_EQ(r.out, kQuestion + kMenu + kClosing) << "choice " << choice;

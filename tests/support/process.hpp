@@ -24,9 +24,9 @@ struct ProcessResult {
 };
 
 struct ProcessOptions {
-  std::string input;                          // written to standard input, then closed
-  std::map<std::string, std::string> env;     // added to (or replacing) the environment
-  std::vector<std::string> unset_env;         // removed from the environment
+  std::string input;                       // written to standard input, then closed
+  std::map<std::string, std::string> env;  // added to (or replacing) the environment
+  std::vector<std::string> unset_env;      // removed from the environment
   std::vector<std::string> args;
   std::chrono::milliseconds timeout{20000};
 };
@@ -37,7 +37,9 @@ inline ProcessOptions with_input(std::string input) {
   return options;
 }
 
-inline std::string program_path(const std::string& name) { return std::string(NUMLAB_BIN_DIR) + "/" + name; }
+inline std::string program_path(const std::string& name) {
+  return std::string(NUMLAB_BIN_DIR) + "/" + name;
+}
 
 inline ProcessResult run_process(const std::string& path, const ProcessOptions& options = {}) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
@@ -76,7 +78,8 @@ inline ProcessResult run_process(const std::string& path, const ProcessOptions& 
   const auto deadline = std::chrono::steady_clock::now() + options.timeout;
   int open_outputs = 2;
   while (open_outputs > 0) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       result.timed_out = true;
       kill(pid, SIGKILL);
@@ -111,8 +114,10 @@ inline ProcessResult run_process(const std::string& path, const ProcessOptions& 
   if (err_pipe[0] >= 0) close(err_pipe[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status)) result.exit_code = 128 + WTERMSIG(status);
+  if (WIFEXITED(status))
+    result.exit_code = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status))
+    result.exit_code = 128 + WTERMSIG(status);
   return result;
 }
 
