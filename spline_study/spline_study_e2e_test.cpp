@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "services/graphics/raster.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/process.hpp"
 
 namespace numlab::testing {
@@ -191,41 +192,6 @@ TEST(SplineStudyProgram, ScreenThatCannotOpenEndsWithExitOneAfterTheTable) {
 
 // --- The saved screen --------------------------------------------------------------
 
-struct Image {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
-  graphics::Rgb at(int x, int y) const {
-    const std::size_t o =
-        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
-    return {rgb[o], rgb[o + 1], rgb[o + 2]};
-  }
-};
-
-bool read_png(const std::filesystem::path& path, Image& image) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
-  png.format = PNG_FORMAT_RGB;
-  image.width = static_cast<int>(png.width);
-  image.height = static_cast<int>(png.height);
-  image.rgb.resize(PNG_IMAGE_SIZE(png));
-  const bool ok = png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) != 0;
-  png_image_free(&png);
-  return ok;
-}
-
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    std::string name = (std::filesystem::temp_directory_path() / "spline_study_charts_XXXXXX").string();
-    if (mkdtemp(name.data()) != nullptr) path = name;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-};
-
 TEST(SplineStudyProgram, SavesOneTwoPanelScreenWithAllThreePointSets) {
   TempDir dir;
   ASSERT_FALSE(dir.path.empty());
@@ -241,8 +207,7 @@ TEST(SplineStudyProgram, SavesOneTwoPanelScreenWithAllThreePointSets) {
   std::sort(files.begin(), files.end());
   ASSERT_EQ(files, (std::vector<std::string>{"spline_study-1.csv", "spline_study-1.png"}));
 
-  Image image;
-  ASSERT_TRUE(read_png(dir.path / "spline_study-1.png", image));
+  const RgbImage image = read_png(dir.path / "spline_study-1.png");
   ASSERT_EQ(image.width, 640);
   ASSERT_EQ(image.height, 480);
   const graphics::Rgb white = graphics::palette_rgb(15);

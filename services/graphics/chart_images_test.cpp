@@ -11,49 +11,16 @@
 
 #include "services/graphics/raster_device.hpp"
 #include "services/graphics/raster_draw.hpp"
+#include "tests/support/files.hpp"
 
 namespace numlab::graphics {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "numlab-charts-XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-struct Decoded {
-  png_uint_32 width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
-  Rgb at(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
-    return Rgb{rgb[i], rgb[i + 1], rgb[i + 2]};
-  }
-};
-
-Decoded read_png(const fs::path& p) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Decoded d;
-  if (!png_image_begin_read_from_file(&image, p.c_str())) return d;
-  image.format = PNG_FORMAT_RGB;
-  d.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, d.rgb.data(), 0, nullptr)) return d;
-  d.width = image.width;
-  d.height = image.height;
-  return d;
-}
+using numlab::testing::read_file;
+using numlab::testing::read_png;
+using numlab::testing::RgbImage;
+using numlab::testing::TempDir;
 
 TEST(ChartPng, WritesTheScreenInPaletteColours) {
   TempDir dir;
@@ -64,9 +31,9 @@ TEST(ChartPng, WritesTheScreenInPaletteColours) {
   r.plot(300, 300, 31);
   std::string error;
   ASSERT_TRUE(write_png(dir.path / "a.png", r, error)) << error;
-  const Decoded d = read_png(dir.path / "a.png");
-  ASSERT_EQ(d.width, 640u);
-  ASSERT_EQ(d.height, 480u);
+  const RgbImage d = read_png(dir.path / "a.png");
+  ASSERT_EQ(d.width, 640);
+  ASSERT_EQ(d.height, 480);
   EXPECT_EQ(d.at(51, 31), (Rgb{255, 255, 255}));
   EXPECT_EQ(d.at(570, 420), (Rgb{255, 255, 255}));
   EXPECT_EQ(d.at(100, 100), palette_rgb(28));
@@ -146,9 +113,9 @@ TEST(ChartImageFiles, EveryScreenShownIsSavedInOrderBeforeTheWait) {
 
   EXPECT_EQ(files_there_during_wait, (std::vector<bool>{true, true}));
   EXPECT_EQ(files->saved_screens(), 2);
-  EXPECT_EQ(slurp(dir.path / "prog-2.csv"), "title,series,i,x,y\nsecond,1,1,1,5\nsecond,1,2,2,6\n");
-  const Decoded d = read_png(dir.path / "prog-2.png");
-  ASSERT_EQ(d.width, 640u);
+  EXPECT_EQ(read_file(dir.path / "prog-2.csv"), "title,series,i,x,y\nsecond,1,1,1,5\nsecond,1,2,2,6\n");
+  const RgbImage d = read_png(dir.path / "prog-2.png");
+  ASSERT_EQ(d.width, 640);
   EXPECT_EQ(d.at(10, 0), (Rgb{255, 85, 85}));
   EXPECT_EQ(read_png(dir.path / "prog-1.png").at(10, 0), (Rgb{0, 0, 0}));
 }
@@ -163,10 +130,10 @@ TEST(ChartImageFiles, UnwritableFolderWarnsOnceAndTheScreenIsStillShown) {
   Raster r;
   std::vector<TextRun> texts;
   std::vector<PointSet> sets;
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   display.show_and_wait(ScreenView{r, texts, sets});
   display.show_and_wait(ScreenView{r, texts, sets});
-  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(s->shown, 2);
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_NE(err.find("plain-file"), std::string::npos) << err;
