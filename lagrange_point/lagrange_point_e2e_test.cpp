@@ -14,14 +14,6 @@
 namespace numlab::testing {
 namespace {
 
-// Options with typed input and extra settings.
-ProcessOptions typed(std::string input, std::map<std::string, std::string> env = {}) {
-  ProcessOptions options;
-  options.input = std::move(input);
-  options.env = std::move(env);
-  return options;
-}
-
 const std::string kPrompt = crlf_lines({"Enter the point where you want to see the function"});
 const std::string kRefusal = crlf_lines({"The point must lie from 0 to 5"});
 
@@ -100,7 +92,7 @@ TEST(LagrangePointProgram, SevenLinesAgreeWithInterpolationDoneHere) {
   for (const PointCase& c : cases) {
     SCOPED_TRACE(c.input);
     const ProcessResult r =
-        run_process(program_path("lagrange_point"), typed(std::string(c.input) + "\n\n\n"));
+        run_process(program_path("lagrange_point"), with_input(std::string(c.input) + "\n\n\n"));
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0);
     ASSERT_EQ(r.out.rfind(kPrompt, 0), 0u) << r.out;
@@ -134,7 +126,7 @@ const std::string kOutputFor2_5 = kPrompt + crlf_lines({
                                             });
 
 TEST(LagrangePointProgram, OutputForTwoAndAHalfByteForByte) {
-  const ProcessResult r = run_process(program_path("lagrange_point"), typed("2.5\n\n\n"));
+  const ProcessResult r = run_process(program_path("lagrange_point"), with_input("2.5\n\n\n"));
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.out, kOutputFor2_5);
   EXPECT_EQ(r.exit_code, 0);
@@ -158,7 +150,7 @@ TEST(LagrangePointProgram, InputDialogue) {
       {"input ends after the number", "2.5", kOutputFor2_5},
   };
   for (const Case& c : cases) {
-    const ProcessResult r = run_process(program_path("lagrange_point"), typed(c.input));
+    const ProcessResult r = run_process(program_path("lagrange_point"), with_input(c.input));
     ASSERT_FALSE(r.timed_out) << c.name;
     EXPECT_EQ(r.out, c.out) << c.name;
     EXPECT_EQ(r.exit_code, 0) << c.name;
@@ -168,7 +160,7 @@ TEST(LagrangePointProgram, InputDialogue) {
 TEST(LagrangePointProgram, MalformedOrMissingPointGivesTheInvalidNumberReport) {
   const std::regex report(kPrompt + R"(Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n)");
   for (const char* input : {"2,5\n", "abc\n", "-\n", "1e\n", ""}) {
-    const ProcessResult r = run_process(program_path("lagrange_point"), typed(input));
+    const ProcessResult r = run_process(program_path("lagrange_point"), with_input(input));
     ASSERT_FALSE(r.timed_out) << input;
     EXPECT_TRUE(std::regex_match(r.out, report)) << input << ": " << r.out;
     EXPECT_EQ(r.exit_code, 106) << input;
@@ -177,7 +169,7 @@ TEST(LagrangePointProgram, MalformedOrMissingPointGivesTheInvalidNumberReport) {
 
 TEST(LagrangePointProgram, ScreenThatCannotOpenEndsWithExitOneAndNoMessage) {
   const ProcessResult r =
-      run_process(program_path("lagrange_point"), typed("2.5\n\n\n", {{"NUMLAB_GRAPHICS", "none"}}));
+      run_process(program_path("lagrange_point"), with_input("2.5\n\n\n", {{"NUMLAB_GRAPHICS", "none"}}));
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.out, kPrompt);
   EXPECT_EQ(r.exit_code, 1);

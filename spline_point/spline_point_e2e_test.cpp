@@ -10,14 +10,6 @@
 namespace numlab::testing {
 namespace {
 
-// Options with typed input and extra settings.
-ProcessOptions typed(std::string input, std::map<std::string, std::string> env = {}) {
-  ProcessOptions options;
-  options.input = std::move(input);
-  options.env = std::move(env);
-  return options;
-}
-
 const std::string kExpected = crlf_lines({
     "range  0.41  0.41",
     "function  0.07",
@@ -30,7 +22,7 @@ const std::string kExpected = crlf_lines({
 TEST(SplinePointProgram, WritesTheSixLinesAndEndsAfterEnter) {
   // Text typed before Enter is accepted and discarded.
   for (const char* input : {"\n", "anything at all\n"}) {
-    const ProcessResult r = run_process(program_path("spline_point"), typed(input));
+    const ProcessResult r = run_process(program_path("spline_point"), with_input(input));
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.out, kExpected) << "input " << input;
     EXPECT_EQ(r.exit_code, 0);

@@ -24,14 +24,6 @@
 namespace numlab::testing {
 namespace {
 
-// Options with typed input and extra settings.
-ProcessOptions typed(std::string input, std::map<std::string, std::string> env = {}) {
-  ProcessOptions options;
-  options.input = std::move(input);
-  options.env = std::move(env);
-  return options;
-}
-
 constexpr int kNodes = 20;
 constexpr int kPoints = 100;
 
@@ -129,7 +121,7 @@ Printed parse_table(const std::string& out) {
 }
 
 TEST(SplineStudyProgram, TableAndMeanAgreeWithTheStudyDoneHere) {
-  const ProcessResult r = run_process(program_path("spline_study"), typed("\n\n"));
+  const ProcessResult r = run_process(program_path("spline_study"), with_input("\n\n"));
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_code, 0);
   const Printed printed = parse_table(r.out);
@@ -169,7 +161,7 @@ TEST(SplineStudyProgram, TableAndMeanAgreeWithTheStudyDoneHere) {
 
 TEST(SplineStudyProgram, WritesNothingAfterTheMeanAndEndsWithoutMoreInput) {
   // Typed text at the waits is discarded; input that ends early counts as Enter.
-  const ProcessResult with_text = run_process(program_path("spline_study"), typed("some text\nmore\n"));
+  const ProcessResult with_text = run_process(program_path("spline_study"), with_input("some text\nmore\n"));
   const ProcessResult none = run_process(program_path("spline_study"));
   ASSERT_FALSE(with_text.timed_out);
   ASSERT_FALSE(none.timed_out);
@@ -182,9 +174,9 @@ TEST(SplineStudyProgram, WritesNothingAfterTheMeanAndEndsWithoutMoreInput) {
 }
 
 TEST(SplineStudyProgram, ScreenThatCannotOpenEndsWithExitOneAfterTheTable) {
-  const ProcessResult ok = run_process(program_path("spline_study"), typed("\n\n"));
+  const ProcessResult ok = run_process(program_path("spline_study"), with_input("\n\n"));
   const ProcessResult r =
-      run_process(program_path("spline_study"), typed("\n\n", {{"NUMLAB_GRAPHICS", "none"}}));
+      run_process(program_path("spline_study"), with_input("\n\n", {{"NUMLAB_GRAPHICS", "none"}}));
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, ok.out);
@@ -197,7 +189,7 @@ TEST(SplineStudyProgram, SavesOneTwoPanelScreenWithAllThreePointSets) {
   ASSERT_FALSE(dir.path.empty());
   const ProcessResult r =
       run_process(program_path("spline_study"),
-                  typed("\n\n", {{"NUMLAB_CHARTS", dir.path.string()}, {"NUMLAB_GRAPHICS", "image"}}));
+                  with_input("\n\n", {{"NUMLAB_CHARTS", dir.path.string()}, {"NUMLAB_GRAPHICS", "image"}}));
   ASSERT_FALSE(r.timed_out);
   ASSERT_EQ(r.exit_code, 0) << r.err;
 

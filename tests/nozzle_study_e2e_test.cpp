@@ -145,12 +145,6 @@ const DialogueCase kDialogueCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, NozzleStudyDialogue, ::testing::ValuesIn(kDialogueCases),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
-ProcessOptions charts_run(std::string input, std::map<std::string, std::string> env) {
-  ProcessOptions options = with_input(std::move(input));
-  options.env = std::move(env);
-  return options;
-}
-
 struct CsvRow {
   std::string title;
   int series = 0, index = 0;
@@ -187,7 +181,7 @@ TEST(NozzleStudyCharts, BisectionRunsEndToEndHeadlessAndSavesFourCharts) {
   TempDir dir;
   ASSERT_FALSE(dir.path.empty());
   const ProcessResult r = run_process(program_path("nozzle_study"),
-                                      charts_run("2\n1\n\n\n\n\n\n", {{"NUMLAB_CHARTS", dir.path.string()}}));
+                                      with_input("2\n1\n\n\n\n\n\n", {{"NUMLAB_CHARTS", dir.path.string()}}));
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, kQuestion + kMenu + kClosing);
@@ -225,7 +219,7 @@ TEST(NozzleStudyCharts, BisectionRunsEndToEndHeadlessAndSavesFourCharts) {
 
 TEST(NozzleStudyCharts, NoScreenEndsWithExitCodeOneAndNoMessage) {
   const ProcessResult r =
-      run_process(program_path("nozzle_study"), charts_run("2\n1\n\n", {{"NUMLAB_GRAPHICS", "none"}}));
+      run_process(program_path("nozzle_study"), with_input("2\n1\n\n", {{"NUMLAB_GRAPHICS", "none"}}));
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, kQuestion + kMenu);
@@ -246,7 +240,7 @@ TEST(NozzleStudyCharts, ZeroRangeStopsAtTheFirstChartWithDivisionByZero) {
     TempDir dir;
     const ProcessResult r =
         run_process(program_path("nozzle_study"),
-                    charts_run("1\n" + c.data + "1\n\n\n", {{"NUMLAB_CHARTS", dir.path.string()}}));
+                    with_input("1\n" + c.data + "1\n\n\n", {{"NUMLAB_CHARTS", dir.path.string()}}));
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 200) << c.name;
     ASSERT_GE(r.out.size(), report.size());
@@ -267,7 +261,7 @@ TEST(NozzleStudyCharts, EveryMethodAgreesWithBisection) {
     TempDir dir;
     const ProcessResult r =
         run_process(program_path("nozzle_study"),
-                    charts_run("2\n" + choice + "\n\n\n\n\n\n", {{"NUMLAB_CHARTS", dir.path.string()}}));
+                    with_input("2\n" + choice + "\n\n\n\n\n\n", {{"NUMLAB_CHARTS", dir.path.string()}}));
     EXPECT_FALSE(r.timed_out) << choice;
     EXPECT_EQ(r.exit_code, 0) << choice;
     EXPECT_EQ(r.out, kQuestion + kMenu + kClosing) << "choice " << choice;

@@ -31,9 +31,11 @@ struct ProcessOptions {
   std::chrono::milliseconds timeout{20000};
 };
 
-inline ProcessOptions with_input(std::string input) {
+// Options with typed input and extra settings.
+inline ProcessOptions with_input(std::string input, std::map<std::string, std::string> env = {}) {
   ProcessOptions options;
   options.input = std::move(input);
+  options.env = std::move(env);
   return options;
 }
 
