@@ -42,12 +42,21 @@ bool desktop_named() {
   return set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
+// Video stays up from the first window to the end of the run: the next chart's window
+// opens at once, and the libraries SDL loads for X11 or Wayland stay loaded (unloading
+// them leaves their allocations unaccounted for).
 bool start_video() {
-  if (!desktop_named()) return false;
-  // The console owns Ctrl-C and the other signals; SDL must not catch them.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // whole-factor scaling stays sharp
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  static int started = -1;
+  if (started < 0) {
+    started = 0;
+    if (desktop_named()) {
+      // The console owns Ctrl-C and the other signals; SDL must not catch them.
+      SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+      SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // whole-factor scaling stays sharp
+      started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? 1 : 0;
+    }
+  }
+  return started == 1;
 }
 
 class WindowDisplay final : public Display {
@@ -58,7 +67,6 @@ class WindowDisplay final : public Display {
   bool open() override {
     close();
     if (!start_video()) return false;
-    video_ = true;
     SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
     const int scale = window_scale(usable.w, usable.h);
@@ -101,21 +109,19 @@ class WindowDisplay final : public Display {
   }
 
   void close() override {
+    const bool had_window = window_ != nullptr;
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
-    if (video_) {
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      SDL_Quit();
-      video_ = false;
-    }
+    if (had_window) pump();  // let the desktop see the window go
   }
 
  private:
   void paint() {
+    if (!texture_) return;
     SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kScreenWidth * 3);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
@@ -152,7 +158,6 @@ class WindowDisplay final : public Display {
   }
 
   std::string program_;
-  bool video_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -165,10 +170,14 @@ std::unique_ptr<Display> make_window_display(std::string_view program_name, Wind
   if (use == WindowUse::when_reachable) {
     // Only with a display server that answers; the window itself opens at InitGraph.
     if (!start_video()) return nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    SDL_Quit();
   }
   return std::make_unique<WindowDisplay>(program_name);
 }
 
 }  // namespace numlab::graphics
+
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds: SDL's desktop session (D-Bus) keeps one buffer that only the process's
+// end frees; it is not ours to free, so the leak check passes it by.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
