@@ -1,0 +1,112 @@
+// One chart of four curves of 200 points (the size of nozzle_bisect's function charts):
+// drawing it into the raster, and encoding the finished screen as PNG.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "chart/chart.hpp"
+#include "services/graphics/chart_images.hpp"
+#include "services/graphics/raster_device.hpp"
+#include "services/real.hpp"
+
+namespace {
+
+using numlab::Real;
+namespace graphics = numlab::graphics;
+
+constexpr std::int16_t kPoints = 200;
+constexpr std::int16_t kCurves = 4;
+
+// The screen is shown to nobody: the wait for Enter returns at once.
+class ImmediateDisplay final : public graphics::Display {
+ public:
+  bool open() override { return true; }
+  void show_and_wait(const graphics::ScreenView&) override {}
+  void close() override {}
+};
+
+// Four falling curves over one X array, shaped like the gas-dynamic functions of the
+// nozzle study (values between 0 and 1, steep near the start).
+struct ChartData {
+  std::vector<Real> xs;
+  std::array<std::vector<Real>, kCurves> ys;
+
+  ChartData() {
+    const Real last = Real::from_int(kPoints - 1);
+    for (int i = 0; i < kPoints; ++i) {
+      const Real x = Real(0.25L) * Real::from_int(i) / last;
+      xs.push_back(x);
+      for (int k = 0; k < kCurves; ++k)
+        ys[k].push_back(numlab::exp(-(Real::from_int(k + 1) * Real(4.0L)) * x));
+    }
+  }
+
+  std::array<std::span<const Real>, kCurves> rows() const {
+    std::array<std::span<const Real>, kCurves> r;
+    for (int k = 0; k < kCurves; ++k) r[k] = ys[k];
+    return r;
+  }
+};
+
+void draw(graphics::RasterDevice& device, const ChartData& data) {
+  const auto rows = data.rows();
+  numlab::plot_curves(device, kCurves, kPoints, 1, 1, 600, 450, data.xs, rows, 11, 11, "X", "GF",
+                      "Gas-dynamic functions");
+}
+
+void BM_draw_plot_curves(benchmark::State& state) {
+  const ChartData data;
+  graphics::RasterDevice device(std::make_unique<ImmediateDisplay>());
+  for (auto _ : state) {
+    draw(device, data);
+    benchmark::DoNotOptimize(device.raster().pixels().data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_draw_plot_curves)->Unit(benchmark::kMicrosecond);
+
+// The screen that the chart above leaves in the raster, encoded with the palette.
+// To /dev/null: the encoding, not the disk, is measured.
+void BM_encode_png(benchmark::State& state) {
+  const ChartData data;
+  graphics::RasterDevice device(std::make_unique<ImmediateDisplay>());
+  draw(device, data);
+  std::string error;
+  for (auto _ : state) {
+    if (!graphics::write_png("/dev/null", device.raster(), error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+  }
+}
+BENCHMARK(BM_encode_png)->Unit(benchmark::kMicrosecond);
+
+// The same into a file of a temporary folder, as NUMLAB_CHARTS does.
+void BM_write_png_file(benchmark::State& state) {
+  const ChartData data;
+  graphics::RasterDevice device(std::make_unique<ImmediateDisplay>());
+  draw(device, data);
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "numlab_chart_bench.png";
+  std::string error;
+  for (auto _ : state) {
+    if (!graphics::write_png(path, device.raster(), error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+  }
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+BENCHMARK(BM_write_png_file)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,238 @@
+// Real arithmetic beside native double, operation by operation, in one run.
+//
+// Each operation is measured twice over the same operands: "throughput" (independent
+// operations, each result kept) and, for + - * /, "latency" (each result feeds the next
+// operation, as in the root finders' loops). At the end a table gives Real's time per
+// operation over double's.
+
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "services/real.hpp"
+#include "services/real_decimal.hpp"
+
+namespace {
+
+using numlab::Real;
+
+constexpr std::size_t kOperands = 512;  // fits the first-level cache in both forms
+
+// Operands drawn once, rounded to Real; the double operands hold the same values.
+struct Operands {
+  std::vector<Real> real_a, real_b;
+  std::vector<double> double_a, double_b;
+};
+
+Operands make_operands(double low, double high, bool random_sign, unsigned seed) {
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> magnitude(low, high);
+  std::bernoulli_distribution negative(0.5);
+  Operands ops;
+  for (std::size_t i = 0; i < kOperands; ++i) {
+    for (int k = 0; k < 2; ++k) {
+      double v = magnitude(rng);
+      if (random_sign && negative(rng)) v = -v;
+      const Real r(static_cast<long double>(v));
+      (k == 0 ? ops.real_a : ops.real_b).push_back(r);
+      (k == 0 ? ops.double_a : ops.double_b).push_back(static_cast<double>(r.to_long_double()));
+    }
+  }
+  return ops;
+}
+
+// Steps of a chain that stays near 1: each step undone by the next one, up to rounding.
+template <typename T>
+std::vector<T> undoing_steps(bool multiplicative) {
+  Operands ops = make_operands(0.5, 2.0, false, 7);
+  std::vector<T> steps;
+  for (std::size_t i = 0; i < kOperands / 2; ++i) {
+    const Real v = ops.real_a[i];
+    const Real back = multiplicative ? Real(1.0L) / v : -v;
+    if constexpr (std::is_same_v<T, Real>) {
+      steps.push_back(v);
+      steps.push_back(back);
+    } else {
+      steps.push_back(static_cast<double>(v.to_long_double()));
+      steps.push_back(static_cast<double>(back.to_long_double()));
+    }
+  }
+  return steps;
+}
+
+template <typename T>
+const std::vector<T>& first(const Operands& ops) {
+  if constexpr (std::is_same_v<T, Real>)
+    return ops.real_a;
+  else
+    return ops.double_a;
+}
+template <typename T>
+const std::vector<T>& second(const Operands& ops) {
+  if constexpr (std::is_same_v<T, Real>)
+    return ops.real_b;
+  else
+    return ops.double_b;
+}
+
+// The operations under the same names for both types.
+struct Add {
+  template <typename T> static T apply(T a, T b) { return a + b; }
+};
+struct Subtract {
+  template <typename T> static T apply(T a, T b) { return a - b; }
+};
+struct Multiply {
+  template <typename T> static T apply(T a, T b) { return a * b; }
+};
+struct Divide {
+  template <typename T> static T apply(T a, T b) { return a / b; }
+};
+struct Exp {
+  static Real apply(Real a) { return numlab::exp(a); }
+  static double apply(double a) { return std::exp(a); }
+};
+struct Ln {
+  static Real apply(Real a) { return numlab::ln(a); }
+  static double apply(double a) { return std::log(a); }
+};
+struct Sin {
+  static Real apply(Real a) { return numlab::sin(a); }
+  static double apply(double a) { return std::sin(a); }
+};
+// The twelve significant digits of the number text: Real's exact expansion against
+// the shortest correctly rounded conversion of the C++ library at the same precision.
+struct Decimal {
+  static numlab::DecimalDigits apply(Real a) { return numlab::decimal_digits(a); }
+  static std::array<char, 24> apply(double a) {
+    std::array<char, 24> text{};
+    std::to_chars(text.data(), text.data() + text.size(), a, std::chars_format::scientific, 11);
+    return text;
+  }
+};
+
+template <typename T, typename Op>
+void binary_throughput(benchmark::State& state, const Operands& ops) {
+  const std::vector<T>& a = first<T>(ops);
+  const std::vector<T>& b = second<T>(ops);
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < kOperands; ++i) {
+      T r = Op::apply(a[i], b[i]);
+      benchmark::DoNotOptimize(r);
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kOperands));
+}
+
+template <typename T, typename Op>
+void binary_latency(benchmark::State& state, const std::vector<T>& steps) {
+  const T start = static_cast<T>(1.0L);
+  for (auto _ : state) {
+    T x = start;
+    for (std::size_t i = 0; i < kOperands; ++i) x = Op::apply(x, steps[i]);
+    benchmark::DoNotOptimize(x);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kOperands));
+}
+
+template <typename T, typename Op>
+void unary_throughput(benchmark::State& state, const Operands& ops) {
+  const std::vector<T>& a = first<T>(ops);
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < kOperands; ++i) {
+      auto r = Op::apply(a[i]);
+      benchmark::DoNotOptimize(r);
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kOperands));
+}
+
+template <typename Op>
+void register_binary(const std::string& name, const Operands& ops, bool multiplicative) {
+  benchmark::RegisterBenchmark((name + "/throughput/Real").c_str(),
+                               [&ops](benchmark::State& s) { binary_throughput<Real, Op>(s, ops); });
+  benchmark::RegisterBenchmark((name + "/throughput/double").c_str(),
+                               [&ops](benchmark::State& s) { binary_throughput<double, Op>(s, ops); });
+  benchmark::RegisterBenchmark((name + "/latency/Real").c_str(),
+                               [steps = undoing_steps<Real>(multiplicative)](benchmark::State& s) {
+                                 binary_latency<Real, Op>(s, steps);
+                               });
+  benchmark::RegisterBenchmark((name + "/latency/double").c_str(),
+                               [steps = undoing_steps<double>(multiplicative)](benchmark::State& s) {
+                                 binary_latency<double, Op>(s, steps);
+                               });
+}
+
+template <typename Op>
+void register_unary(const std::string& name, const Operands& ops) {
+  benchmark::RegisterBenchmark((name + "/throughput/Real").c_str(),
+                               [&ops](benchmark::State& s) { unary_throughput<Real, Op>(s, ops); });
+  benchmark::RegisterBenchmark((name + "/throughput/double").c_str(),
+                               [&ops](benchmark::State& s) { unary_throughput<double, Op>(s, ops); });
+}
+
+// The console report, then one line per operation: Real's time over double's.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Iteration || median)
+        ns_per_item_[run.run_name.function_name] = run.GetAdjustedCPUTime() / kOperands;
+    }
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::FILE* out = stdout;
+    std::fprintf(out, "\n%-24s %12s %12s %8s\n", "operation", "Real ns", "double ns", "ratio");
+    for (const auto& [name, real_ns] : ns_per_item_) {
+      const std::string suffix = "/Real";
+      if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        continue;
+      const std::string base = name.substr(0, name.size() - suffix.size());
+      const auto twin = ns_per_item_.find(base + "/double");
+      if (twin == ns_per_item_.end()) continue;
+      std::fprintf(out, "%-24s %12.2f %12.2f %8.2f\n", base.c_str(), real_ns, twin->second, real_ns / twin->second);
+    }
+    std::fflush(out);
+  }
+
+ private:
+  // Time unit is the default (ns) for every benchmark here.
+  std::map<std::string, double> ns_per_item_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Operands of the kind the programs use: moderate magnitudes, mixed signs for + -.
+  static const Operands signed_ops = make_operands(0.001, 1000.0, true, 1);
+  static const Operands positive_ops = make_operands(0.001, 1000.0, false, 2);
+  static const Operands exp_ops = make_operands(0.0, 80.0, true, 3);
+  static const Operands sin_ops = make_operands(0.0, 40.0, true, 4);
+
+  register_binary<Add>("add", signed_ops, false);
+  register_binary<Subtract>("subtract", signed_ops, false);
+  register_binary<Multiply>("multiply", signed_ops, true);
+  register_binary<Divide>("divide", positive_ops, true);
+  register_unary<Exp>("exp", exp_ops);
+  register_unary<Ln>("ln", positive_ops);
+  register_unary<Sin>("sin", sin_ops);
+  register_unary<Decimal>("decimal_digits", signed_ops);
+
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
