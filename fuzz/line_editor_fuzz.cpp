@@ -1,0 +1,134 @@
+// The line editor over arbitrary key bytes. The first byte chooses echo; the rest are
+// keys, a NUL while an Esc waits standing for the key-sequence timeout. Checked: a line
+// never holds more than 126 characters, and what the editor echoes, played on a model
+// screen, shows exactly the line (with echo off, nothing is shown); on a line without
+// Esc, the line is what a plain model of the editing keys makes of the bytes.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/fuzz_check.hpp"
+#include "services/line_editor.hpp"
+
+namespace {
+
+// One screen row from the column where the line starts; the echo may only write
+// printable characters, backspace over what it wrote, and end with CR LF.
+class ModelRow {
+ public:
+  void play(const std::string& echo) {
+    for (const char c : echo) {
+      FUZZ_CHECK(!ended_, "echo goes on after the line end");
+      const unsigned char byte = static_cast<unsigned char>(c);
+      if (byte == '\b') {
+        FUZZ_CHECK(cursor_ > 0, "backspace before the start of the line");
+        --cursor_;
+      } else if (byte == '\r') {
+        carriage_return_ = true;
+      } else if (byte == '\n') {
+        FUZZ_CHECK(carriage_return_, "line feed without carriage return");
+        ended_ = true;
+      } else {
+        FUZZ_CHECK(byte >= 0x20 && !carriage_return_, "echo byte %02x", byte);
+        if (cursor_ < cells_.size()) {
+          cells_[cursor_] = c;
+        } else {
+          cells_ += c;
+        }
+        ++cursor_;
+      }
+    }
+  }
+  // What the user sees as the line: the cells before the cursor.
+  std::string shown() const { return cells_.substr(0, cursor_); }
+  bool ended() const { return ended_; }
+
+ private:
+  std::string cells_;
+  std::size_t cursor_ = 0;
+  bool carriage_return_ = false;
+  bool ended_ = false;
+};
+
+// The editing keys without key sequences: characters, Backspace (DEL, Ctrl-S), Ctrl-A,
+// Ctrl-D and Ctrl-F copying from the previous line; other control keys do nothing.
+void model_key(std::string& line, const std::string& previous, unsigned char key) {
+  constexpr std::size_t capacity = numlab::LineEditor::kCapacity;
+  if (key == 0x08 || key == 0x7F || key == 0x13) {
+    if (!line.empty()) line.pop_back();
+  } else if (key == 0x01) {
+    line.clear();
+  } else if (key == 0x04) {
+    if (line.size() < previous.size()) line += previous[line.size()];
+  } else if (key == 0x06) {
+    while (line.size() < previous.size()) line += previous[line.size()];
+  } else if (key >= 0x20 && line.size() < capacity) {
+    line += static_cast<char>(key);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const bool echo = (data[0] & 1) == 0;
+  numlab::LineEditor editor;
+  editor.start_line(echo);
+  ModelRow row;
+  std::string screen;
+  std::string model;        // the line as the plain model sees it
+  bool model_holds = true;  // false once an Esc came on this line
+  const auto check_line = [&](const std::string& line) {
+    FUZZ_CHECK(line.size() <= numlab::LineEditor::kCapacity, "line of %zu characters", line.size());
+    if (echo) {
+      row.play(screen);
+      FUZZ_CHECK(row.shown() == line, "screen shows \"%s\", line is \"%s\"", row.shown().c_str(), line.c_str());
+    } else {
+      FUZZ_CHECK(screen.empty(), "echo off, yet %zu bytes shown", screen.size());
+    }
+    screen.clear();
+  };
+
+  const auto new_line = [&] {
+    editor.start_line(echo);
+    row = ModelRow();
+    model.clear();
+    model_holds = true;
+  };
+
+  for (std::size_t i = 1; i < size; ++i) {
+    const unsigned char key = data[i];
+    const bool ends_line = key == '\r' || key == '\n';
+    if (key == 0x1B) model_holds = false;
+    if (model_holds && !ends_line && key != 0x03) model_key(model, editor.finished_line(), key);
+    if (key == 0 && editor.escape_pending()) {
+      editor.escape_timeout(screen);
+      check_line(editor.line());
+      continue;
+    }
+    const numlab::LineEditor::Event event = editor.feed(key, screen);
+    if (event == numlab::LineEditor::Event::kLine) {
+      FUZZ_CHECK(ends_line || !model_holds, "byte %02x ended the line", key);
+      check_line(editor.finished_line());
+      FUZZ_CHECK(!model_holds || editor.finished_line() == model, "line \"%s\", the keys make \"%s\"",
+                 editor.finished_line().c_str(), model.c_str());
+      FUZZ_CHECK(!echo || row.ended(), "Enter ended the line without CR LF on the screen");
+      FUZZ_CHECK(editor.line().empty(), "a new line starts with \"%s\"", editor.line().c_str());
+      new_line();
+    } else {
+      FUZZ_CHECK(!model_holds || !ends_line, "Enter did not end the line");
+      FUZZ_CHECK(!model_holds || (event == numlab::LineEditor::Event::kInterrupt) == (key == 0x03),
+                 "byte %02x: interrupt %d", key, event == numlab::LineEditor::Event::kInterrupt);
+      check_line(editor.line());
+      FUZZ_CHECK(!model_holds || editor.line() == model, "line \"%s\", the keys make \"%s\"",
+                 editor.line().c_str(), model.c_str());
+      FUZZ_CHECK(!row.ended(), "the screen ended the line, the editor did not");
+      if (event == numlab::LineEditor::Event::kInterrupt) {
+        // The program ends here; the next run of keys is a fresh line.
+        new_line();
+      }
+    }
+  }
+  return 0;
+}
