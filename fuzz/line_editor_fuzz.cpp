@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(line.size() <= numlab::LineEditor::kCapacity, "line of %zu characters", line.size());
     if (echo) {
       row.play(screen);
-      FUZZ_CHECK(row.shown() == line, "screen shows \"%s\", line is \"%s\"", row.shown().c_str(), line.c_str());
+      FUZZ_CHECK(row.shown() == line, "screen shows \"%s\", line is \"%s\"", row.shown().c_str(),
+                 line.c_str());
     } else {
       FUZZ_CHECK(screen.empty(), "echo off, yet %zu bytes shown", screen.size());
     }

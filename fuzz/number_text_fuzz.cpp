@@ -144,8 +144,9 @@ std::string reference_text(Real x, int width, int decimals) {
     const Rounded r = round_half_up(cut, keep);
     const auto digit_at = [&](int place) {
       const int index = r.first_place - place;
-      return index >= 0 && index < static_cast<int>(r.digits.size()) ? r.digits[static_cast<std::size_t>(index)]
-                                                                      : '0';
+      return index >= 0 && index < static_cast<int>(r.digits.size())
+                 ? r.digits[static_cast<std::size_t>(index)]
+                 : '0';
     };
     if (negative) text += '-';
     if (r.digits.empty() || r.first_place < 0) {
@@ -159,7 +160,8 @@ std::string reference_text(Real x, int width, int decimals) {
     }
   }
   const int field = std::min(width, 255);
-  if (static_cast<int>(text.size()) < field) text.insert(0, static_cast<std::size_t>(field) - text.size(), ' ');
+  if (static_cast<int>(text.size()) < field)
+    text.insert(0, static_cast<std::size_t>(field) - text.size(), ' ');
   return text;
 }
 
@@ -173,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < 6; ++i) bits |= std::uint64_t{r[i]} << (8 * i);
     const Real x = Real::from_bits(bits);
     const int width = static_cast<int>((r[6] | (r[7] << 8)) % 306) - 5;  // -5..300
-    const int decimals = static_cast<int>(r[8] % 51) - 20;                // -20..30
+    const int decimals = static_cast<int>(r[8] % 51) - 20;               // -20..30
 
     const CutDigits cut = cut_digits(exact_decimal(x));
     const numlab::DecimalDigits got_digits = numlab::decimal_digits(x);
@@ -184,12 +186,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string expected = reference_text(x, width, decimals);
     const std::string formatted = numlab::format_real(x, width, decimals);
-    FUZZ_CHECK(formatted == expected, "bits %012llx width %d decimals %d: format_real \"%s\", expected \"%s\"",
-               static_cast<unsigned long long>(x.bits()), width, decimals, formatted.c_str(), expected.c_str());
+    FUZZ_CHECK(
+        formatted == expected, "bits %012llx width %d decimals %d: format_real \"%s\", expected \"%s\"",
+        static_cast<unsigned long long>(x.bits()), width, decimals, formatted.c_str(), expected.c_str());
 
     numlab::ConsoleCapture console;
     numlab::write_real(x, width, decimals);
-    FUZZ_CHECK(console.output() == expected, "bits %012llx width %d decimals %d: write_real \"%s\", expected \"%s\"",
+    FUZZ_CHECK(console.output() == expected,
+               "bits %012llx width %d decimals %d: write_real \"%s\", expected \"%s\"",
                static_cast<unsigned long long>(x.bits()), width, decimals, console.output().c_str(),
                expected.c_str());
   }

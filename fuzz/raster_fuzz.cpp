@@ -72,8 +72,9 @@ __attribute__((no_sanitize("coverage"))) bool blank(const std::vector<std::uint8
   return any == 0;
 }
 
-__attribute__((no_sanitize("coverage"))) void check_changes(std::vector<std::uint8_t>& before, const Raster& after,
-                                                            const Box& box, std::uint8_t color, int call) {
+__attribute__((no_sanitize("coverage"))) void check_changes(std::vector<std::uint8_t>& before,
+                                                            const Raster& after, const Box& box,
+                                                            std::uint8_t color, int call) {
   for (int y = 0; y < numlab::graphics::kScreenHeight; ++y) {
     std::uint8_t* was_row = before.data() + static_cast<std::size_t>(y) * kRowBytes;
     const std::uint8_t* is_row = after.pixels().data() + static_cast<std::size_t>(y) * kRowBytes;
@@ -83,7 +84,8 @@ __attribute__((no_sanitize("coverage"))) void check_changes(std::vector<std::uin
       const bool inside = x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
       FUZZ_CHECK(inside, "call %d changed (%d, %d) outside the box %d..%d x %d..%d", call, x, y, box.left,
                  box.right, box.top, box.bottom);
-      FUZZ_CHECK(is_row[x] == color, "call %d set (%d, %d) to %d, the colour is %d", call, x, y, is_row[x], color);
+      FUZZ_CHECK(is_row[x] == color, "call %d set (%d, %d) to %d, the colour is %d", call, x, y, is_row[x],
+                 color);
     }
     std::memcpy(was_row, is_row, kRowBytes);
   }
@@ -122,8 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       case 1: {
         const int x1 = in.coordinate(), y1 = in.coordinate(), x2 = in.coordinate(), y2 = in.coordinate();
-        device.Line(static_cast<std::int16_t>(x1), static_cast<std::int16_t>(y1), static_cast<std::int16_t>(x2),
-                    static_cast<std::int16_t>(y2));
+        device.Line(static_cast<std::int16_t>(x1), static_cast<std::int16_t>(y1),
+                    static_cast<std::int16_t>(x2), static_cast<std::int16_t>(y2));
         box = span(x1, y1, x2, y2, margin);
         if (was_open && solid_thin) {
           for (const auto& [x, y] : {std::pair{x1, y1}, std::pair{x2, y2}}) {
@@ -139,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          static_cast<std::int16_t>(x2), static_cast<std::int16_t>(y2));
         box = span(x1, y1, x2, y2, margin);
         if (was_open && solid_thin) {
-          for (const auto& [x, y] : {std::pair{x1, y1}, std::pair{x2, y2}, std::pair{x1, y2}, std::pair{x2, y1}}) {
+          for (const auto& [x, y] :
+               {std::pair{x1, y1}, std::pair{x2, y2}, std::pair{x1, y2}, std::pair{x2, y1}}) {
             FUZZ_CHECK(!on_screen(x, y) || device.raster().at(x, y) == color,
                        "rectangle (%d, %d)-(%d, %d) misses its corner (%d, %d)", x1, y1, x2, y2, x, y);
           }
@@ -148,10 +151,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       case 3: {
         const int x = in.coordinate(), y = in.coordinate(), r = in.word();
-        device.Circle(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::uint16_t>(r));
+        device.Circle(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                      static_cast<std::uint16_t>(r));
         box = span(x - r, y - r, x + r, y + r, 0);
         if (was_open) {
-          for (const auto& [px, py] : {std::pair{x - r, y}, std::pair{x + r, y}, std::pair{x, y - r}, std::pair{x, y + r}}) {
+          for (const auto& [px, py] :
+               {std::pair{x - r, y}, std::pair{x + r, y}, std::pair{x, y - r}, std::pair{x, y + r}}) {
             FUZZ_CHECK(!on_screen(px, py) || device.raster().at(px, py) == color,
                        "circle (%d, %d) r %d misses (%d, %d)", x, y, r, px, py);
           }
@@ -172,7 +177,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         device.SetLineStyle(style, pattern, thickness);
         break;
       }
-      case 7: device.CloseGraph(); FUZZ_CHECK(!device.is_open(), "still open after CloseGraph"); break;
+      case 7:
+        device.CloseGraph();
+        FUZZ_CHECK(!device.is_open(), "still open after CloseGraph");
+        break;
       case 8: device.WaitForEnter(); break;
       case 9: {
         std::vector<numlab::Real> xs(in.byte() % 8), ys(xs.size());

@@ -65,7 +65,8 @@ std::optional<std::int32_t> model_int(std::string_view t) {
     if (magnitude > (1ull << 32)) magnitude = 1ull << 32;  // already out of range
   }
   if (magnitude > (negative ? (1ull << 31) : (1ull << 31) - 1)) return std::nullopt;
-  const std::int64_t value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+  const std::int64_t value =
+      negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
   return static_cast<std::int32_t>(value);
 }
 
@@ -199,11 +200,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           if (!want) {
             failed = true;
             site = numlab::fault_site::kReadReal;
-            FUZZ_CHECK(got.is_zero(), "a failed read_real gave %012llx", static_cast<unsigned long long>(got.bits()));
+            FUZZ_CHECK(got.is_zero(), "a failed read_real gave %012llx",
+                       static_cast<unsigned long long>(got.bits()));
             continue;
           }
-          FUZZ_CHECK(got == *want, "token \"%s\": read_real %012llx, expected %012llx", printable(*token).c_str(),
-                     static_cast<unsigned long long>(got.bits()), static_cast<unsigned long long>(want->bits()));
+          FUZZ_CHECK(got == *want, "token \"%s\": read_real %012llx, expected %012llx",
+                     printable(*token).c_str(), static_cast<unsigned long long>(got.bits()),
+                     static_cast<unsigned long long>(want->bits()));
         } else {
           const std::int16_t got = numlab::read_int();
           if (failed || utf8) continue;
@@ -214,8 +217,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(got == 0, "a failed read_int gave %d", got);
             continue;
           }
-          const auto low = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(*want)));
-          FUZZ_CHECK(got == low, "token \"%s\": read_int %d, expected %d", printable(*token).c_str(), got, low);
+          const auto low =
+              static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(*want)));
+          FUZZ_CHECK(got == low, "token \"%s\": read_int %d, expected %d", printable(*token).c_str(), got,
+                     low);
         }
       } catch (const numlab::RunError& error) {
         FUZZ_CHECK(false, "read %d of statement %d raised %d before end_read", r, s, error.code());
