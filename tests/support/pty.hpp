@@ -1,0 +1,153 @@
+#pragma once
+// Runs a built program on a pseudo-terminal of its own (its controlling terminal, 80 x 24)
+// while the test types at it and reads what it writes; the terminal's modes can be read
+// before the program starts and after it ends. Link with util (openpty).
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace numlab::testing {
+
+// Hang guard only: every wait ends as soon as what it waits for is there.
+inline constexpr std::chrono::seconds kPtyGuard{20};
+
+// What `stty -g` compares: the flags, the control characters and the speeds.
+inline bool same_modes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
+         cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+struct PtyOptions {
+  std::vector<std::string> args;
+  std::map<std::string, std::string> env;  // added to the environment; LC_ALL is C.UTF-8 unless given
+};
+
+class PtyProgram {
+ public:
+  explicit PtyProgram(const std::string& path, const PtyOptions& options = {}) {
+    winsize size{24, 80, 0, 0};
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
+    tcgetattr(slave_, &before_);
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      ioctl(slave_, TIOCSCTTY, 0);
+      dup2(slave_, 0);
+      dup2(slave_, 1);
+      dup2(slave_, 2);
+      close(master_);
+      close(slave_);
+      if (!options.env.contains("LC_ALL")) setenv("LC_ALL", "C.UTF-8", 1);
+      for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
+      std::vector<char*> argv{const_cast<char*>(path.c_str())};
+      for (const auto& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(path.c_str(), argv.data());
+      _exit(127);
+    }
+    // The slave stays open here too, so that its modes can be read after the program ends.
+  }
+  ~PtyProgram() {
+    if (pid_ > 0 && !ended_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+  }
+  PtyProgram(const PtyProgram&) = delete;
+  PtyProgram& operator=(const PtyProgram&) = delete;
+
+  bool started() const { return pid_ > 0; }
+
+  // True when all the keys went to the terminal.
+  bool type(std::string_view keys) {
+    return write(master_, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
+  }
+
+  // Reads the screen until `text` appears after what earlier calls found; true if it did.
+  bool expect(std::string_view text) {
+    const auto deadline = std::chrono::steady_clock::now() + kPtyGuard;
+    for (;;) {
+      const std::size_t at = screen_.find(text, found_);
+      if (at != std::string::npos) {
+        found_ = at + text.size();
+        return true;
+      }
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      pump(100);
+    }
+  }
+
+  // Keeps reading the screen (so that the program never blocks on a full terminal)
+  // until ready() is true; false when it never is.
+  template <typename Probe>
+  bool pump_until(Probe ready) {
+    const auto deadline = std::chrono::steady_clock::now() + kPtyGuard;
+    while (!ready()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      pump(50);
+    }
+    return true;
+  }
+
+  // The exit code, or 128 + the signal; -1 if it did not end.
+  int wait_exit() {
+    const auto deadline = std::chrono::steady_clock::now() + kPtyGuard;
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) return -1;
+      pump(20);
+    }
+    ended_ = true;
+    while (pump(50)) {
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+  }
+
+  termios modes() const {
+    termios now{};
+    tcgetattr(slave_, &now);
+    return now;
+  }
+  const termios& modes_before() const { return before_; }
+  pid_t pid() const { return pid_; }
+  const std::string& screen() const { return screen_; }
+
+ private:
+  // Takes what the program wrote, waiting up to `ms` for it; false when nothing came.
+  bool pump(int ms) {
+    pollfd request{master_, POLLIN, 0};
+    if (poll(&request, 1, ms) <= 0) return false;
+    char buffer[4096];
+    const ssize_t got = read(master_, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    screen_.append(buffer, static_cast<std::size_t>(got));
+    return true;
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  termios before_{};
+  std::string screen_;
+  std::size_t found_ = 0;
+};
+
+}  // namespace numlab::testing
