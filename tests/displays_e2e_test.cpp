@@ -2,6 +2,8 @@
 // and in a window on an Xvfb screen read back with xwd.
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -168,6 +172,186 @@ TEST(TerminalDisplay, CtrlCDuringTheChartRestoresTheConsoleFirst) {
   EXPECT_EQ(lines[at + 3], "EXIT=255");
   EXPECT_EQ(lines[at + 4], "echo");
   EXPECT_EQ(after.find("Profile of the Nozzle"), std::string::npos) << after;
+}
+
+// nozzle_study on a pseudo-terminal of 80 x 24 cells, everything it writes kept: the
+// choice 2 then 1 typed at its questions, Enter at every chart and at the end.
+ProcessResult run_charts_on_pty(const std::map<std::string, std::string>& env) {
+  ProcessResult result;
+  winsize size{};
+  size.ws_col = 80;
+  size.ws_row = 24;
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid < 0) return result;
+  if (pid == 0) {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "TERM_PROGRAM", "KITTY_WINDOW_ID", "COLORTERM", "TMUX",
+                             "NUMLAB_CHARTS"})
+      unsetenv(name);
+    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+    const std::string path = program_path("nozzle_study");
+    execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  auto type = [&](const char* text) {
+    if (write(master, text, std::strlen(text)) < 0) ADD_FAILURE() << "cannot type";
+  };
+  bool asked_first = false, asked_menu = false, asked_end = false;
+  std::size_t charts = 0;
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  for (;;) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      result.timed_out = true;
+      kill(pid, SIGKILL);
+      break;
+    }
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 100) > 0) {
+      char buffer[65536];
+      const ssize_t got = read(master, buffer, sizeof buffer);
+      if (got <= 0) break;  // the program has ended and closed the terminal
+      result.out.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (!asked_first && result.out.find("if no,enter - 2") != std::string::npos) {
+      asked_first = true;
+      type("2\r");
+    }
+    if (!asked_menu && result.out.find("enter your choice") != std::string::npos) {
+      asked_menu = true;
+      type("1\r");
+    }
+    std::size_t shown = 0;
+    for (std::size_t at = 0; (at = result.out.find("\x1b[?1049h", at)) != std::string::npos; ++at) ++shown;
+    for (; charts < shown; ++charts) type("\r");
+    if (!asked_end && result.out.find("goodbye") != std::string::npos) {
+      asked_end = true;
+      type("\r");
+    }
+  }
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++n;
+  return n;
+}
+
+// The first kitty image in a terminal's output (a=T, f=32: RGBA rows, sent in base64
+// chunks), as RGB; false when there is none.
+bool first_kitty_image(const std::string& out, int& width, int& height, std::vector<graphics::Rgb>& pixels) {
+  const std::size_t start = out.find("\x1b_Ga=T,f=32,");
+  if (start == std::string::npos) return false;
+  const std::size_t head_end = out.find("\x1b\\", start);
+  const std::string head = out.substr(start, head_end - start);
+  auto number = [&](const std::string& key) {
+    const std::size_t at = head.find("," + key + "=");
+    return at == std::string::npos ? 0 : std::atoi(head.c_str() + at + key.size() + 2);
+  };
+  width = number("s");
+  height = number("v");
+  // Chunks "ESC _G m=1;<data> ESC \", the last with m=0 (and perhaps no data); each
+  // chunk is base64 on its own, padding included.
+  std::string bytes;
+  auto decode = [&bytes](std::string_view chunk) {
+    int bits = 0, value = 0;
+    for (char ch : chunk) {
+      int v;
+      if (ch >= 'A' && ch <= 'Z') v = ch - 'A';
+      else if (ch >= 'a' && ch <= 'z') v = ch - 'a' + 26;
+      else if (ch >= '0' && ch <= '9') v = ch - '0' + 52;
+      else if (ch == '+') v = 62;
+      else if (ch == '/') v = 63;
+      else break;  // '=': the chunk's padding
+      value = (value << 6 | v) & 0xFFFFFF;
+      bits += 6;
+      if (bits >= 8) {
+        bits -= 8;
+        bytes += static_cast<char>((value >> bits) & 0xFF);
+      }
+    }
+  };
+  for (std::size_t at = head_end; (at = out.find("\x1b_Gm=", at)) != std::string::npos;) {
+    const std::size_t end = out.find("\x1b\\", at);
+    if (end == std::string::npos) break;
+    const std::size_t semi = out.find(';', at);
+    if (semi < end) decode(std::string_view(out).substr(semi + 1, end - semi - 1));
+    const bool last = out[at + 5] == '0';
+    at = end;
+    if (last) break;
+  }
+  if (width <= 0 || height <= 0 || bytes.size() < static_cast<std::size_t>(width) * height * 4) return false;
+  pixels.resize(static_cast<std::size_t>(width) * height);
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = {static_cast<std::uint8_t>(bytes[i * 4]), static_cast<std::uint8_t>(bytes[i * 4 + 1]),
+                 static_cast<std::uint8_t>(bytes[i * 4 + 2])};
+  return true;
+}
+
+// Which form reaches the terminal: the setting, else chafa's detection under auto.
+TEST(TerminalDisplay, ImagesOrSymbolsAsSetOrDetected) {
+  enum Form { kitty, sixels, iterm2, symbols };
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> env;
+    Form expected;
+  };
+  const Case cases[] = {
+      {"kitty set", {{"NUMLAB_GRAPHICS", "terminal"}, {"NUMLAB_TERMINAL_PIXELS", "kitty"}, {"TERM", "xterm-256color"}}, kitty},
+      {"sixels set", {{"NUMLAB_GRAPHICS", "terminal"}, {"NUMLAB_TERMINAL_PIXELS", "sixels"}, {"TERM", "xterm-256color"}}, sixels},
+      {"iterm2 set", {{"NUMLAB_GRAPHICS", "terminal"}, {"NUMLAB_TERMINAL_PIXELS", "iterm2"}, {"TERM", "xterm-256color"}}, iterm2},
+      {"symbols set", {{"NUMLAB_GRAPHICS", "terminal"}, {"NUMLAB_TERMINAL_PIXELS", "symbols"}, {"TERM", "xterm-kitty"}}, symbols},
+      {"auto, kitty", {{"NUMLAB_GRAPHICS", "auto"}, {"TERM", "xterm-kitty"}}, kitty},
+      {"auto, foot", {{"NUMLAB_GRAPHICS", "auto"}, {"TERM", "foot"}}, sixels},
+      {"auto, iTerm2", {{"NUMLAB_GRAPHICS", "auto"}, {"TERM", "xterm-256color"}, {"TERM_PROGRAM", "iTerm.app"}}, iterm2},
+      {"auto, xterm", {{"NUMLAB_GRAPHICS", "auto"}, {"TERM", "xterm-256color"}}, symbols},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProcessResult r = run_charts_on_pty(c.env);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0);
+    // Four charts, each on the alternate screen and back.
+    EXPECT_EQ(count_of(r.out, "\x1b[?1049h"), 4u);
+    EXPECT_EQ(count_of(r.out, "\x1b[?1049l"), 4u);
+    const bool has_kitty = r.out.find("\x1b_G") != std::string::npos;
+    const bool has_iterm2 = r.out.find("\x1b]1337;File=") != std::string::npos;
+    bool has_sixels = false;
+    for (std::size_t at = 0; !has_sixels && (at = r.out.find("\x1bP", at)) != std::string::npos; ++at) {
+      std::size_t end = at + 2;
+      while (end < r.out.size() && (std::isdigit(static_cast<unsigned char>(r.out[end])) || r.out[end] == ';')) ++end;
+      has_sixels = end < r.out.size() && r.out[end] == 'q';
+    }
+    EXPECT_EQ(has_kitty, c.expected == kitty);
+    EXPECT_EQ(has_sixels, c.expected == sixels);
+    EXPECT_EQ(has_iterm2, c.expected == iterm2);
+    // Symbols write the chart's texts as characters; images carry them as pixels.
+    EXPECT_EQ(r.out.find("Profile of the Nozzle") != std::string::npos, c.expected == symbols);
+    if (c.expected != kitty) continue;
+    // The image is the chart: 61 x 23 cells of 10 x 20 pixels (the terminal tells no cell
+    // size) hold it at 4:3; the box's corners stay white, its top right is the curve's end.
+    int w = 0, h = 0;
+    std::vector<graphics::Rgb> image;
+    ASSERT_TRUE(first_kitty_image(r.out, w, h, image));
+    EXPECT_EQ(w, 610);
+    EXPECT_EQ(h, 460);
+    auto near = [&](int sx, int sy, graphics::Rgb colour) {
+      const int cx = sx * w / 640, cy = sy * h / 480;
+      for (int y = std::max(cy - 1, 0); y <= std::min(cy + 1, h - 1); ++y)
+        for (int x = std::max(cx - 1, 0); x <= std::min(cx + 1, w - 1); ++x)
+          if (image[static_cast<std::size_t>(y) * w + x] == colour) return true;
+      return false;
+    };
+    const graphics::Rgb white{255, 255, 255};
+    for (auto [sx, sy] : {std::pair{51, 31}, {51, 420}, {570, 420}, {1, 1}, {600, 450}})
+      EXPECT_TRUE(near(sx, sy, white)) << sx << "," << sy;
+    EXPECT_TRUE(near(570, 31, graphics::palette_rgb(14)));
+    EXPECT_FALSE(near(300, 200, white));
+  }
 }
 
 // An Xvfb screen of its own; display is ":N", empty when it did not start.

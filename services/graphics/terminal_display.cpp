@@ -290,6 +290,17 @@ class TerminalDisplay final : public Display {
       return false;
     }
     info_ = detect_info(nullptr);
+    if (pixels_ != TerminalPixels::symbols && pixels_of(info_) != pixels_) {
+      // A form set by NUMLAB_TERMINAL_PIXELS that the terminal's entry lacks: borrow the
+      // sequences of a terminal known to have it.
+      std::string known = pixels_ == TerminalPixels::kitty    ? "TERM=xterm-kitty"
+                          : pixels_ == TerminalPixels::iterm2 ? "TERM_PROGRAM=iTerm.app"
+                                                              : "TERM=mlterm";
+      char* envp[] = {known.data(), nullptr};
+      ChafaTermInfo* donor = detect_info(envp);
+      chafa_term_info_supplement(info_, donor);
+      chafa_term_info_unref(donor);
+    }
     if (chafa_term_info_have_seq(info_, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT)) mode_ = CHAFA_CANVAS_MODE_TRUECOLOR;
     else if (chafa_term_info_have_seq(info_, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256)) mode_ = CHAFA_CANVAS_MODE_INDEXED_240;
     else if (chafa_term_info_have_seq(info_, CHAFA_TERM_SEQ_SET_COLOR_FGBG_16)) mode_ = CHAFA_CANVAS_MODE_INDEXED_16;
@@ -389,7 +400,14 @@ class TerminalDisplay final : public Display {
     chafa_symbol_map_remove_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_BAD));
     chafa_canvas_config_set_symbol_map(config, symbols);
     ChafaCanvas* canvas = chafa_canvas_new(config);
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, rgb.data(), width, height, width * 3);
+    // Four bytes a pixel: chafa 1.12 shears RGB8 rows whose length is not a multiple of four.
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4, 255);
+    for (std::size_t i = 0, n = static_cast<std::size_t>(width) * height; i < n; ++i) {
+      rgba[i * 4] = rgb[i * 3];
+      rgba[i * 4 + 1] = rgb[i * 3 + 1];
+      rgba[i * 4 + 2] = rgb[i * 3 + 2];
+    }
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width, height, width * 4);
     GString* printed = chafa_canvas_print(canvas, info_);
 
     const std::string black = sgr_color(mode_, Rgb{}, true);
