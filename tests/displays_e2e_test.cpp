@@ -153,7 +153,7 @@ TEST(TerminalDisplay, CtrlCDuringTheChartRestoresTheConsoleFirst) {
   // After the program: whether the terminal echoes again ("echo", not "-echo").
   const std::string command = "env LC_ALL=C.UTF-8 NUMLAB_GRAPHICS=terminal NUMLAB_TERMINAL_PIXELS=symbols " +
                               program_path("nozzle_study") +
-                              "; echo EXIT=$?; stty -a | tr ' ' '\\n' | grep -x -e -echo -e echo; sleep 600";
+                              "; echo EXIT=$?; stty -a | tr ' ' '\\n' | grep -x -e -echo -e echo; echo DONE; sleep 600";
   TmuxTerminal term(command);
   ASSERT_TRUE(eventually([&] { return term.shows("if no,enter - 2"); })) << term.capture();
   term.keys("2 Enter");
@@ -162,7 +162,7 @@ TEST(TerminalDisplay, CtrlCDuringTheChartRestoresTheConsoleFirst) {
   ASSERT_TRUE(eventually([&] { return term.shows("Profile of the Nozzle"); })) << term.capture();
   term.keys("C-c");
   std::string after;
-  ASSERT_TRUE(eventually([&] { return term.shows("EXIT=", &after); })) << term.capture();
+  ASSERT_TRUE(eventually([&] { return term.shows("DONE", &after); })) << term.capture();
   const std::vector<std::string> lines = lines_of(after);
   std::size_t at = 0;
   while (at < lines.size() && lines[at] != "enter your choice") ++at;
