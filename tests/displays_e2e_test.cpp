@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -585,6 +586,43 @@ TEST(WindowDisplay, ShowsTheChartInAWindowThatEnterCloses) {
   EXPECT_EQ(program.exit_code(), 0);
   EXPECT_NE(read_file(out_file).find("goodbye"), std::string::npos);
   EXPECT_EQ(screen.x("xdotool search --class nozzle_study"), "");
+}
+
+TEST(WindowDisplay, TheTwoPanelsOfSplineStudyShareOneWindow) {
+  if (!have_tool("Xvfb") || !have_tool("xwd") || !have_tool("xdotool"))
+    GTEST_SKIP() << "Xvfb, xwd or xdotool is missing (Debian packages xvfb, x11-apps, xdotool)";
+  VirtualScreen screen;
+  ASSERT_FALSE(screen.display.empty()) << "Xvfb did not start";
+  TempDir dir;
+  const std::string out_file = (dir.path / "out.txt").string();
+  RunningProgram program(program_path("spline_study"),
+                         {"DISPLAY=" + screen.display, "NUMLAB_GRAPHICS=window", "LC_ALL=C.UTF-8"}, out_file);
+  program.type("\n");  // after the table
+  std::string id;
+  ASSERT_TRUE(eventually([&] {
+    id = screen.x("xdotool search --class spline_study");
+    return !id.empty();
+  })) << read_file(out_file);
+  EXPECT_EQ(std::count(id.begin(), id.end(), '\n'), 1) << "one window for both panels";
+  id = id.substr(0, id.find('\n'));
+  Geometry g;
+  ASSERT_TRUE(window_geometry(screen, id, g));
+  const int scale = g.width / 640;
+  ASSERT_GE(scale, 1);
+  const graphics::Rgb white{255, 255, 255};
+  Screenshot shot;
+  auto pixel = [&](int sx, int sy) { return shot.at(g.x + sx * scale, g.y + sy * scale); };
+  // Both boxes are on the screen when it is shown: upper (51,31)-(570,195), lower
+  // (51,260)-(570,420).
+  ASSERT_TRUE(eventually([&] {
+    return parse_xwd(screen.x("xwd -root -silent"), shot) && pixel(51, 260) == white;
+  })) << read_file(out_file);
+  for (auto [sx, sy] : {std::pair{51, 31}, {51, 195}, {570, 195}, {51, 260}, {51, 420}, {570, 420}})
+    EXPECT_EQ(pixel(sx, sy), white) << sx << "," << sy;
+  program.type("\n");
+  ASSERT_TRUE(eventually([&] { return program.exit_code() >= 0; })) << read_file(out_file);
+  EXPECT_EQ(program.exit_code(), 0);
+  EXPECT_EQ(screen.x("xdotool search --class spline_study"), "");
 }
 
 // A display that cannot be had ends the program at the first chart with exit code 1 and
