@@ -5,15 +5,19 @@
 #   - a whole scripted nozzle_bisect run with its eight charts saved (hyperfine);
 #   - the peak resident size of each program on its scripted run (/usr/bin/time -v).
 #
-# Usage: bench/measure_runs.sh [BUILD_DIR] > bench/RESULTS.md
+# Usage: bench/measure_runs.sh [BUILD_DIR [BARE_BUILD_DIR]] > bench/RESULTS.md
 #   BUILD_DIR defaults to build/default; it must hold bin/real_bench, bin/chart_bench
 #   and the five programs (ninja -C BUILD_DIR).
+#   BARE_BUILD_DIR, if given, is a build configured with -DNUMLAB_TERMINAL_DISPLAY=OFF
+#   -DNUMLAB_WINDOW_DISPLAY=OFF: its programs are timed and measured beside the others,
+#   to show what linking libchafa and SDL2 costs a run.
 # Nothing here is a test: the goals are printed beside the figures, never enforced.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build/default}
 bin=$build/bin
+bare=${2:-}
 
 missing=()
 command -v hyperfine >/dev/null || missing+=("hyperfine")
@@ -30,6 +34,14 @@ for p in real_bench chart_bench nozzle_study nozzle_bisect spline_study spline_p
     exit 2
   fi
 done
+if [[ -n $bare ]]; then
+  for p in nozzle_study nozzle_bisect spline_study spline_point lagrange_point; do
+    if [[ ! -x $bare/bin/$p ]]; then
+      echo "$bare/bin/$p not built; run: ninja -C $bare" >&2
+      exit 2
+    fi
+  done
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -55,7 +67,12 @@ echo "build type $(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.tx
 echo
 echo '```sh'
 echo "ninja -C ${build#"$here"/}"
-echo "bench/measure_runs.sh ${build#"$here"/} > bench/RESULTS.md"
+if [[ -n $bare ]]; then
+  echo "cmake -S . -B ${bare#"$here"/} -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \\"
+  echo "  -DNUMLAB_TERMINAL_DISPLAY=OFF -DNUMLAB_WINDOW_DISPLAY=OFF"
+  echo "ninja -C ${bare#"$here"/} nozzle_study nozzle_bisect spline_study spline_point lagrange_point"
+fi
+echo "bench/measure_runs.sh ${build#"$here"/}${bare:+ ${bare#"$here"/}} > bench/RESULTS.md"
 echo '```'
 echo
 
@@ -68,8 +85,8 @@ echo "Median of 5 repetitions, nanoseconds per operation. *throughput*: independ
 echo "operations over 512 operand pairs; *latency*: each result feeds the next operation."
 echo "Goal: + − × ÷ within 4× of double."
 echo
-echo "| operation | Real ns | double ns | Real / double |"
-echo "|---|---:|---:|---:|"
+echo "| operation | Real ns | double ns | Real / double | goal |"
+echo "|---|---:|---:|---:|---|"
 jq -r '
   [.benchmarks[] | select(.aggregate_name == "median")
    | {name: .run_name, ns: (1e9 / .items_per_second)}] as $runs
@@ -77,11 +94,16 @@ jq -r '
   | $runs[] | select(.name | endswith("/Real"))
   | (.name | rtrimstr("/Real")) as $base
   | select($ns[$base + "/double"] != null)
-  | "| \($base) | \(.ns * 100 | round / 100) | \($ns[$base + "/double"] * 100 | round / 100) | \(.ns / $ns[$base + "/double"] * 10 | round / 10)× |"
+  | (.ns / $ns[$base + "/double"]) as $ratio
+  | (if ($base | test("^(add|subtract|multiply|divide)/"))
+     then (if $ratio <= 4 then "≤ 4×: met" else "≤ 4×: **missed**" end) else "—" end) as $goal
+  | "| \($base) | \(.ns * 100 | round / 100) | \($ns[$base + "/double"] * 100 | round / 100) | \($ratio * 10 | round / 10)× | \($goal) |"
 ' "$work/real.json"
 echo
-echo "(decimal_digits: Real's exact 12-digit expansion against std::to_chars of the double"
-echo "in scientific form with 12 significant digits.)"
+echo "double is computed by the processor's floating-point unit, Real in integer"
+echo "instructions with one rounding step per operation. decimal_digits: Real's exact"
+echo "12-digit expansion against std::to_chars of the double in scientific form with"
+echo "12 significant digits."
 echo
 
 # --- Charts -----------------------------------------------------------------------
@@ -92,36 +114,51 @@ echo
 echo "Median of 5 repetitions."
 echo
 echo "| step | time | goal |"
-echo "|---|---:|---:|"
-chart_row() {  # benchmark name, label, goal
-  jq -r --arg n "$1" --arg what "$2" --arg goal "$3" '
+echo "|---|---:|---|"
+chart_row() {  # benchmark name, label, goal in ms (0: none)
+  # The chart benchmarks report in microseconds.
+  jq -r --arg n "$1" --arg what "$2" --argjson goal "$3" '
     .benchmarks[] | select(.run_name == $n and .aggregate_name == "median")
-    | "| \($what) | \(.cpu_time / 1000 * 1000 | round / 1000) ms | \($goal) |"' "$work/chart.json"
+    | (.cpu_time / 1000) as $ms
+    | (if $goal == 0 then "—" elif $ms < $goal then "< \($goal) ms: met" else "< \($goal) ms: **missed**" end) as $status
+    | "| \($what) | \($ms * 1000 | round / 1000) ms | \($status) |"' "$work/chart.json"
 }
-chart_row BM_draw_plot_curves "plot_curves into the raster (open, draw, wait, close)" "< 1 ms"
-chart_row BM_encode_png "PNG encoding of the screen (to /dev/null)" "< 5 ms"
-chart_row BM_write_png_file "PNG written to a file in the temporary folder" "—"
+chart_row BM_draw_plot_curves "plot_curves into the raster (open, draw, wait, close)" 1
+chart_row BM_encode_png "PNG encoding of the screen (to /dev/null)" 5
+chart_row BM_write_png_file "PNG written to a file in the temporary folder" 0
 echo
 
 # --- Whole run -----------------------------------------------------------------------
-run_cmd="NUMLAB_GRAPHICS=image NUMLAB_CHARTS=$charts $bin/nozzle_bisect < $work/nozzle_bisect.in"
-# One run first, to be sure it does what is timed: exit 0 and all sixteen files.
-(eval "$run_cmd") >/dev/null
-saved=$(find "$charts" -name 'nozzle_bisect-*' | wc -l)
-if [[ $saved -ne 16 ]]; then
-  echo "nozzle_bisect saved $saved chart files, not 16" >&2
-  exit 1
-fi
-hyperfine --warmup 5 --min-runs 50 --export-json "$work/run.json" "$run_cmd" >/dev/null 2>&1
+ms() { awk -v s="$1" 'BEGIN { printf "%.1f ms", s * 1000 }'; }
+whole_run_row() {  # label, bin dir
+  local cmd="NUMLAB_GRAPHICS=image NUMLAB_CHARTS=$charts $2/nozzle_bisect < $work/nozzle_bisect.in"
+  # One run first, to be sure it does what is timed: exit 0 and all sixteen files.
+  rm -f "$charts"/*
+  (eval "$cmd") >/dev/null
+  local saved
+  saved=$(find "$charts" -name 'nozzle_bisect-*' | wc -l)
+  if [[ $saved -ne 16 ]]; then
+    echo "$2/nozzle_bisect saved $saved chart files, not 16" >&2
+    exit 1
+  fi
+  hyperfine --warmup 5 --min-runs 50 --export-json "$work/run.json" "$cmd" >/dev/null 2>&1
+  local f
+  f=$(jq -r '.results[0] | "\(.mean) \(.stddev) \(.min) \(.max) \(.times | length)"' "$work/run.json")
+  read -r mean sd min max runs <<<"$f"
+  local goal
+  goal=$(awk -v s="$mean" 'BEGIN { print (s < 0.1 ? "met" : "**missed**") }')
+  echo "| $1 | $(ms "$mean") | $(ms "$sd") | $(ms "$min") | $(ms "$max") | $runs | $goal |"
+}
 echo "### Whole run: nozzle_bisect with its eight charts saved"
 echo
 echo "Two study passes on 200 points, eight charts drawn and saved as PNG + CSV"
 echo "(NUMLAB_CHARTS, 16 files), eight Enters on standard input; timed by hyperfine"
 echo "(shell start-up subtracted). Goal: under 100 ms."
 echo
-echo "| mean | σ | min | max | runs |"
-echo "|---:|---:|---:|---:|---:|"
-jq -r '.results[0] | "| \(.mean * 1e4 | round / 10) ms | \(.stddev * 1e4 | round / 10) ms | \(.min * 1e4 | round / 10) ms | \(.max * 1e4 | round / 10) ms | \(.times | length) |"' "$work/run.json"
+echo "| build | mean | σ | min | max | runs | goal |"
+echo "|---|---:|---:|---:|---:|---:|---|"
+whole_run_row "${build#"$here"/}" "$bin"
+[[ -n $bare ]] && whole_run_row "${bare#"$here"/} (no terminal or window display)" "$bare/bin"
 echo
 echo '```sh'
 echo "printf '\\n\\n\\n\\n\\n\\n\\n\\n' > in.txt"
@@ -131,32 +168,48 @@ echo '```'
 echo
 
 # --- Peak memory ---------------------------------------------------------------------
-peak_kib() {  # program, then env assignments
-  local p=$1
-  shift
-  /usr/bin/time -v -o "$work/time.txt" env "$@" "$bin/$p" <"$work/$p.in" >/dev/null
+peak_kib() {  # bin dir, program, then env assignments
+  local dir=$1 p=$2
+  shift 2
+  /usr/bin/time -v -o "$work/time.txt" env "$@" "$dir/$p" <"$work/$p.in" >/dev/null
   local status
   status=$(sed -n 's/^\s*Exit status: //p' "$work/time.txt")
   if [[ $status != 0 ]]; then
-    echo "$p ended with exit status $status on its scripted run" >&2
+    echo "$dir/$p ended with exit status $status on its scripted run" >&2
     exit 1
   fi
   sed -n 's/^\s*Maximum resident set size (kbytes): //p' "$work/time.txt"
 }
-mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
+# Figures over the goal are marked.
+mib() { awk -v k="$1" 'BEGIN { printf (k < 10240 ? "%.1f MiB" : "**%.1f MiB**"), k / 1024 }'; }
 echo "### Peak resident size"
 echo
 echo "Each program on its scripted run (every question answered, every Enter pressed),"
 echo "charts in memory only (NUMLAB_GRAPHICS=image), and again with every chart saved"
-echo "(NUMLAB_CHARTS). Maximum resident set size from /usr/bin/time -v. Goal: under 10 MiB."
+echo "(NUMLAB_CHARTS). Maximum resident set size from /usr/bin/time -v. Goal: under 10 MiB"
+echo "(figures in bold miss it)."
 echo
-echo "| program | typed input | peak RSS | peak RSS, charts saved |"
-echo "|---|---|---:|---:|"
+if [[ -n $bare ]]; then
+  echo "| program | typed input | peak RSS | peak RSS, charts saved | without terminal and window displays | the same, charts saved |"
+  echo "|---|---|---:|---:|---:|---:|"
+else
+  echo "| program | typed input | peak RSS | peak RSS, charts saved |"
+  echo "|---|---|---:|---:|"
+fi
 for p in "${programs[@]}"; do
-  plain=$(peak_kib "$p" NUMLAB_GRAPHICS=image)
-  saving=$(peak_kib "$p" NUMLAB_GRAPHICS=image NUMLAB_CHARTS="$charts")
-  printf '| %s | `%s` | %s | %s |\n' "$p" "${input[$p]}" "$(mib "$plain")" "$(mib "$saving")"
+  row="| $p | \`${input[$p]}\` | $(mib "$(peak_kib "$bin" "$p" NUMLAB_GRAPHICS=image)")"
+  row+=" | $(mib "$(peak_kib "$bin" "$p" NUMLAB_GRAPHICS=image NUMLAB_CHARTS="$charts")")"
+  if [[ -n $bare ]]; then
+    row+=" | $(mib "$(peak_kib "$bare/bin" "$p" NUMLAB_GRAPHICS=image)")"
+    row+=" | $(mib "$(peak_kib "$bare/bin" "$p" NUMLAB_GRAPHICS=image NUMLAB_CHARTS="$charts")")"
+  fi
+  echo "$row |"
 done
+if [[ -n $bare ]]; then
+  echo
+  echo "The two builds differ only in the terminal and window displays: the difference is"
+  echo "what loading libchafa and SDL2, with the libraries they load in turn, costs a run."
+fi
 echo
 echo '```sh'
 echo "printf '2\\n1\\n\\n\\n\\n\\n\\n' | /usr/bin/time -v env NUMLAB_GRAPHICS=image ${bin#"$here"/}/nozzle_study > /dev/null"
