@@ -83,16 +83,28 @@ const std::vector<T>& second(const Operands& ops) {
 
 // The operations under the same names for both types.
 struct Add {
-  template <typename T> static T apply(T a, T b) { return a + b; }
+  template <typename T>
+  static T apply(T a, T b) {
+    return a + b;
+  }
 };
 struct Subtract {
-  template <typename T> static T apply(T a, T b) { return a - b; }
+  template <typename T>
+  static T apply(T a, T b) {
+    return a - b;
+  }
 };
 struct Multiply {
-  template <typename T> static T apply(T a, T b) { return a * b; }
+  template <typename T>
+  static T apply(T a, T b) {
+    return a * b;
+  }
 };
 struct Divide {
-  template <typename T> static T apply(T a, T b) { return a / b; }
+  template <typename T>
+  static T apply(T a, T b) {
+    return a / b;
+  }
 };
 struct Exp {
   static Real apply(Real a) { return numlab::exp(a); }
@@ -196,12 +208,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::fprintf(out, "\n%-24s %12s %12s %8s\n", "operation", "Real ns", "double ns", "ratio");
     for (const auto& [name, real_ns] : ns_per_item_) {
       const std::string suffix = "/Real";
-      if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+      if (name.size() < suffix.size() ||
+          name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
         continue;
       const std::string base = name.substr(0, name.size() - suffix.size());
       const auto twin = ns_per_item_.find(base + "/double");
       if (twin == ns_per_item_.end()) continue;
-      std::fprintf(out, "%-24s %12.2f %12.2f %8.2f\n", base.c_str(), real_ns, twin->second, real_ns / twin->second);
+      std::fprintf(out, "%-24s %12.2f %12.2f %8.2f\n", base.c_str(), real_ns, twin->second,
+                   real_ns / twin->second);
     }
     std::fflush(out);
   }
