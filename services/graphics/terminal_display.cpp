@@ -290,6 +290,8 @@ class TerminalDisplay final : public Display {
       return false;
     }
     info_ = detect_info(nullptr);
+    const char* term = std::getenv("TERM");
+    braille_ = !(term && std::string_view(term).starts_with("linux"));
     if (pixels_ != TerminalPixels::symbols && pixels_of(info_) != pixels_) {
       // A form set by NUMLAB_TERMINAL_PIXELS that the terminal's entry lacks: borrow the
       // sequences of a terminal known to have it.
@@ -379,7 +381,24 @@ class TerminalDisplay final : public Display {
     // Symbols: chafa matches symbols on 8 x 8 pixels per cell; give it exactly that.
     const int width = image ? place.cols * cell_w : place.cols * 8;
     const int height = image ? place.rows * cell_h : place.rows * 8;
-    const std::vector<std::uint8_t> rgb = screen_to_rgb(screen.raster, width, height, image ? nullptr : &screen.texts);
+    std::vector<std::uint8_t> rgb;
+    if (image) {
+      rgb = screen_to_rgb(screen.raster, width, height);
+    } else {
+      // Every line of the chart kept as whole dots: the screen reduced to the symbols' own
+      // grid of dots, each dot then filling its share of chafa's 8 x 8 cell, so that the
+      // symbols fit the picture exactly instead of blurring thin lines away.
+      const int dots_x = 2, dots_y = braille_ ? 4 : 2;
+      const int grid_w = place.cols * dots_x;
+      const std::vector<std::uint8_t> dots =
+          screen_to_rgb(screen.raster, grid_w, place.rows * dots_y, &screen.texts);
+      rgb.resize(static_cast<std::size_t>(width) * height * 3);
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+          for (int k = 0; k < 3; ++k)
+            rgb[(static_cast<std::size_t>(y) * width + x) * 3 + k] =
+                dots[(static_cast<std::size_t>(y * dots_y / 8) * grid_w + x * dots_x / 8) * 3 + k];
+    }
 
     ChafaCanvasConfig* config = chafa_canvas_config_new();
     chafa_canvas_config_set_geometry(config, place.cols, place.rows);
@@ -393,11 +412,15 @@ class TerminalDisplay final : public Display {
       case TerminalPixels::symbols: chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS); break;
     }
     ChafaSymbolMap* symbols = chafa_symbol_map_new();
-    // Block and box-drawing symbols render in nearly every terminal font; thin lines
-    // come out as eighth blocks and box strokes.
-    chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
-                                                                       CHAFA_SYMBOL_TAG_SPACE));
-    chafa_symbol_map_remove_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_BAD));
+    // Braille: 2 x 4 dots a cell, the finest grid of symbols that terminal fonts have.
+    // The Linux console's font has no braille, only half blocks.
+    chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(
+                                              CHAFA_SYMBOL_TAG_SPACE | (braille_ ? CHAFA_SYMBOL_TAG_BRAILLE
+                                                                                 : CHAFA_SYMBOL_TAG_HALF |
+                                                                                       CHAFA_SYMBOL_TAG_SOLID)));
+    // Lines in their own colour over black: a background colour per cell would be a
+    // blend of the lines and the black around them.
+    chafa_canvas_config_set_fg_only_enabled(config, TRUE);
     chafa_canvas_config_set_symbol_map(config, symbols);
     ChafaCanvas* canvas = chafa_canvas_new(config);
     // Four bytes a pixel: chafa 1.12 shears RGB8 rows whose length is not a multiple of four.
@@ -423,7 +446,16 @@ class TerminalDisplay final : public Display {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
         out += cursor_to(place.row + r, place.col);
-        out += text.substr(start, end - start);
+        // chafa resets attributes to the terminal's defaults; keep the screen's black under
+        // the symbols whatever the terminal's own background.
+        const std::string_view row = text.substr(start, end - start);
+        for (std::size_t at = 0; at < row.size();) {
+          const std::size_t reset = row.find("\x1b[0m", at);
+          const std::size_t stop = reset == std::string_view::npos ? row.size() : reset + 4;
+          out += row.substr(at, stop - at);
+          if (reset != std::string_view::npos) out += black;
+          at = stop;
+        }
         start = end + 1;
       }
       for (const PlacedText& t : place_texts(screen.texts, place, size.cols, size.rows)) {
@@ -447,6 +479,7 @@ class TerminalDisplay final : public Display {
   bool on_alternate_ = false;
   ChafaTermInfo* info_ = nullptr;
   ChafaCanvasMode mode_ = CHAFA_CANVAS_MODE_TRUECOLOR;
+  bool braille_ = true;
 };
 
 }  // namespace
