@@ -2,13 +2,12 @@
 // and in a window on an Xvfb screen read back with xwd.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
@@ -16,8 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -109,7 +108,8 @@ TEST(TerminalDisplay, ShowsTheChartAsTextAndGivesTheConsoleBack) {
   std::string chart;
   ASSERT_TRUE(eventually([&] { return term.shows("Profile of the Nozzle", &chart); })) << term.capture();
   EXPECT_EQ(chart.find("enter your choice"), std::string::npos) << chart;
-  for (const char* label : {"0.00", "0.25", "0.75", "X", "Y"}) EXPECT_NE(chart.find(label), std::string::npos) << label;
+  for (const char* label : {"0.00", "0.25", "0.75", "X", "Y"})
+    EXPECT_NE(chart.find(label), std::string::npos) << label;
   const std::vector<std::string> chart_lines = lines_of(chart);
   ASSERT_EQ(chart_lines.size(), 24u);
   // Title near the top, X labels near the bottom, as on the screen.
@@ -128,7 +128,8 @@ TEST(TerminalDisplay, ShowsTheChartAsTextAndGivesTheConsoleBack) {
   std::string third;
   ASSERT_TRUE(eventually([&] {
     third = term.capture();
-    return third.find("Profile of the Nozzle") == std::string::npos && third.find("Mach number by") == std::string::npos;
+    return third.find("Profile of the Nozzle") == std::string::npos &&
+           third.find("Mach number by") == std::string::npos;
   }));
   term.keys("Enter");
 
@@ -138,7 +139,8 @@ TEST(TerminalDisplay, ShowsTheChartAsTextAndGivesTheConsoleBack) {
   const std::vector<std::string> before_lines = lines_of(before);
   const std::vector<std::string> after_lines = lines_of(after);
   std::size_t asked = 0;
-  while (asked < before_lines.size() && before_lines[asked].find("enter your choice") == std::string::npos) ++asked;
+  while (asked < before_lines.size() && before_lines[asked].find("enter your choice") == std::string::npos)
+    ++asked;
   ASSERT_LT(asked, before_lines.size());
   ASSERT_GT(after_lines.size(), asked + 1);
   for (std::size_t i = 0; i <= asked; ++i) EXPECT_EQ(after_lines[i], before_lines[i]) << "line " << i;
@@ -152,9 +154,10 @@ TEST(TerminalDisplay, ShowsTheChartAsTextAndGivesTheConsoleBack) {
 TEST(TerminalDisplay, CtrlCDuringTheChartRestoresTheConsoleFirst) {
   if (!have_tool("tmux")) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
   // After the program: whether the terminal echoes again ("echo", not "-echo").
-  const std::string command = "env LC_ALL=C.UTF-8 NUMLAB_GRAPHICS=terminal NUMLAB_TERMINAL_PIXELS=symbols " +
-                              program_path("nozzle_study") +
-                              "; echo EXIT=$?; stty -a | tr ' ' '\\n' | grep -x -e -echo -e echo; echo DONE; sleep 600";
+  const std::string command =
+      "env LC_ALL=C.UTF-8 NUMLAB_GRAPHICS=terminal NUMLAB_TERMINAL_PIXELS=symbols " +
+      program_path("nozzle_study") +
+      "; echo EXIT=$?; stty -a | tr ' ' '\\n' | grep -x -e -echo -e echo; echo DONE; sleep 600";
   TmuxTerminal term(command);
   ASSERT_TRUE(eventually([&] { return term.shows("if no,enter - 2"); })) << term.capture();
   term.keys("2 Enter");
@@ -186,8 +189,8 @@ ProcessResult run_charts_on_pty(const std::map<std::string, std::string>& env) {
   const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
   if (pid < 0) return result;
   if (pid == 0) {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "TERM_PROGRAM", "KITTY_WINDOW_ID", "COLORTERM", "TMUX",
-                             "NUMLAB_CHARTS"})
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "TERM_PROGRAM", "KITTY_WINDOW_ID", "COLORTERM",
+                             "TMUX", "NUMLAB_CHARTS"})
       unsetenv(name);
     for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
     const std::string path = program_path("nozzle_study");
@@ -262,12 +265,18 @@ bool first_kitty_image(const std::string& out, int& width, int& height, std::vec
     int bits = 0, value = 0;
     for (char ch : chunk) {
       int v;
-      if (ch >= 'A' && ch <= 'Z') v = ch - 'A';
-      else if (ch >= 'a' && ch <= 'z') v = ch - 'a' + 26;
-      else if (ch >= '0' && ch <= '9') v = ch - '0' + 52;
-      else if (ch == '+') v = 62;
-      else if (ch == '/') v = 63;
-      else break;  // '=': the chunk's padding
+      if (ch >= 'A' && ch <= 'Z')
+        v = ch - 'A';
+      else if (ch >= 'a' && ch <= 'z')
+        v = ch - 'a' + 26;
+      else if (ch >= '0' && ch <= '9')
+        v = ch - '0' + 52;
+      else if (ch == '+')
+        v = 62;
+      else if (ch == '/')
+        v = 63;
+      else
+        break;  // '=': the chunk's padding
       value = (value << 6 | v) & 0xFFFFFF;
       bits += 6;
       if (bits >= 8) {
@@ -302,13 +311,23 @@ TEST(TerminalDisplay, ImagesOrSymbolsAsSetOrDetected) {
     Form expected;
   };
   const Case cases[] = {
-      {"kitty set", {{"NUMLAB_GRAPHICS", "terminal"}, {"NUMLAB_TERMINAL_PIXELS", "kitty"}, {"TERM", "xterm-256color"}}, kitty},
-      {"sixels set", {{"NUMLAB_GRAPHICS", "terminal"}, {"NUMLAB_TERMINAL_PIXELS", "sixels"}, {"TERM", "xterm-256color"}}, sixels},
-      {"iterm2 set", {{"NUMLAB_GRAPHICS", "terminal"}, {"NUMLAB_TERMINAL_PIXELS", "iterm2"}, {"TERM", "xterm-256color"}}, iterm2},
-      {"symbols set", {{"NUMLAB_GRAPHICS", "terminal"}, {"NUMLAB_TERMINAL_PIXELS", "symbols"}, {"TERM", "xterm-kitty"}}, symbols},
+      {"kitty set",
+       {{"NUMLAB_GRAPHICS", "terminal"}, {"NUMLAB_TERMINAL_PIXELS", "kitty"}, {"TERM", "xterm-256color"}},
+       kitty},
+      {"sixels set",
+       {{"NUMLAB_GRAPHICS", "terminal"}, {"NUMLAB_TERMINAL_PIXELS", "sixels"}, {"TERM", "xterm-256color"}},
+       sixels},
+      {"iterm2 set",
+       {{"NUMLAB_GRAPHICS", "terminal"}, {"NUMLAB_TERMINAL_PIXELS", "iterm2"}, {"TERM", "xterm-256color"}},
+       iterm2},
+      {"symbols set",
+       {{"NUMLAB_GRAPHICS", "terminal"}, {"NUMLAB_TERMINAL_PIXELS", "symbols"}, {"TERM", "xterm-kitty"}},
+       symbols},
       {"auto, kitty", {{"NUMLAB_GRAPHICS", "auto"}, {"TERM", "xterm-kitty"}}, kitty},
       {"auto, foot", {{"NUMLAB_GRAPHICS", "auto"}, {"TERM", "foot"}}, sixels},
-      {"auto, iTerm2", {{"NUMLAB_GRAPHICS", "auto"}, {"TERM", "xterm-256color"}, {"TERM_PROGRAM", "iTerm.app"}}, iterm2},
+      {"auto, iTerm2",
+       {{"NUMLAB_GRAPHICS", "auto"}, {"TERM", "xterm-256color"}, {"TERM_PROGRAM", "iTerm.app"}},
+       iterm2},
       {"auto, xterm", {{"NUMLAB_GRAPHICS", "auto"}, {"TERM", "xterm-256color"}}, symbols},
   };
   for (const Case& c : cases) {
@@ -324,7 +343,9 @@ TEST(TerminalDisplay, ImagesOrSymbolsAsSetOrDetected) {
     bool has_sixels = false;
     for (std::size_t at = 0; !has_sixels && (at = r.out.find("\x1bP", at)) != std::string::npos; ++at) {
       std::size_t end = at + 2;
-      while (end < r.out.size() && (std::isdigit(static_cast<unsigned char>(r.out[end])) || r.out[end] == ';')) ++end;
+      while (end < r.out.size() &&
+             (std::isdigit(static_cast<unsigned char>(r.out[end])) || r.out[end] == ';'))
+        ++end;
       has_sixels = end < r.out.size() && r.out[end] == 'q';
     }
     EXPECT_EQ(has_kitty, c.expected == kitty);
@@ -390,7 +411,9 @@ class VirtualScreen {
       waitpid(pid_, nullptr, 0);
     }
   }
-  std::string x(const std::string& command) const { return shell("DISPLAY=" + display + " " + command + " 2>/dev/null"); }
+  std::string x(const std::string& command) const {
+    return shell("DISPLAY=" + display + " " + command + " 2>/dev/null");
+  }
 
   std::string display;
 

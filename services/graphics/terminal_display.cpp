@@ -1,5 +1,6 @@
 #include "services/graphics/terminal_display.hpp"
 
+#include <chafa.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -16,8 +17,6 @@
 #include "services/graphics/display_factories.hpp"
 #include "services/terminal.hpp"
 
-#include <chafa.h>
-
 extern char** environ;
 
 namespace numlab::graphics {
@@ -26,7 +25,9 @@ namespace {
 
 constexpr int kGlyph = 8;  // the device's character cell, in screen pixels
 
-bool is_blank(char32_t c) { return c == U' ' || c == 0 || c == 0xA0; }
+bool is_blank(char32_t c) {
+  return c == U' ' || c == 0 || c == 0xA0;
+}
 
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -96,7 +97,8 @@ std::vector<PlacedText> place_texts(const std::vector<TextRun>& texts, const Can
     if (mid_y < 0 || mid_y >= kScreenHeight) continue;
     const int row = canvas.row + std::min(static_cast<int>(mid_y / sy), canvas.rows - 1);
     if (row < 0 || row >= term_rows) continue;
-    if (static_cast<int>(trimmed.size()) > term_cols) trimmed.resize(static_cast<std::size_t>(std::max(term_cols, 0)));
+    if (static_cast<int>(trimmed.size()) > term_cols)
+      trimmed.resize(static_cast<std::size_t>(std::max(term_cols, 0)));
     const int m = static_cast<int>(trimmed.size());
     if (m == 0) continue;
     // Right-aligned fields (the numeric labels) keep their right end where it was on the
@@ -114,7 +116,8 @@ std::vector<PlacedText> place_texts(const std::vector<TextRun>& texts, const Can
 
   std::vector<PlacedText> placed;
   for (auto& items : by_row) {
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.desired < b.desired; });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& a, const Item& b) { return a.desired < b.desired; });
     // Left to right, each text starts at least one blank after the one before it; then
     // right to left, each ends one blank before the next and inside the terminal.
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -163,8 +166,10 @@ std::vector<std::uint8_t> screen_to_rgb(const Raster& raster, int width, int hei
           const std::uint8_t c = colors[static_cast<std::size_t>(y) * kScreenWidth + x];
           if (c == 0) continue;
           auto it = std::find_if(counts.begin(), counts.end(), [c](const auto& e) { return e.first == c; });
-          if (it == counts.end()) counts.emplace_back(c, 1);
-          else ++it->second;
+          if (it == counts.end())
+            counts.emplace_back(c, 1);
+          else
+            ++it->second;
         }
       }
       std::uint8_t chosen = 0;
@@ -188,13 +193,16 @@ std::vector<std::uint8_t> screen_to_rgb(const Raster& raster, int width, int hei
 namespace {
 
 TerminalPixels pixels_of(ChafaTermInfo* info) {
-  if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) return TerminalPixels::kitty;
+  if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1))
+    return TerminalPixels::kitty;
   if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE)) return TerminalPixels::iterm2;
   if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS)) return TerminalPixels::sixels;
   return TerminalPixels::symbols;
 }
 
-ChafaTermInfo* detect_info(char** envp) { return chafa_term_db_detect(chafa_term_db_get_default(), envp ? envp : environ); }
+ChafaTermInfo* detect_info(char** envp) {
+  return chafa_term_db_detect(chafa_term_db_get_default(), envp ? envp : environ);
+}
 
 }  // namespace
 
@@ -218,7 +226,9 @@ std::string sgr_color(ChafaCanvasMode mode, Rgb c, bool background) {
       // Nearest of the 6 x 6 x 6 cube and the grey ramp (16..255): these do not depend on
       // the user's choice of the 16 basic colours.
       static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
-      auto dist = [&](int r, int g, int b) { return (r - c.r) * (r - c.r) + (g - c.g) * (g - c.g) + (b - c.b) * (b - c.b); };
+      auto dist = [&](int r, int g, int b) {
+        return (r - c.r) * (r - c.r) + (g - c.g) * (g - c.g) + (b - c.b) * (b - c.b);
+      };
       int best = 16, best_d = 1 << 30;
       for (int i = 16; i < 256; ++i) {
         int r, g, b;
@@ -238,10 +248,10 @@ std::string sgr_color(ChafaCanvasMode mode, Rgb c, bool background) {
     }
     default: {
       // The eight ANSI colours and their bright forms, by the usual xterm values.
-      static constexpr Rgb kAnsi[16] = {{0, 0, 0},     {205, 0, 0},    {0, 205, 0},    {205, 205, 0},
-                                        {0, 0, 238},   {205, 0, 205},  {0, 205, 205},  {229, 229, 229},
-                                        {127, 127, 127}, {255, 0, 0},  {0, 255, 0},    {255, 255, 0},
-                                        {92, 92, 255}, {255, 0, 255},  {0, 255, 255},  {255, 255, 255}};
+      static constexpr Rgb kAnsi[16] = {{0, 0, 0},       {205, 0, 0},   {0, 205, 0},   {205, 205, 0},
+                                        {0, 0, 238},     {205, 0, 205}, {0, 205, 205}, {229, 229, 229},
+                                        {127, 127, 127}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                        {92, 92, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
       int best = 0, best_d = 1 << 30;
       for (int i = 0; i < 16; ++i) {
         const int d = (kAnsi[i].r - c.r) * (kAnsi[i].r - c.r) + (kAnsi[i].g - c.g) * (kAnsi[i].g - c.g) +
@@ -257,7 +267,9 @@ std::string sgr_color(ChafaCanvasMode mode, Rgb c, bool background) {
   }
 }
 
-std::string cursor_to(int row, int col) { return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H"; }
+std::string cursor_to(int row, int col) {
+  return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+}
 
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -303,10 +315,14 @@ class TerminalDisplay final : public Display {
       chafa_term_info_supplement(info_, donor);
       chafa_term_info_unref(donor);
     }
-    if (chafa_term_info_have_seq(info_, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT)) mode_ = CHAFA_CANVAS_MODE_TRUECOLOR;
-    else if (chafa_term_info_have_seq(info_, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256)) mode_ = CHAFA_CANVAS_MODE_INDEXED_240;
-    else if (chafa_term_info_have_seq(info_, CHAFA_TERM_SEQ_SET_COLOR_FGBG_16)) mode_ = CHAFA_CANVAS_MODE_INDEXED_16;
-    else mode_ = CHAFA_CANVAS_MODE_FGBG;
+    if (chafa_term_info_have_seq(info_, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT))
+      mode_ = CHAFA_CANVAS_MODE_TRUECOLOR;
+    else if (chafa_term_info_have_seq(info_, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256))
+      mode_ = CHAFA_CANVAS_MODE_INDEXED_240;
+    else if (chafa_term_info_have_seq(info_, CHAFA_TERM_SEQ_SET_COLOR_FGBG_16))
+      mode_ = CHAFA_CANVAS_MODE_INDEXED_16;
+    else
+      mode_ = CHAFA_CANVAS_MODE_FGBG;
     return true;
   }
 
@@ -409,15 +425,17 @@ class TerminalDisplay final : public Display {
       case TerminalPixels::kitty: chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_KITTY); break;
       case TerminalPixels::iterm2: chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_ITERM2); break;
       case TerminalPixels::sixels: chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS); break;
-      case TerminalPixels::symbols: chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS); break;
+      case TerminalPixels::symbols:
+        chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+        break;
     }
     ChafaSymbolMap* symbols = chafa_symbol_map_new();
     // Braille: 2 x 4 dots a cell, the finest grid of symbols that terminal fonts have.
     // The Linux console's font has no braille, only half blocks.
-    chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(
-                                              CHAFA_SYMBOL_TAG_SPACE | (braille_ ? CHAFA_SYMBOL_TAG_BRAILLE
-                                                                                 : CHAFA_SYMBOL_TAG_HALF |
-                                                                                       CHAFA_SYMBOL_TAG_SOLID)));
+    chafa_symbol_map_add_by_tags(
+        symbols, static_cast<ChafaSymbolTags>(
+                     CHAFA_SYMBOL_TAG_SPACE |
+                     (braille_ ? CHAFA_SYMBOL_TAG_BRAILLE : CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID)));
     // Lines in their own colour over black: a background colour per cell would be a
     // blend of the lines and the black around them.
     chafa_canvas_config_set_fg_only_enabled(config, TRUE);
@@ -430,7 +448,8 @@ class TerminalDisplay final : public Display {
       rgba[i * 4 + 1] = rgb[i * 3 + 1];
       rgba[i * 4 + 2] = rgb[i * 3 + 2];
     }
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width, height, width * 4);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width, height,
+                                 width * 4);
     GString* printed = chafa_canvas_print(canvas, info_);
 
     const std::string black = sgr_color(mode_, Rgb{}, true);

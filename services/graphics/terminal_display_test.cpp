@@ -34,7 +34,8 @@ TEST(FitCanvas, KeepsTheScreenShapeAndCentres) {
 
 // The texts of a single-curve chart in the frame 1, 1, 600, 450, with 11 X labels.
 std::vector<TextRun> chart_texts() {
-  std::vector<TextRun> texts = {{585, 418, 15, "X"}, {46, 11, 15, "Y"}, {301, 16, 15, "Profile of the Nozzle "}};
+  std::vector<TextRun> texts = {
+      {585, 418, 15, "X"}, {46, 11, 15, "Y"}, {301, 16, 15, "Profile of the Nozzle "}};
   const int gx[] = {51, 103, 155, 207, 259, 311, 362, 414, 466, 518, 570};
   const char* labels[] = {"  0.00", "  0.10", "  0.20", "  0.30", "  0.40", "  0.50",
                           "  0.60", "  0.70", "  0.80", "  0.90", "  1.00"};
@@ -80,7 +81,8 @@ TEST(PlaceTexts, LabelsOfOneRowStayApartAndInsideA80x24Terminal) {
     EXPECT_LE(label_row[i]->col + static_cast<int>(label_row[i]->text.size()), 80);
     if (i > 0) {
       // In screen order, with at least one blank between neighbours.
-      EXPECT_GE(label_row[i]->col, label_row[i - 1]->col + static_cast<int>(label_row[i - 1]->text.size()) + 1);
+      EXPECT_GE(label_row[i]->col,
+                label_row[i - 1]->col + static_cast<int>(label_row[i - 1]->text.size()) + 1);
     }
   }
   EXPECT_EQ(label_row.front()->text, U"0.00");
@@ -153,7 +155,8 @@ TEST(TerminalPixelsSetting, AcceptsTheFourFormsAndDetectsOtherwise) {
   EXPECT_EQ(parse_terminal_pixels(""), std::nullopt);
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(parse_terminal_pixels("sixel"), std::nullopt);
-  EXPECT_NE(::testing::internal::GetCapturedStderr().find("kitty, iterm2, sixels, symbols"), std::string::npos);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("kitty, iterm2, sixels, symbols"),
+            std::string::npos);
 }
 
 TEST(TerminalPixelsDetection, FollowsTheTerminalNamedInTheEnvironment) {
@@ -162,12 +165,9 @@ TEST(TerminalPixelsDetection, FollowsTheTerminalNamedInTheEnvironment) {
     TerminalPixels expected;
   };
   const Case cases[] = {
-      {"TERM=xterm-kitty", TerminalPixels::kitty},
-      {"TERM_PROGRAM=iTerm.app", TerminalPixels::iterm2},
-      {"TERM=foot", TerminalPixels::sixels},
-      {"TERM=xterm-256color", TerminalPixels::symbols},
-      {"TERM=tmux-256color", TerminalPixels::symbols},
-      {"TERM=linux", TerminalPixels::symbols},
+      {"TERM=xterm-kitty", TerminalPixels::kitty},     {"TERM_PROGRAM=iTerm.app", TerminalPixels::iterm2},
+      {"TERM=foot", TerminalPixels::sixels},           {"TERM=xterm-256color", TerminalPixels::symbols},
+      {"TERM=tmux-256color", TerminalPixels::symbols}, {"TERM=linux", TerminalPixels::symbols},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.variable);

@@ -74,8 +74,8 @@ class WindowDisplay final : public Display {
                                kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_SHOWN);
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_) {
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
-                                   kScreenHeight);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                   kScreenWidth, kScreenHeight);
     }
     if (!texture_) {
       close();
@@ -135,9 +135,7 @@ class WindowDisplay final : public Display {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       switch (event.type) {
-        case SDL_QUIT:
-          done = true;
-          break;
+        case SDL_QUIT: done = true; break;
         case SDL_KEYDOWN:
           if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER ||
               event.key.keysym.sym == SDLK_RETURN2)
@@ -146,11 +144,11 @@ class WindowDisplay final : public Display {
         case SDL_WINDOWEVENT:
           if (event.window.event == SDL_WINDOWEVENT_CLOSE) done = true;
           if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
-              event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+              event.window.event == SDL_WINDOWEVENT_RESTORED ||
+              event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             repaint = true;
           break;
-        default:
-          break;
+        default: break;
       }
     }
     if (repaint && !done) paint();
@@ -179,5 +177,7 @@ std::unique_ptr<Display> make_window_display(std::string_view program_name, Wind
 #if defined(__SANITIZE_ADDRESS__)
 // Sanitizer builds: SDL's desktop session (D-Bus) keeps one buffer that only the process's
 // end frees; it is not ours to free, so the leak check passes it by.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
 #endif

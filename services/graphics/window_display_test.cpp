@@ -15,7 +15,8 @@ TEST(WindowScale, LargestWholeFactorThatFitsAtLeastOne) {
       {1600, 1200, 2}, {1920, 1080, 2}, {1280, 960, 2}, {1279, 960, 1},
       {3840, 2160, 4}, {800, 600, 1},   {600, 400, 1},  {0, 0, 1},
   };
-  for (const Case& c : cases) EXPECT_EQ(window_scale(c.width, c.height), c.expected) << c.width << "x" << c.height;
+  for (const Case& c : cases)
+    EXPECT_EQ(window_scale(c.width, c.height), c.expected) << c.width << "x" << c.height;
 }
 
 TEST(WindowTitle, ProgramAndChartTitle) {
