@@ -93,6 +93,13 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
+// Whether text (UTF-8) has a braille symbol (U+2800..U+28FF), the cells of the picture.
+bool has_braille(const std::string& text) {
+  for (std::size_t i = 0; i + 2 < text.size(); ++i)
+    if (text[i] == '\xE2' && (text[i + 1] & 0xFC) == ('\xA0' & 0xFC)) return true;
+  return false;
+}
+
 TEST(TerminalDisplay, ShowsTheChartAsTextAndGivesTheConsoleBack) {
   if (!have_tool("tmux")) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
   const std::string command = "env LC_ALL=C.UTF-8 NUMLAB_GRAPHICS=terminal NUMLAB_TERMINAL_PIXELS=symbols " +
@@ -108,6 +115,7 @@ TEST(TerminalDisplay, ShowsTheChartAsTextAndGivesTheConsoleBack) {
   std::string chart;
   ASSERT_TRUE(eventually([&] { return term.shows("Profile of the Nozzle", &chart); })) << term.capture();
   EXPECT_EQ(chart.find("enter your choice"), std::string::npos) << chart;
+  EXPECT_TRUE(has_braille(chart)) << chart;  // the picture, as braille dots
   for (const char* label : {"0.00", "0.25", "0.75", "X", "Y"})
     EXPECT_NE(chart.find(label), std::string::npos) << label;
   const std::vector<std::string> chart_lines = lines_of(chart);
@@ -145,8 +153,8 @@ TEST(TerminalDisplay, ShowsTheChartAsTextAndGivesTheConsoleBack) {
   ASSERT_GT(after_lines.size(), asked + 1);
   for (std::size_t i = 0; i <= asked; ++i) EXPECT_EQ(after_lines[i], before_lines[i]) << "line " << i;
   EXPECT_EQ(after_lines[asked + 1], "1");  // the typed choice, echoed
-  for (const char* gone : {"Profile of the Nozzle", "\u2500", "\u2594"})
-    EXPECT_EQ(after.find(gone), std::string::npos) << after;
+  EXPECT_EQ(after.find("Profile of the Nozzle"), std::string::npos) << after;
+  EXPECT_FALSE(has_braille(after)) << after;
   term.keys("Enter");
   ASSERT_TRUE(eventually([&] { return term.shows("EXIT=0"); })) << term.capture();
 }
