@@ -19,6 +19,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -75,6 +76,9 @@ class TmuxTerminal {
   ~TmuxTerminal() { shell(tmux() + " kill-server >/dev/null 2>&1"); }
   std::string capture() const { return shell(tmux() + " capture-pane -p -t 0 2>/dev/null"); }
   void keys(const std::string& keys) const { shell(tmux() + " send-keys -t 0 " + keys); }
+  void resize(int cols, int rows) const {
+    shell(tmux() + " resize-window -t 0 -x " + std::to_string(cols) + " -y " + std::to_string(rows));
+  }
   bool shows(const std::string& text, std::string* screen = nullptr) const {
     const std::string now = capture();
     if (screen) *screen = now;
@@ -157,6 +161,40 @@ TEST(TerminalDisplay, ShowsTheChartAsTextAndGivesTheConsoleBack) {
   EXPECT_FALSE(has_braille(after)) << after;
   term.keys("Enter");
   ASSERT_TRUE(eventually([&] { return term.shows("EXIT=0"); })) << term.capture();
+}
+
+TEST(TerminalDisplay, RedrawsForTheNewSizeWhenTheTerminalIsResized) {
+  if (!have_tool("tmux")) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
+  const std::string command = "env LC_ALL=C.UTF-8 NUMLAB_GRAPHICS=terminal NUMLAB_TERMINAL_PIXELS=symbols " +
+                              program_path("nozzle_study") + "; echo EXIT=$?; sleep 600";
+  TmuxTerminal term(command);
+  ASSERT_TRUE(eventually([&] { return term.shows("if no,enter - 2"); })) << term.capture();
+  term.keys("2 Enter");
+  ASSERT_TRUE(eventually([&] { return term.shows("enter your choice"); })) << term.capture();
+  term.keys("1 Enter");
+  ASSERT_TRUE(eventually([&] { return term.shows("Profile of the Nozzle"); })) << term.capture();
+  term.resize(120, 40);
+  // 107 x 40 cells hold the screen at 4:3, from column 6: the title starts at column
+  // 6 + 301 / 5.98 of row 1, the X labels stand on row 36.
+  auto column_of = [](const std::string& line, const std::string& text) {
+    const std::size_t at = line.find(text);
+    if (at == std::string::npos) return -1;
+    int column = 0;
+    for (std::size_t i = 0; i < at; ++i) column += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+    return column;
+  };
+  std::vector<std::string> lines;
+  ASSERT_TRUE(eventually([&] {
+    lines = lines_of(term.capture());
+    return lines.size() == 40 && column_of(lines[1], "Profile of the Nozzle") == 56;
+  })) << term.capture();
+  EXPECT_NE(lines[36].find("0.13"), std::string::npos) << lines[36];
+  for (int i = 0; i < 4; ++i) term.keys("Enter");
+  std::string after;
+  ASSERT_TRUE(eventually([&] { return term.shows("goodbye", &after); })) << term.capture();
+  // Nothing of the picture is left on the console text after the resize.
+  EXPECT_FALSE(has_braille(after)) << after;
+  EXPECT_NE(after.find("if no,enter - 2"), std::string::npos) << after;
 }
 
 TEST(TerminalDisplay, CtrlCDuringTheChartRestoresTheConsoleFirst) {
