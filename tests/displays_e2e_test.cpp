@@ -31,6 +31,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
+#ifdef NUMLAB_HAVE_TERMINAL_DISPLAY
+constexpr bool kTerminalBuilt = true;
+#else
+constexpr bool kTerminalBuilt = false;
+#endif
+#ifdef NUMLAB_HAVE_WINDOW_DISPLAY
+constexpr bool kWindowBuilt = true;
+#else
+constexpr bool kWindowBuilt = false;
+#endif
+
 // Runs a shell command; its standard output, and its exit status in status.
 std::string shell(const std::string& command, int* status = nullptr) {
   std::string out;
@@ -105,6 +116,7 @@ bool has_braille(const std::string& text) {
 }
 
 TEST(TerminalDisplay, ShowsTheChartAsTextAndGivesTheConsoleBack) {
+  if (!kTerminalBuilt) GTEST_SKIP() << "built without libchafa: no terminal display";
   if (!have_tool("tmux")) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
   const std::string command = "env LC_ALL=C.UTF-8 NUMLAB_GRAPHICS=terminal NUMLAB_TERMINAL_PIXELS=symbols " +
                               program_path("nozzle_study") + "; echo EXIT=$?; sleep 600";
@@ -164,6 +176,7 @@ TEST(TerminalDisplay, ShowsTheChartAsTextAndGivesTheConsoleBack) {
 }
 
 TEST(TerminalDisplay, RedrawsForTheNewSizeWhenTheTerminalIsResized) {
+  if (!kTerminalBuilt) GTEST_SKIP() << "built without libchafa: no terminal display";
   if (!have_tool("tmux")) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
   const std::string command = "env LC_ALL=C.UTF-8 NUMLAB_GRAPHICS=terminal NUMLAB_TERMINAL_PIXELS=symbols " +
                               program_path("nozzle_study") + "; echo EXIT=$?; sleep 600";
@@ -198,6 +211,7 @@ TEST(TerminalDisplay, RedrawsForTheNewSizeWhenTheTerminalIsResized) {
 }
 
 TEST(TerminalDisplay, CtrlCDuringTheChartRestoresTheConsoleFirst) {
+  if (!kTerminalBuilt) GTEST_SKIP() << "built without libchafa: no terminal display";
   if (!have_tool("tmux")) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
   // After the program: whether the terminal echoes again ("echo", not "-echo").
   const std::string command =
@@ -350,6 +364,7 @@ bool first_kitty_image(const std::string& out, int& width, int& height, std::vec
 
 // Which form reaches the terminal: the setting, else chafa's detection under auto.
 TEST(TerminalDisplay, ImagesOrSymbolsAsSetOrDetected) {
+  if (!kTerminalBuilt) GTEST_SKIP() << "built without libchafa: no terminal display";
   enum Form { kitty, sixels, iterm2, symbols };
   struct Case {
     const char* name;
@@ -593,6 +608,7 @@ class RunningProgram {
 };
 
 TEST(WindowDisplay, ShowsTheChartInAWindowThatEnterCloses) {
+  if (!kWindowBuilt) GTEST_SKIP() << "built without SDL2: no window display";
   if (!have_tool("Xvfb") || !have_tool("xwd") || !have_tool("xdotool"))
     GTEST_SKIP() << "Xvfb, xwd or xdotool is missing (Debian packages xvfb, x11-apps, xdotool)";
   VirtualScreen screen;
@@ -658,6 +674,7 @@ TEST(WindowDisplay, ShowsTheChartInAWindowThatEnterCloses) {
 }
 
 TEST(WindowDisplay, TheTwoPanelsOfSplineStudyShareOneWindow) {
+  if (!kWindowBuilt) GTEST_SKIP() << "built without SDL2: no window display";
   if (!have_tool("Xvfb") || !have_tool("xwd") || !have_tool("xdotool"))
     GTEST_SKIP() << "Xvfb, xwd or xdotool is missing (Debian packages xvfb, x11-apps, xdotool)";
   VirtualScreen screen;
