@@ -99,6 +99,9 @@ def token_reader():
         "end_of_input": plan(statement(3, 0b001)) + b"1 2",
         "utf8_text": plan(statement(2, 0b01), utf8=True) + "1,5 \u0440\u0443\u0441\n".encode(),
         "invalid_utf8": plan(statement(2, 0b10), utf8=True) + b"\xff\xfe 3 \xc3\n4\n",
+        # Every character code page 866 has, as UTF-8, then a number.
+        "utf8_cp866_letters": plan(statement(1, 0), utf8=True)
+        + bytes(range(0x80, 0x100)).decode("cp866").encode() + b" 5\n",
     }
     for name, data in seeds.items():
         write("token_reader", name, data)

@@ -4,7 +4,8 @@
 // cannot) and returns from its wait at once. Besides what the sanitizers catch (a write
 // off the raster), every drawing call may change only pixels inside the box its
 // arguments span, and only to the current colour; a solid thin line sets both end
-// points; InitGraph gives a blank screen; nothing is drawn while the screen is closed.
+// points; a text shows the glyphs of its characters; InitGraph gives a blank screen;
+// nothing is drawn while the screen is closed.
 
 #include <algorithm>
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.hpp"
+#include "services/graphics/font.hpp"
 #include "services/graphics/raster_device.hpp"
 
 namespace {
@@ -88,6 +90,30 @@ __attribute__((no_sanitize("coverage"))) void check_changes(std::vector<std::uin
                  color);
     }
     std::memcpy(was_row, is_row, kRowBytes);
+  }
+}
+
+// Each cell shows its glyph: set bits in the colour, the rest as it was before the call
+// (the cells of one text never overlap).
+__attribute__((no_sanitize("coverage"))) void check_text(const std::vector<std::uint8_t>& before,
+                                                         const Raster& after, int x, int y,
+                                                         const std::string& text, std::uint8_t color) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto& rows = numlab::graphics::glyph(static_cast<unsigned char>(text[i]));
+    for (int row = 0; row < 8; ++row) {
+      for (int column = 0; column < 8; ++column) {
+        const int px = x + 8 * static_cast<int>(i) + column, py = y + row;
+        if (px < 0 || py < 0 || px >= numlab::graphics::kScreenWidth || py >= numlab::graphics::kScreenHeight)
+          continue;
+        const bool set = (rows[static_cast<std::size_t>(row)] >> (7 - column)) & 1;
+        const std::uint8_t was =
+            before[static_cast<std::size_t>(py) * kRowBytes + static_cast<std::size_t>(px)];
+        const std::uint8_t want = set ? color : was;
+        FUZZ_CHECK(after.at(px, py) == want,
+                   "text at (%d, %d): character %zu (%02x) pixel (%d, %d) is %d, not %d", x, y, i,
+                   static_cast<unsigned char>(text[i]), px, py, after.at(px, py), want);
+      }
+    }
   }
 }
 
@@ -169,6 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (char& c : text) c = static_cast<char>(in.byte());
         device.OutTextXY(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), text);
         box = Box{x, y, x + 8 * static_cast<int>(text.size()) - 1, y + 7};
+        if (was_open) check_text(before, device.raster(), x, y, text, color);
         break;
       }
       case 5: device.SetColor(in.word()); break;

@@ -4,11 +4,11 @@
 // read_real (bits 2..5) and whether a wait for Enter follows it (bit 6). The rest is the
 // typed text.
 //
-// In code page 866 the console is checked against a model built here from the reading
-// rules: the same tokens, the same values (a real token's value is the Real nearest its
-// digits, through real_from_decimal), and a malformed token or the end of input ends in
-// the 106 report, raised by end_read, with the place of the first failed read. In UTF-8
-// only the shape is checked: no crash, and nothing but that report, from end_read.
+// The console is checked against a model built here from the reading rules: the same
+// tokens, the same values (a real token's value is the Real nearest its digits, through
+// real_from_decimal), and a malformed token or the end of input ends in the 106 report,
+// raised by end_read, with the place of the first failed read. UTF-8 lines are decoded
+// to code page 866 with the console's own decoder before the model reads them.
 
 #include <algorithm>
 #include <cstddef>
@@ -18,9 +18,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "fuzz/fuzz_check.hpp"
 #include "services/console.hpp"
+#include "services/cp866.hpp"
 #include "services/real.hpp"
 #include "services/real_decimal.hpp"
 #include "services/run_error.hpp"
@@ -111,13 +113,15 @@ std::optional<Real> model_real(std::string_view t) {
 // first 126 characters count) and the pending rest of the current line with its CR LF.
 class ModelInput {
  public:
-  explicit ModelInput(std::string_view text) {
+  ModelInput(std::string_view text, bool utf8) {
     while (!text.empty()) {
       const std::size_t end = text.find('\n');
       std::string_view raw = text.substr(0, end);
       text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
       if (end != std::string_view::npos && !raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-      lines_.emplace_back(raw.substr(0, kLineCapacity));
+      std::string line = utf8 ? numlab::utf8_to_cp866(raw) : std::string(raw);
+      if (line.size() > kLineCapacity) line.resize(kLineCapacity);
+      lines_.push_back(std::move(line));
     }
   }
   // The next token of at most `limit` characters; nullopt at the end of input.
@@ -183,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               size - 1 - static_cast<std::size_t>(statement_count));
 
   numlab::ConsoleCapture console(text, utf8);
-  ModelInput model(text);
+  ModelInput model(text, utf8);
   for (int s = 0; s < statement_count; ++s) {
     const Statement& st = plan[s];
     bool failed = false;
@@ -191,11 +195,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int r = 0; r < st.reads; ++r) {
       const bool is_real = ((st.real_mask >> r) & 1) != 0;
       std::optional<std::string> token;
-      if (!failed && !utf8) token = model.token(is_real ? kRealLimit : kIntLimit);
+      if (!failed) token = model.token(is_real ? kRealLimit : kIntLimit);
       try {
         if (is_real) {
           const Real got = numlab::read_real();
-          if (failed || utf8) continue;
+          if (failed) continue;
           const std::optional<Real> want = token ? model_real(*token) : std::nullopt;
           if (!want) {
             failed = true;
@@ -209,7 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      static_cast<unsigned long long>(want->bits()));
         } else {
           const std::int16_t got = numlab::read_int();
-          if (failed || utf8) continue;
+          if (failed) continue;
           const std::optional<std::int32_t> want = token ? model_int(*token) : std::nullopt;
           if (!want) {
             failed = true;
@@ -231,7 +235,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(!failed, "end_read of statement %d raised nothing after a failed read", s);
     } catch (const numlab::RunError& error) {
       FUZZ_CHECK(error.code() == numlab::fault_code::kInvalidNumber, "end_read raised %d", error.code());
-      if (utf8) return 0;
       FUZZ_CHECK(failed, "end_read of statement %d raised 106, yet every token was good", s);
       FUZZ_CHECK(error.site().unit == site.unit && error.site().operation == site.operation,
                  "report at %04X:%04X, the first failed read was %04X:%04X", error.site().unit,
