@@ -3,6 +3,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifdef NUMLAB_TEST_XLIB
+#include <X11/Xlib.h>
+#endif
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -558,6 +562,26 @@ bool window_geometry(const VirtualScreen& screen, const std::string& id, Geometr
   return found == 4;
 }
 
+#ifdef NUMLAB_TEST_XLIB
+// Asks a window to close as a window manager does (WM_DELETE_WINDOW); false when the
+// display cannot be reached.
+bool ask_window_to_close(const std::string& display, const std::string& id) {
+  Display* x = XOpenDisplay(display.c_str());
+  if (!x) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = std::stoul(id);
+  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x, event.xclient.window, False, NoEventMask, &event);
+  XFlush(x);
+  XCloseDisplay(x);
+  return true;
+}
+#endif
+
 // nozzle_study with a pipe for its standard input, kept open, and its output in a file.
 class RunningProgram {
  public:
@@ -666,7 +690,20 @@ TEST(WindowDisplay, ShowsTheChartInAWindowThatEnterCloses) {
   // Enter pressed in the window counts as Enter too.
   screen.x("xdotool windowfocus --sync " + next + " key Return");
   EXPECT_TRUE(eventually([&] { return window_titled(screen, "Mach number by the axis").empty(); }));
+#ifdef NUMLAB_TEST_XLIB
+  // Closing the window counts as Enter as well.
+  std::string third;
+  ASSERT_TRUE(eventually([&] {
+    third = window_titled(screen, "Gasdynamic function,s from Mach number");
+    return !third.empty();
+  }));
+  ASSERT_TRUE(ask_window_to_close(screen.display, third));
+  EXPECT_TRUE(eventually([&] { return window_titled(screen, "from Mach number").empty(); }));
+  ASSERT_TRUE(eventually([&] { return !window_titled(screen, "by the axis").empty(); }));
+  program.type("\n\n");
+#else
   program.type("\n\n\n");
+#endif
   ASSERT_TRUE(eventually([&] { return program.exit_code() >= 0; })) << read_file(out_file);
   EXPECT_EQ(program.exit_code(), 0);
   EXPECT_NE(read_file(out_file).find("goodbye"), std::string::npos);
