@@ -50,38 +50,19 @@ std::string shell(const std::string& command) {
   return out;
 }
 
-// An X screen of the test's own on a display number Xvfb finds free; display stays
-// empty when it did not start.
+// An X screen of the test's own on a display number no one uses; display stays empty
+// when none started. (Numbers are chosen here, high up, because servers started with
+// -displayfd take the lowest free number without a lock file and so may take the same.)
 class VirtualScreen {
  public:
   VirtualScreen() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const int null = ::open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
+    for (int attempt = 0; attempt < 20 && display.empty(); ++attempt) {
+      const int number = 300 + (static_cast<int>(getpid()) * 7 + attempt * 37) % 600;
+      const std::string n = std::to_string(number);
+      if (access(("/tmp/.X11-unix/X" + n).c_str(), F_OK) == 0 || access(("/tmp/.X" + n + "-lock").c_str(), F_OK) == 0)
+        continue;
+      if (start(n)) display = ":" + n;
     }
-    close(fds[1]);
-    // Xvfb writes the number once it accepts clients; a failed start closes the pipe.
-    std::string number;
-    pollfd request{fds[0], POLLIN, 0};
-    char buffer[32];
-    while (number.find('\n') == std::string::npos &&
-           poll(&request, 1, static_cast<int>(std::chrono::milliseconds(kPtyGuard).count())) > 0) {
-      const ssize_t got = read(fds[0], buffer, sizeof buffer);
-      if (got <= 0) break;
-      number.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(fds[0]);
-    while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-    if (!number.empty()) display = ":" + number;
   }
   ~VirtualScreen() {
     if (pid_ > 0) {
@@ -99,6 +80,47 @@ class VirtualScreen {
   std::string display;
 
  private:
+  // Xvfb tells its parent that it accepts clients with SIGUSR1 when it finds that signal
+  // ignored; it ends at once when the number is taken.
+  bool start(const std::string& number) {
+    sigset_t usr1, old;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &usr1, &old);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      signal(SIGUSR1, SIG_IGN);
+      sigprocmask(SIG_SETMASK, &old, nullptr);
+      const int null = ::open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      const std::string name = ":" + number;
+      execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    bool ready = false;
+    const auto deadline = std::chrono::steady_clock::now() + kPtyGuard;
+    while (pid > 0 && !ready && std::chrono::steady_clock::now() < deadline) {
+      const timespec tick{0, 100'000'000};
+      if (sigtimedwait(&usr1, nullptr, &tick) == SIGUSR1) {
+        ready = true;
+      } else if (waitpid(pid, nullptr, WNOHANG) == pid) {
+        break;  // the number was taken after all
+      }
+    }
+    if (ready) {
+      pid_ = pid;
+    } else if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    // A later SIGUSR1 of the server must not end the test.
+    signal(SIGUSR1, SIG_IGN);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    return ready;
+  }
+
   pid_t pid_ = -1;
 };
 
