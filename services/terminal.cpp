@@ -20,7 +20,9 @@ volatile sig_atomic_t hidden_cursor_fd = -1;
 volatile sig_atomic_t resized = 0;
 
 constexpr char kAlternateOn[] = "\x1b[?1049h";
-constexpr char kAlternateOff[] = "\x1b[?1049l";
+// The alternate screen is blanked before leaving it: tmux, resized while a chart was up,
+// otherwise carries the long rows of the picture over into the text screen.
+constexpr char kAlternateOff[] = "\x1b[0m\x1b[2J\x1b[?1049l";
 constexpr char kCursorOff[] = "\x1b[?25l";
 constexpr char kCursorOn[] = "\x1b[?25h";
 

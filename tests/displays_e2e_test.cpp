@@ -119,6 +119,16 @@ bool has_braille(const std::string& text) {
   return false;
 }
 
+// The column (0-based, in characters) at which text starts on a line of UTF-8; -1 when
+// it is not there.
+int column_of(const std::string& line, const std::string& text) {
+  const std::size_t at = line.find(text);
+  if (at == std::string::npos) return -1;
+  int column = 0;
+  for (std::size_t i = 0; i < at; ++i) column += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+  return column;
+}
+
 TEST(TerminalDisplay, ShowsTheChartAsTextAndGivesTheConsoleBack) {
   if (!kTerminalBuilt) GTEST_SKIP() << "built without libchafa: no terminal display";
   if (!have_tool("tmux")) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
@@ -193,13 +203,6 @@ TEST(TerminalDisplay, RedrawsForTheNewSizeWhenTheTerminalIsResized) {
   term.resize(120, 40);
   // 107 x 40 cells hold the screen at 4:3, from column 6: the title starts at column
   // 6 + 301 / 5.98 of row 1, the X labels stand on row 36.
-  auto column_of = [](const std::string& line, const std::string& text) {
-    const std::size_t at = line.find(text);
-    if (at == std::string::npos) return -1;
-    int column = 0;
-    for (std::size_t i = 0; i < at; ++i) column += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
-    return column;
-  };
   std::vector<std::string> lines;
   ASSERT_TRUE(eventually([&] {
     lines = lines_of(term.capture());
@@ -228,6 +231,12 @@ TEST(TerminalDisplay, CtrlCDuringTheChartRestoresTheConsoleFirst) {
   ASSERT_TRUE(eventually([&] { return term.shows("enter your choice"); })) << term.capture();
   term.keys("1 Enter");
   ASSERT_TRUE(eventually([&] { return term.shows("Profile of the Nozzle"); })) << term.capture();
+  // After a resize too (tmux then keeps long picture rows unless the screen is blanked).
+  term.resize(120, 40);
+  ASSERT_TRUE(eventually([&] {
+    const std::vector<std::string> lines = lines_of(term.capture());
+    return lines.size() == 40 && column_of(lines[1], "Profile of the Nozzle") == 56;  // redrawn
+  }));
   term.keys("C-c");
   std::string after;
   ASSERT_TRUE(eventually([&] { return term.shows("DONE", &after); })) << term.capture();
@@ -239,6 +248,7 @@ TEST(TerminalDisplay, CtrlCDuringTheChartRestoresTheConsoleFirst) {
   EXPECT_EQ(lines[at + 2], "^C");
   EXPECT_EQ(lines[at + 3], "EXIT=255");
   EXPECT_EQ(lines[at + 4], "echo");
+  EXPECT_FALSE(has_braille(after)) << after;
   EXPECT_EQ(after.find("Profile of the Nozzle"), std::string::npos) << after;
 }
 

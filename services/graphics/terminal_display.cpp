@@ -357,9 +357,6 @@ class TerminalDisplay final : public Display {
     if (fd_ >= 0) {
       if (on_alternate_) {
         if (pixels_ == TerminalPixels::kitty) write_all(fd_, "\x1b_Ga=d\x1b\\");
-        // A blank alternate screen first: tmux, resized during the chart, otherwise
-        // carries long picture rows over into the text screen.
-        write_all(fd_, "\x1b[0m\x1b[2J");
         terminal::show_cursor();
         terminal::leave_alternate_screen();
         on_alternate_ = false;
