@@ -18,10 +18,10 @@
 namespace numlab::testing {
 namespace {
 
-const std::string kClosing =
-    crlf_lines({"Thank,s to all, who is going to perfection", "Written by the numlab team, study group of numerical methods",
-                "Department of applied mathematics and gas dynamics",
-                "Free to use, copy and change for study and teaching", "goodbye"});
+const std::string kClosing = crlf_lines({"Thank,s to all, who is going to perfection",
+                                         "Written by the numlab team, study group of numerical methods",
+                                         "Department of applied mathematics and gas dynamics",
+                                         "Free to use, copy and change for study and teaching", "goodbye"});
 const std::string kProfileLine = "0 0.1 0.25 0.1 0.04 0.75\n";
 
 // The place of a question in a dialogue. The answer's line is lead + answer + trail:
@@ -34,15 +34,16 @@ struct Question {
   std::string lead;
   std::string answer;  // empty at a wait for Enter: a plain Enter
   std::string trail;
-  std::string after;   // typed lines after the answer's line, to the end of a clean run
-  std::string prompt;  // the last line written before the read
-  int read_site;       // 1 reading an integer, 2 a real, 0 a wait for Enter
+  std::string after;     // typed lines after the answer's line, to the end of a clean run
+  std::string prompt;    // the last line written before the read
+  int read_site;         // 1 reading an integer, 2 a real, 0 a wait for Enter
   std::string landmark;  // in the clean run's output: it ran to its end
 };
 
 const Question kQuestions[] = {
     {"NozzleFirstQuestion", "nozzle_study", "", "", "2", "", "0\n\n", "if no,enter - 2\r\n", 1, kClosing},
-    {"NozzleFixedMenu", "nozzle_study", "2\n", "", "1", "", "\n\n\n\n\n", "enter your choice\r\n", 1, kClosing},
+    {"NozzleFixedMenu", "nozzle_study", "2\n", "", "1", "", "\n\n\n\n\n", "enter your choice\r\n", 1,
+     kClosing},
     {"NozzleTypedCount", "nozzle_study", "1\n", "", "20", " 1.4", kProfileLine + "0\n\n",
      " and, of course, the gasdinamic constant\r\n", 1, "N 20\r\nG  1.4000000000E+00\r\n"},
     {"NozzleTypedIndex", "nozzle_study", "1\n", "20 ", "1.4", "", kProfileLine + "0\n\n",
@@ -52,7 +53,8 @@ const Question kQuestions[] = {
     {"NozzleTypedMenu", "nozzle_study", "1\n20 1.4\n" + kProfileLine, "", "2", "", "\n\n\n\n\n",
      "enter your choice\r\n", 1, kClosing},
     {"LagrangePoint", "lagrange_point", "", "", "2.5", "", "\n\n\n",
-     "Enter the point where you want to see the function\r\n", 2, "Range 2.3684210526E+00 2.6315789474E+00\r\n"},
+     "Enter the point where you want to see the function\r\n", 2,
+     "Range 2.3684210526E+00 2.6315789474E+00\r\n"},
     {"NozzleFirstChartWait", "nozzle_study", "2\n1\n", "", "", "", "\n\n\n\n", "", 0, kClosing},
     {"NozzleMessageWait", "nozzle_study", "2\n5\n", "", "", "", "\n", "", 0,
      "The creator hope,s the next week it would be done\r\n"},
@@ -63,7 +65,8 @@ const Question kQuestions[] = {
     {"SplineStudyChartWait", "spline_study", "\n", "", "", "", "", "", 0, " EpsMid = "},
     {"SplinePointWait", "spline_point", "", "", "", "", "", "", 0, "m[n] 0.0000000000E+00\r\neps  0.00\r\n"},
     {"NozzleBisectFirstChartWait", "nozzle_bisect", "", "", "", "", "\n\n\n\n\n\n\n", "", 0,
-     "what is the method you want to use? if you want method bisection - pull1, if - method Newton,s-pull2\r\n"},
+     "what is the method you want to use? if you want method bisection - pull1, if - method "
+     "Newton,s-pull2\r\n"},
 };
 
 // What the reading rules make of a kind of bad line at a read of numbers. At a wait for
@@ -85,15 +88,18 @@ std::string answer_or(const Question& q, const char* at_wait) {
 
 const BadInput kBadInputs[] = {
     // Empty lines are blanks to a read: it takes further lines until the number comes.
-    {"EmptyLinesThenNumber", [](const Question& q) { return q.lead + "\n\n\n" + answer_or(q, "7") + q.trail + "\n"; },
+    {"EmptyLinesThenNumber",
+     [](const Question& q) { return q.lead + "\n\n\n" + answer_or(q, "7") + q.trail + "\n"; },
      AtRead::kGoesOn},
-    {"DecimalComma", [](const Question& q) { return q.lead + (q.read_site == 1 ? "2,5" : "1,4") + q.trail + "\n"; },
+    {"DecimalComma",
+     [](const Question& q) { return q.lead + (q.read_site == 1 ? "2,5" : "1,4") + q.trail + "\n"; },
      AtRead::kReport},
     // Letters right after the digits: the whole token is converted, not its digits.
-    {"Letters", [](const Question& q) { return q.lead + answer_or(q, "") + "abc" + q.trail + "\n"; }, AtRead::kReport},
-    {"LoneSign", [](const Question& q) { return q.lead + "-" + q.trail + "\n"; }, AtRead::kReport},
-    {"ExponentOutOfRange", [](const Question& q) { return q.lead + answer_or(q, "1") + "E+99" + q.trail + "\n"; },
+    {"Letters", [](const Question& q) { return q.lead + answer_or(q, "") + "abc" + q.trail + "\n"; },
      AtRead::kReport},
+    {"LoneSign", [](const Question& q) { return q.lead + "-" + q.trail + "\n"; }, AtRead::kReport},
+    {"ExponentOutOfRange",
+     [](const Question& q) { return q.lead + answer_or(q, "1") + "E+99" + q.trail + "\n"; }, AtRead::kReport},
     // 300 characters with the answer ending at the 126th: the rest is cut off, so the
     // letters after it never reach the read (uncut, they would spoil the last token).
     {"Line300Characters",
@@ -106,13 +112,14 @@ const BadInput kBadInputs[] = {
     // Codes 32 and below separate tokens, NUL and a lone CR among them.
     {"ControlCharacters",
      [](const Question& q) {
-       return q.lead + std::string("\x01\x02\x1b\t\r", 5) + std::string(1, '\0') + answer_or(q, "7") + "\x07\x0b\x0c\x1f" +
-              q.trail + "\n";
+       return q.lead + std::string("\x01\x02\x1b\t\r", 5) + std::string(1, '\0') + answer_or(q, "7") +
+              "\x07\x0b\x0c\x1f" + q.trail + "\n";
      },
      AtRead::kGoesOn},
     // A broken sequence and a byte that is never UTF-8, around the answer: they are
     // characters of the token, not blanks.
-    {"InvalidUtf8", [](const Question& q) { return q.lead + "\xc3" + answer_or(q, "7") + "\xff" + q.trail + "\n"; },
+    {"InvalidUtf8",
+     [](const Question& q) { return q.lead + "\xc3" + answer_or(q, "7") + "\xff" + q.trail + "\n"; },
      AtRead::kReport},
     // The input ends where the answer would be typed (after the lead, unended).
     {"EndOfInput", [](const Question& q) { return q.lead; }, AtRead::kReport, true},
@@ -161,7 +168,8 @@ TEST_P(BadInputAtEveryQuestion, ReportsOrGoesOnAndNeverHangs) {
   EXPECT_EQ(r.exit_code, 106);
   ASSERT_TRUE(r.out.ends_with(q.prompt + report)) << r.out;
   const std::string shown = r.out.substr(0, r.out.size() - report.size());
-  EXPECT_TRUE(clean.out.starts_with(shown)) << "before the report the run wrote what a clean run writes:\n" << r.out;
+  EXPECT_TRUE(clean.out.starts_with(shown)) << "before the report the run wrote what a clean run writes:\n"
+                                            << r.out;
 }
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -171,7 +179,8 @@ void PrintTo(const Case& c, std::ostream* os) {
 INSTANTIATE_TEST_SUITE_P(Programs, BadInputAtEveryQuestion,
                          ::testing::Combine(::testing::ValuesIn(kQuestions), ::testing::ValuesIn(kBadInputs)),
                          [](const ::testing::TestParamInfo<Case>& param) {
-                           return std::string(std::get<0>(param.param).name) + "_" + std::get<1>(param.param).name;
+                           return std::string(std::get<0>(param.param).name) + "_" +
+                                  std::get<1>(param.param).name;
                          });
 
 }  // namespace

@@ -59,7 +59,8 @@ class VirtualScreen {
     for (int attempt = 0; attempt < 20 && display.empty(); ++attempt) {
       const int number = 300 + (static_cast<int>(getpid()) * 7 + attempt * 37) % 600;
       const std::string n = std::to_string(number);
-      if (access(("/tmp/.X11-unix/X" + n).c_str(), F_OK) == 0 || access(("/tmp/.X" + n + "-lock").c_str(), F_OK) == 0)
+      if (access(("/tmp/.X11-unix/X" + n).c_str(), F_OK) == 0 ||
+          access(("/tmp/.X" + n + "-lock").c_str(), F_OK) == 0)
         continue;
       if (start(n)) display = ":" + n;
     }
@@ -74,7 +75,8 @@ class VirtualScreen {
   VirtualScreen& operator=(const VirtualScreen&) = delete;
 
   bool shows_window_of(const std::string& program) const {
-    return !shell("DISPLAY=" + display + " xdotool search --onlyvisible --class " + program + " 2>/dev/null").empty();
+    return !shell("DISPLAY=" + display + " xdotool search --onlyvisible --class " + program + " 2>/dev/null")
+                .empty();
   }
 
   std::string display;
@@ -163,7 +165,8 @@ TEST_P(SignalsOnATerminal, RestoreTheTerminalAndEndWithTheDocumentedCode) {
   switch (stage) {
     case Stage::kRead: options.env = {{"NUMLAB_GRAPHICS", "none"}}; break;
     case Stage::kTerminalChart:
-      options.env = {{"NUMLAB_GRAPHICS", "terminal"}, {"NUMLAB_TERMINAL_PIXELS", "symbols"}, {"TERM", "xterm-256color"}};
+      options.env = {
+          {"NUMLAB_GRAPHICS", "terminal"}, {"NUMLAB_TERMINAL_PIXELS", "symbols"}, {"TERM", "xterm-256color"}};
       break;
     case Stage::kWindowChart:
       if (!have_program("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
@@ -185,7 +188,8 @@ TEST_P(SignalsOnATerminal, RestoreTheTerminalAndEndWithTheDocumentedCode) {
       break;
     case Stage::kWindowChart:
       ASSERT_NO_FATAL_FAILURE(ask_for_the_first_chart(program));
-      ASSERT_TRUE(program.pump_until([&] { return screen->shows_window_of("nozzle_study"); })) << program.screen();
+      ASSERT_TRUE(program.pump_until([&] { return screen->shows_window_of("nozzle_study"); }))
+          << program.screen();
       break;
   }
   // The console's own modes are on while it waits: there is something to restore.
@@ -223,7 +227,8 @@ TEST_P(SignalsOnATerminal, RestoreTheTerminalAndEndWithTheDocumentedCode) {
 INSTANTIATE_TEST_SUITE_P(
     NozzleStudy, SignalsOnATerminal,
     ::testing::Combine(::testing::Values(Stage::kRead, Stage::kTerminalChart, Stage::kWindowChart),
-                       ::testing::Values(Signal{SIGINT, "SIGINT"}, Signal{SIGTERM, "SIGTERM"}, Signal{SIGHUP, "SIGHUP"})),
+                       ::testing::Values(Signal{SIGINT, "SIGINT"}, Signal{SIGTERM, "SIGTERM"},
+                                         Signal{SIGHUP, "SIGHUP"})),
     [](const ::testing::TestParamInfo<Case>& param) {
       return std::string(stage_name(std::get<0>(param.param))) + "_" + std::get<1>(param.param).name;
     });
