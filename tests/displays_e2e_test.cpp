@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -451,34 +452,45 @@ TEST(TerminalDisplay, ImagesOrSymbolsAsSetOrDetected) {
   }
 }
 
-// An Xvfb screen of its own; display is ":N", empty when it did not start.
+// An Xvfb screen of its own; display is ":N", empty when it did not start. The number is
+// picked here from the process id, well apart from the ones other tests pick, and the
+// screen is taken once it answers.
 class VirtualScreen {
  public:
   VirtualScreen() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      const int null = ::open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
+    for (int attempt = 0; attempt < 20 && display.empty(); ++attempt) {
+      const std::string number =
+          std::to_string(1000 + (static_cast<int>(getpid()) * 13 + attempt * 71) % 3000);
+      if (std::filesystem::exists("/tmp/.X" + number + "-lock")) continue;
+      pid_ = fork();
+      if (pid_ == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        const std::string name = ":" + number;
+        execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      bool exited = false;
+      const bool answers = eventually(
+          [&] {
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) exited = true;
+            int status = 1;
+            if (!exited) shell("DISPLAY=:" + number + " xdotool getdisplaygeometry >/dev/null 2>&1", &status);
+            return exited || status == 0;
+          },
+          20s);
+      if (answers && !exited) {
+        display = ":" + number;
+      } else {
+        if (!exited) {
+          kill(pid_, SIGTERM);
+          waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+      }
     }
-    close(fds[1]);
-    char buffer[32] = {};
-    std::string number;
-    ssize_t got;
-    while ((got = read(fds[0], buffer, sizeof buffer)) > 0) {
-      number.append(buffer, static_cast<std::size_t>(got));
-      if (number.find('\n') != std::string::npos) break;
-    }
-    close(fds[0]);
-    while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-    if (!number.empty()) display = ":" + number;
   }
   ~VirtualScreen() {
     if (pid_ > 0) {
