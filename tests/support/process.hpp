@@ -53,6 +53,10 @@ inline ProcessResult run_process(const std::string& path, const ProcessOptions& 
     dup2(err_pipe[1], 2);
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
     setsid();  // no controlling terminal: the program sees what CI sees
+    // A desktop session's display server would draw the charts of a headless test in
+    // windows: the tests that want one name it in env.
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
     for (const auto& name : options.unset_env) unsetenv(name.c_str());
     if (!options.env.contains("NUMLAB_GRAPHICS")) setenv("NUMLAB_GRAPHICS", "auto", 1);
     if (!options.env.contains("LC_ALL")) setenv("LC_ALL", "C.UTF-8", 1);
