@@ -36,6 +36,8 @@ constexpr std::array<char16_t, 128> kUpperHalf = {
 };
 // clang-format on
 
+}  // namespace
+
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -49,7 +51,6 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
-}  // namespace
 
 char32_t cp866_to_unicode(unsigned char byte) noexcept {
   return byte < 0x80 ? char32_t{byte} : char32_t{kUpperHalf[byte - 0x80u]};

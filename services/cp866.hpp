@@ -15,6 +15,8 @@ char32_t cp866_to_unicode(unsigned char byte) noexcept;
 std::optional<unsigned char> unicode_to_cp866(char32_t code_point) noexcept;
 
 std::string cp866_to_utf8(std::string_view text);
+// Appends the UTF-8 bytes of one code point of the Basic Multilingual Plane.
+void append_utf8(std::string& out, char32_t code_point);
 // Characters outside code page 866 and malformed UTF-8 become '?'.
 std::string utf8_to_cp866(std::string_view text);
 
