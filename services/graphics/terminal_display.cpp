@@ -500,3 +500,12 @@ std::unique_ptr<Display> make_terminal_display(std::string_view, TerminalUse use
 }
 
 }  // namespace numlab::graphics
+
+// The module's entry point (display_factories.hpp): the program loads this display only
+// when a run shows charts on the terminal.
+extern "C" numlab::graphics::Display* numlab_terminal_display_entry(const char* program_name,
+                                                                    std::size_t name_length, int use) {
+  return numlab::graphics::make_terminal_display(std::string_view(program_name, name_length),
+                                                 static_cast<numlab::graphics::TerminalUse>(use))
+      .release();
+}

@@ -174,10 +174,12 @@ std::unique_ptr<Display> make_window_display(std::string_view program_name, Wind
 
 }  // namespace numlab::graphics
 
-#if defined(__SANITIZE_ADDRESS__)
-// Sanitizer builds: SDL's desktop session (D-Bus) keeps one buffer that only the process's
-// end frees; it is not ours to free, so the leak check passes it by.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\n";
+// The module's entry point (display_factories.hpp): the program loads this display only
+// when a run shows charts in a window. (The leak check's suppression of SDL's D-Bus
+// buffer is in display_modules.cpp: it is read at start-up, before any module loads.)
+extern "C" numlab::graphics::Display* numlab_window_display_entry(const char* program_name,
+                                                                  std::size_t name_length, int use) {
+  return numlab::graphics::make_window_display(std::string_view(program_name, name_length),
+                                               static_cast<numlab::graphics::WindowUse>(use))
+      .release();
 }
-#endif
