@@ -34,10 +34,10 @@ std::unique_ptr<Display> make_window_display(std::string_view program_name, Wind
 // A module's own calls of its factory bind inside the module (it is linked with
 // -Bsymbolic-functions), so the program's factory of the same name is not called back.
 extern "C" {
-using NumlabDisplayEntry = numlab::graphics::Display* (*)(const char* program_name,
-                                                          std::size_t name_length, int use);
-numlab::graphics::Display* numlab_terminal_display_entry(const char* program_name,
-                                                         std::size_t name_length, int use);
-numlab::graphics::Display* numlab_window_display_entry(const char* program_name,
-                                                       std::size_t name_length, int use);
+using NumlabDisplayEntry = numlab::graphics::Display* (*)(const char* program_name, std::size_t name_length,
+                                                          int use);
+numlab::graphics::Display* numlab_terminal_display_entry(const char* program_name, std::size_t name_length,
+                                                         int use);
+numlab::graphics::Display* numlab_window_display_entry(const char* program_name, std::size_t name_length,
+                                                       int use);
 }
