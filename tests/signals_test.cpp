@@ -165,10 +165,16 @@ TEST_P(SignalsOnATerminal, RestoreTheTerminalAndEndWithTheDocumentedCode) {
   switch (stage) {
     case Stage::kRead: options.env = {{"NUMLAB_GRAPHICS", "none"}}; break;
     case Stage::kTerminalChart:
+#ifndef NUMLAB_HAVE_TERMINAL_DISPLAY
+      GTEST_SKIP() << "this build has no terminal display";
+#endif
       options.env = {
           {"NUMLAB_GRAPHICS", "terminal"}, {"NUMLAB_TERMINAL_PIXELS", "symbols"}, {"TERM", "xterm-256color"}};
       break;
     case Stage::kWindowChart:
+#ifndef NUMLAB_HAVE_WINDOW_DISPLAY
+      GTEST_SKIP() << "this build has no window display";
+#endif
       if (!have_program("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
       ASSERT_TRUE(have_program("xdotool")) << "xdotool finds the window (Debian package xdotool)";
       screen = std::make_unique<VirtualScreen>();
