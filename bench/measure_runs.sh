@@ -207,8 +207,9 @@ for p in "${programs[@]}"; do
 done
 if [[ -n $bare ]]; then
   echo
-  echo "The two builds differ only in the terminal and window displays: the difference is"
-  echo "what loading libchafa and SDL2, with the libraries they load in turn, costs a run."
+  echo "The two builds differ only in the terminal and window displays. Those are modules that"
+  echo "a run loads only when it shows a chart on the terminal or in a window, so a headless run"
+  echo "costs the same in both."
 fi
 echo
 echo '```sh'
