@@ -51,7 +51,9 @@ inline ProcessResult run_process(const std::string& path, const ProcessOptions& 
     dup2(in_pipe[0], 0);
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
-    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
+    // A pipe end may have landed on 0, 1 or 2 when the test runs with them closed.
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
+      if (fd > 2) close(fd);
     setsid();  // no controlling terminal: the program sees what CI sees
     // A desktop session's display server would draw the charts of a headless test in
     // windows: the tests that want one name it in env.
