@@ -30,6 +30,7 @@
 
 #include "tests/support/files.hpp"
 #include "tests/support/process.hpp"
+#include "tests/support/xvfb.hpp"
 
 namespace numlab::testing {
 namespace {
@@ -452,62 +453,6 @@ TEST(TerminalDisplay, ImagesOrSymbolsAsSetOrDetected) {
   }
 }
 
-// An Xvfb screen of its own; display is ":N", empty when it did not start. The number is
-// picked here from the process id, well apart from the ones other tests pick, and the
-// screen is taken once it answers.
-class VirtualScreen {
- public:
-  VirtualScreen() {
-    for (int attempt = 0; attempt < 20 && display.empty(); ++attempt) {
-      const std::string number =
-          std::to_string(1000 + (static_cast<int>(getpid()) * 13 + attempt * 71) % 3000);
-      if (std::filesystem::exists("/tmp/.X" + number + "-lock")) continue;
-      pid_ = fork();
-      if (pid_ == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        const std::string name = ":" + number;
-        execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-      }
-      bool exited = false;
-      const bool answers = eventually(
-          [&] {
-            if (waitpid(pid_, nullptr, WNOHANG) == pid_) exited = true;
-            int status = 1;
-            if (!exited) shell("DISPLAY=:" + number + " xdotool getdisplaygeometry >/dev/null 2>&1", &status);
-            return exited || status == 0;
-          },
-          20s);
-      if (answers && !exited) {
-        display = ":" + number;
-      } else {
-        if (!exited) {
-          kill(pid_, SIGTERM);
-          waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
-      }
-    }
-  }
-  ~VirtualScreen() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  std::string x(const std::string& command) const {
-    return shell("DISPLAY=" + display + " " + command + " 2>/dev/null");
-  }
-
-  std::string display;
-
- private:
-  pid_t pid_ = -1;
-};
-
 // The screen read back through xwd (Z format, 24 or 32 bits per pixel).
 struct Screenshot {
   int width = 0, height = 0;
@@ -657,7 +602,7 @@ TEST(WindowDisplay, ShowsTheChartInAWindowThatEnterCloses) {
   if (!kWindowBuilt) GTEST_SKIP() << "built without SDL2: no window display";
   if (!have_tool("Xvfb") || !have_tool("xwd") || !have_tool("xdotool"))
     GTEST_SKIP() << "Xvfb, xwd or xdotool is missing (Debian packages xvfb, x11-apps, xdotool)";
-  VirtualScreen screen;
+  VirtualScreen screen("1600x1200x24", 1000, 3000);
   ASSERT_FALSE(screen.display.empty()) << "Xvfb did not start";
   TempDir dir;
   const std::string out_file = (dir.path / "out.txt").string();
@@ -736,7 +681,7 @@ TEST(WindowDisplay, TheTwoPanelsOfSplineStudyShareOneWindow) {
   if (!kWindowBuilt) GTEST_SKIP() << "built without SDL2: no window display";
   if (!have_tool("Xvfb") || !have_tool("xwd") || !have_tool("xdotool"))
     GTEST_SKIP() << "Xvfb, xwd or xdotool is missing (Debian packages xvfb, x11-apps, xdotool)";
-  VirtualScreen screen;
+  VirtualScreen screen("1600x1200x24", 1000, 3000);
   ASSERT_FALSE(screen.display.empty()) << "Xvfb did not start";
   TempDir dir;
   const std::string out_file = (dir.path / "out.txt").string();

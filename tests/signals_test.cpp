@@ -22,6 +22,7 @@
 
 #include "tests/support/process.hpp"
 #include "tests/support/pty.hpp"
+#include "tests/support/xvfb.hpp"
 
 namespace numlab::testing {
 namespace {
@@ -37,94 +38,6 @@ bool have_program(const std::string& name) {
   const std::string command = "command -v " + name + " >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
 }
-
-// Standard output of a shell command.
-std::string shell(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  std::array<char, 4096> buffer;
-  std::size_t got;
-  while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), got);
-  pclose(pipe);
-  return out;
-}
-
-// An X screen of the test's own on a display number no one uses; display stays empty
-// when none started. (Numbers are chosen here, high up, because servers started with
-// -displayfd take the lowest free number without a lock file and so may take the same.)
-class VirtualScreen {
- public:
-  VirtualScreen() {
-    for (int attempt = 0; attempt < 20 && display.empty(); ++attempt) {
-      const int number = 300 + (static_cast<int>(getpid()) * 7 + attempt * 37) % 600;
-      const std::string n = std::to_string(number);
-      if (access(("/tmp/.X11-unix/X" + n).c_str(), F_OK) == 0 ||
-          access(("/tmp/.X" + n + "-lock").c_str(), F_OK) == 0)
-        continue;
-      if (start(n)) display = ":" + n;
-    }
-  }
-  ~VirtualScreen() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  VirtualScreen(const VirtualScreen&) = delete;
-  VirtualScreen& operator=(const VirtualScreen&) = delete;
-
-  bool shows_window_of(const std::string& program) const {
-    return !shell("DISPLAY=" + display + " xdotool search --onlyvisible --class " + program + " 2>/dev/null")
-                .empty();
-  }
-
-  std::string display;
-
- private:
-  // Xvfb tells its parent that it accepts clients with SIGUSR1 when it finds that signal
-  // ignored; it ends at once when the number is taken.
-  bool start(const std::string& number) {
-    sigset_t usr1, old;
-    sigemptyset(&usr1);
-    sigaddset(&usr1, SIGUSR1);
-    sigprocmask(SIG_BLOCK, &usr1, &old);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      signal(SIGUSR1, SIG_IGN);
-      sigprocmask(SIG_SETMASK, &old, nullptr);
-      const int null = ::open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
-      const std::string name = ":" + number;
-      execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    bool ready = false;
-    const auto deadline = std::chrono::steady_clock::now() + kPtyGuard;
-    while (pid > 0 && !ready && std::chrono::steady_clock::now() < deadline) {
-      const timespec tick{0, 100'000'000};
-      if (sigtimedwait(&usr1, nullptr, &tick) == SIGUSR1) {
-        ready = true;
-      } else if (waitpid(pid, nullptr, WNOHANG) == pid) {
-        break;  // the number was taken after all
-      }
-    }
-    if (ready) {
-      pid_ = pid;
-    } else if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-    // A later SIGUSR1 of the server must not end the test.
-    signal(SIGUSR1, SIG_IGN);
-    sigprocmask(SIG_SETMASK, &old, nullptr);
-    return ready;
-  }
-
-  pid_t pid_ = -1;
-};
 
 enum class Stage { kRead, kTerminalChart, kWindowChart };
 
@@ -177,7 +90,7 @@ TEST_P(SignalsOnATerminal, RestoreTheTerminalAndEndWithTheDocumentedCode) {
 #endif
       if (!have_program("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
       ASSERT_TRUE(have_program("xdotool")) << "xdotool finds the window (Debian package xdotool)";
-      screen = std::make_unique<VirtualScreen>();
+      screen = std::make_unique<VirtualScreen>("1024x768x24", 300, 600);
       ASSERT_FALSE(screen->display.empty()) << "Xvfb did not start";
       options.env = {{"NUMLAB_GRAPHICS", "window"}, {"DISPLAY", screen->display}};
       break;
