@@ -19,7 +19,14 @@ using numlab::testing::same_modes;
 class ProbeOnTerminal : public numlab::testing::PtyProgram {
  public:
   explicit ProbeOnTerminal(std::vector<std::string> args)
-      : PtyProgram(std::string(NUMLAB_BIN_DIR) + "/console_echo_probe", PtyOptions{std::move(args), {}}) {}
+      : PtyProgram(std::string(NUMLAB_BIN_DIR) + "/console_echo_probe", with_args(std::move(args))) {}
+
+ private:
+  static PtyOptions with_args(std::vector<std::string> args) {
+    PtyOptions options;
+    options.args = std::move(args);
+    return options;
+  }
 };
 
 TEST(ConsoleOnTerminal, LineEditorEchoesEditsAndCtrlCEndsWith255) {

@@ -8,7 +8,6 @@
 #include <X11/Xlib.h>
 #endif
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +29,7 @@
 
 #include "tests/support/files.hpp"
 #include "tests/support/process.hpp"
+#include "tests/support/pty.hpp"
 #include "tests/support/xvfb.hpp"
 
 namespace numlab::testing {
@@ -257,61 +257,21 @@ TEST(TerminalDisplay, CtrlCDuringTheChartRestoresTheConsoleFirst) {
 // nozzle_study on a pseudo-terminal of 80 x 24 cells, everything it writes kept: the
 // choice 2 then 1 typed at its questions, Enter at every chart and at the end.
 ProcessResult run_charts_on_pty(const std::map<std::string, std::string>& env) {
+  PtyOptions options;
+  options.env = env;
+  options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "TERM_PROGRAM", "KITTY_WINDOW_ID", "COLORTERM",
+                       "TMUX",    "NUMLAB_CHARTS"};
+  PtyProgram program(program_path("nozzle_study"), options);
   ProcessResult result;
-  winsize size{};
-  size.ws_col = 80;
-  size.ws_row = 24;
-  int master = -1;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-  if (pid < 0) return result;
-  if (pid == 0) {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "TERM_PROGRAM", "KITTY_WINDOW_ID", "COLORTERM",
-                             "TMUX", "NUMLAB_CHARTS"})
-      unsetenv(name);
-    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-    const std::string path = program_path("nozzle_study");
-    execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  auto type = [&](const char* text) {
-    if (write(master, text, std::strlen(text)) < 0) ADD_FAILURE() << "cannot type";
-  };
-  bool asked_first = false, asked_menu = false, asked_end = false;
-  std::size_t charts = 0;
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  for (;;) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      result.timed_out = true;
-      kill(pid, SIGKILL);
-      break;
-    }
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, 100) > 0) {
-      char buffer[65536];
-      const ssize_t got = read(master, buffer, sizeof buffer);
-      if (got <= 0) break;  // the program has ended and closed the terminal
-      result.out.append(buffer, static_cast<std::size_t>(got));
-    }
-    if (!asked_first && result.out.find("if no,enter - 2") != std::string::npos) {
-      asked_first = true;
-      type("2\r");
-    }
-    if (!asked_menu && result.out.find("enter your choice") != std::string::npos) {
-      asked_menu = true;
-      type("1\r");
-    }
-    std::size_t shown = 0;
-    for (std::size_t at = 0; (at = result.out.find("\x1b[?1049h", at)) != std::string::npos; ++at) ++shown;
-    for (; charts < shown; ++charts) type("\r");
-    if (!asked_end && result.out.find("goodbye") != std::string::npos) {
-      asked_end = true;
-      type("\r");
-    }
-  }
-  close(master);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (!program.started()) return result;
+  bool answered = program.expect("if no,enter - 2") && program.type("2\r") &&
+                  program.expect("enter your choice") && program.type("1\r");
+  for (int chart = 1; answered && chart <= 4; ++chart)
+    answered = program.expect("\x1b[?1049h") && program.type("\r");
+  answered = answered && program.expect("goodbye") && program.type("\r");
+  result.exit_code = program.wait_exit();
+  result.timed_out = !answered || result.exit_code < 0;
+  result.out = program.screen();
   return result;
 }
 

@@ -34,6 +34,7 @@ inline bool same_modes(const termios& a, const termios& b) {
 struct PtyOptions {
   std::vector<std::string> args;
   std::map<std::string, std::string> env;  // added to the environment; LC_ALL is C.UTF-8 unless given
+  std::vector<std::string> unset_env;      // removed from the environment
 };
 
 class PtyProgram {
@@ -51,6 +52,7 @@ class PtyProgram {
       dup2(slave_, 2);
       close(master_);
       close(slave_);
+      for (const auto& name : options.unset_env) unsetenv(name.c_str());
       if (!options.env.contains("LC_ALL")) setenv("LC_ALL", "C.UTF-8", 1);
       for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
       std::vector<char*> argv{const_cast<char*>(path.c_str())};
