@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -558,16 +559,36 @@ class RunningProgram {
   int code_ = -1;
 };
 
-TEST(WindowDisplay, ShowsTheChartInAWindowThatEnterCloses) {
-  if (!kWindowBuilt) GTEST_SKIP() << "built without SDL2: no window display";
-  if (!have_tool("Xvfb") || !have_tool("xwd") || !have_tool("xdotool"))
-    GTEST_SKIP() << "Xvfb, xwd or xdotool is missing (Debian packages xvfb, x11-apps, xdotool)";
-  VirtualScreen screen("1600x1200x24", 1000, 3000);
-  ASSERT_FALSE(screen.display.empty()) << "Xvfb did not start";
-  TempDir dir;
-  const std::string out_file = (dir.path / "out.txt").string();
-  RunningProgram program(program_path("nozzle_study"),
-                         {"DISPLAY=" + screen.display, "NUMLAB_GRAPHICS=window", "LC_ALL=C.UTF-8"}, out_file);
+// A program in a window on an X screen of the test's own, its output kept in a file.
+class WindowDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!kWindowBuilt) GTEST_SKIP() << "built without SDL2: no window display";
+    if (!have_tool("Xvfb") || !have_tool("xwd") || !have_tool("xdotool"))
+      GTEST_SKIP() << "Xvfb, xwd or xdotool is missing (Debian packages xvfb, x11-apps, xdotool)";
+    screen_ = std::make_unique<VirtualScreen>("1600x1200x24", 1000, 3000);
+    ASSERT_FALSE(screen_->display.empty()) << "Xvfb did not start";
+    out_file = (dir_.path / "out.txt").string();
+  }
+  std::unique_ptr<RunningProgram> start(const std::string& name) const {
+    return std::make_unique<RunningProgram>(
+        program_path(name),
+        std::vector<std::string>{"DISPLAY=" + screen_->display, "NUMLAB_GRAPHICS=window", "LC_ALL=C.UTF-8"},
+        out_file);
+  }
+  const VirtualScreen& screen() const { return *screen_; }
+
+  std::string out_file;
+
+ private:
+  TempDir dir_;
+  std::unique_ptr<VirtualScreen> screen_;
+};
+
+TEST_F(WindowDisplay, ShowsTheChartInAWindowThatEnterCloses) {
+  const VirtualScreen& screen = this->screen();
+  const auto running = start("nozzle_study");
+  RunningProgram& program = *running;
   program.type("2\n1\n");
 
   // Titled with the program and the chart.
@@ -637,16 +658,10 @@ TEST(WindowDisplay, ShowsTheChartInAWindowThatEnterCloses) {
   EXPECT_EQ(screen.x("xdotool search --class nozzle_study"), "");
 }
 
-TEST(WindowDisplay, TheTwoPanelsOfSplineStudyShareOneWindow) {
-  if (!kWindowBuilt) GTEST_SKIP() << "built without SDL2: no window display";
-  if (!have_tool("Xvfb") || !have_tool("xwd") || !have_tool("xdotool"))
-    GTEST_SKIP() << "Xvfb, xwd or xdotool is missing (Debian packages xvfb, x11-apps, xdotool)";
-  VirtualScreen screen("1600x1200x24", 1000, 3000);
-  ASSERT_FALSE(screen.display.empty()) << "Xvfb did not start";
-  TempDir dir;
-  const std::string out_file = (dir.path / "out.txt").string();
-  RunningProgram program(program_path("spline_study"),
-                         {"DISPLAY=" + screen.display, "NUMLAB_GRAPHICS=window", "LC_ALL=C.UTF-8"}, out_file);
+TEST_F(WindowDisplay, TheTwoPanelsOfSplineStudyShareOneWindow) {
+  const VirtualScreen& screen = this->screen();
+  const auto running = start("spline_study");
+  RunningProgram& program = *running;
   program.type("\n");  // after the table
   std::string id;
   ASSERT_TRUE(eventually([&] {
