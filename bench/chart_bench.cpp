@@ -15,7 +15,7 @@
 #include "chart/chart.hpp"
 #include "services/graphics/chart_images.hpp"
 #include "services/graphics/raster_device.hpp"
-#include "services/real.hpp"
+#include "services/real/real.hpp"
 
 namespace {
 

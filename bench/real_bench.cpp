@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "services/real.hpp"
-#include "services/real_decimal.hpp"
+#include "services/real/real.hpp"
+#include "services/real/real_decimal.hpp"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include "root_finders/chord.hpp"
 #include "root_finders/false_position.hpp"
 #include "root_finders/newton.hpp"
-#include "root_finders/reference_root.hpp"
+#include "root_finders/testing/reference_root.hpp"
 #include "root_finders/root_finder.hpp"
-#include "services/console.hpp"
-#include "services/run_error.hpp"
+#include "services/console/console.hpp"
+#include "services/real/run_error.hpp"
 
 namespace numlab {
 namespace {

@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "services/graphics/device.hpp"
-#include "services/real.hpp"
-#include "services/real_array.hpp"
+#include "services/real/real.hpp"
+#include "services/real/real_array.hpp"
 
 namespace numlab {
 

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "services/console.hpp"
-#include "services/run_error.hpp"
+#include "services/text/number_text.hpp"
+#include "services/real/run_error.hpp"
 
 namespace numlab::chart {
 namespace {

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "services/graphics/device.hpp"
-#include "services/real.hpp"
+#include "services/real/real.hpp"
 
 namespace numlab::chart {
 

@@ -9,9 +9,9 @@
 
 #include "chart/chart.hpp"
 #include "chart/chart_layout.hpp"
-#include "services/graphics/recording_device.hpp"
-#include "services/real_array.hpp"
-#include "services/run_error.hpp"
+#include "services/graphics/testing/recording_device.hpp"
+#include "services/real/real_array.hpp"
+#include "services/real/run_error.hpp"
 
 namespace numlab {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz/fuzz_check.hpp"
-#include "services/line_editor.hpp"
+#include "services/console/line_editor.hpp"
 
 namespace {
 

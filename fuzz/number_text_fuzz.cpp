@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.hpp"
-#include "services/console.hpp"
-#include "services/real.hpp"
-#include "services/real_decimal.hpp"
+#include "services/console/console.hpp"
+#include "services/real/real.hpp"
+#include "services/real/real_decimal.hpp"
 
 namespace {
 

@@ -21,11 +21,11 @@
 #include <utility>
 
 #include "fuzz/fuzz_check.hpp"
-#include "services/console.hpp"
-#include "services/cp866.hpp"
-#include "services/real.hpp"
-#include "services/real_decimal.hpp"
-#include "services/run_error.hpp"
+#include "services/console/console.hpp"
+#include "services/text/cp866.hpp"
+#include "services/real/real.hpp"
+#include "services/real/real_decimal.hpp"
+#include "services/real/run_error.hpp"
 
 namespace {
 

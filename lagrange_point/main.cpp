@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "chart/chart.hpp"
-#include "services/console.hpp"
+#include "services/console/console.hpp"
 #include "services/graphics/select_display.hpp"
-#include "services/program.hpp"
-#include "services/real.hpp"
-#include "services/real_array.hpp"
+#include "services/console/program.hpp"
+#include "services/real/real.hpp"
+#include "services/real/real_array.hpp"
 
 namespace numlab {
 namespace {

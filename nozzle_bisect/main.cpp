@@ -6,9 +6,9 @@
 #include "nozzle_bisect/second_method.hpp"
 #include "nozzle_study/nozzle_state.hpp"
 #include "nozzle_study/study_pass.hpp"
-#include "services/console.hpp"
+#include "services/console/console.hpp"
 #include "services/graphics/select_display.hpp"
-#include "services/program.hpp"
+#include "services/console/program.hpp"
 
 namespace numlab {
 namespace {

@@ -11,9 +11,9 @@
 #include "root_finders/chord.hpp"
 #include "root_finders/false_position.hpp"
 #include "root_finders/newton.hpp"
-#include "services/console.hpp"
+#include "services/console/console.hpp"
 #include "services/graphics/select_display.hpp"
-#include "services/program.hpp"
+#include "services/console/program.hpp"
 
 namespace numlab {
 namespace {

@@ -9,7 +9,7 @@
 #include "chart/chart.hpp"
 #include "nozzle_study/nozzle_state.hpp"
 #include "services/graphics/device.hpp"
-#include "services/real.hpp"
+#include "services/real/real.hpp"
 
 namespace numlab {
 

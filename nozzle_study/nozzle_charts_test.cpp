@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "nozzle_study/nozzle_charts.hpp"
-#include "services/graphics/recording_device.hpp"
+#include "services/graphics/testing/recording_device.hpp"
 
 namespace numlab {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "services/real_array.hpp"
+#include "services/real/real_array.hpp"
 
 namespace numlab {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "nozzle_study/study_pass.hpp"
-#include "services/run_error.hpp"
+#include "services/real/run_error.hpp"
 
 namespace numlab {
 namespace {

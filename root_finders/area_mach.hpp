@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "services/real.hpp"
+#include "services/real/real.hpp"
 
 namespace numlab {
 

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "root_finders/reference_root.hpp"
-#include "services/run_error.hpp"
+#include "root_finders/testing/reference_root.hpp"
+#include "services/real/run_error.hpp"
 
 namespace numlab {
 namespace {

@@ -1,7 +1,7 @@
 #include "root_finders/family.hpp"
 
 #include "root_finders/area_mach.hpp"
-#include "services/console.hpp"
+#include "services/console/console.hpp"
 
 namespace numlab {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "services/real.hpp"
+#include "services/real/real.hpp"
 
 namespace numlab {
 

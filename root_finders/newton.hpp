@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "services/real.hpp"
+#include "services/real/real.hpp"
 
 namespace numlab {
 

@@ -3,7 +3,7 @@
 // value, mach by reference; mach is written only when a root is found, otherwise the
 // finder writes its message line and leaves it as it was.
 
-#include "services/real.hpp"
+#include "services/real/real.hpp"
 
 namespace numlab {
 

@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
-#include "services/console.hpp"
-#include "services/program.hpp"
-#include "services/real.hpp"
-#include "services/real_array.hpp"
-#include "services/run_error.hpp"
+#include "services/console/console.hpp"
+#include "services/console/program.hpp"
+#include "services/real/real.hpp"
+#include "services/real/real_array.hpp"
+#include "services/real/run_error.hpp"
 #include "spline_study/spline.hpp"
 
 namespace numlab {

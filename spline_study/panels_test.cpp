@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "services/graphics/recording_device.hpp"
-#include "services/real_array.hpp"
-#include "services/run_error.hpp"
+#include "services/graphics/testing/recording_device.hpp"
+#include "services/real/real_array.hpp"
+#include "services/real/run_error.hpp"
 
 namespace numlab {
 namespace {

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "services/real.hpp"
-#include "services/real_array.hpp"
+#include "services/real/real.hpp"
+#include "services/real/real_array.hpp"
 
 namespace numlab {
 

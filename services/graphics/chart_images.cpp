@@ -10,7 +10,7 @@
 #include <iostream>
 #include <system_error>
 
-#include "services/cp866.hpp"
+#include "services/text/cp866.hpp"
 
 namespace numlab::graphics {
 namespace {

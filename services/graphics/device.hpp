@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "services/real.hpp"
+#include "services/real/real.hpp"
 
 namespace numlab::graphics {
 

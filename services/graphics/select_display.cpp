@@ -8,7 +8,7 @@
 
 #include "services/graphics/chart_images.hpp"
 #include "services/graphics/display_factories.hpp"
-#include "services/graphics/headless_display.hpp"
+#include "services/graphics/displays/headless_display.hpp"
 #include "services/graphics/raster_device.hpp"
 
 namespace numlab::graphics {

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "services/graphics/display_factories.hpp"
-#include "services/graphics/headless_display.hpp"
+#include "services/graphics/displays/headless_display.hpp"
 
 namespace numlab::graphics {
 namespace {

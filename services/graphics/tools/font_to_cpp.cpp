@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "services/cp866.hpp"
+#include "services/text/cp866.hpp"
 
 namespace {
 

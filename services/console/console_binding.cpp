@@ -1,0 +1,234 @@
+#include "services/console/console_binding.hpp"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstring>
+
+#include "services/text/cp866.hpp"
+#include "services/console/line_editor.hpp"
+#include "services/real/run_error.hpp"
+
+namespace numlab {
+namespace {
+
+constexpr int kTickMilliseconds = 20;
+// Terminals send the bytes of one key together; a lone Esc is one with nothing after it
+// for this long.
+constexpr std::chrono::milliseconds kKeySequenceTimeout{50};
+
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return;  // a closed output loses the text, the program goes on
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+// Waits until fd has bytes (or has ended), calling the tick at least every 20 ms meanwhile.
+// timeout_ms < 0 waits without limit.
+enum class Ready { kBytes, kTickEnded, kTimedOut };
+Ready wait_readable(int fd, const WaitOptions& options, int timeout_ms) {
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    int wait = timeout_ms;
+    if (timeout_ms >= 0) {
+      const auto spent =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+              .count();
+      wait = spent >= timeout_ms ? 0 : timeout_ms - static_cast<int>(spent);
+    }
+    if (options.tick) wait = wait < 0 ? kTickMilliseconds : std::min(wait, kTickMilliseconds);
+    pollfd request{fd, POLLIN, 0};
+    const int n = ::poll(&request, 1, wait);
+    if (n > 0) return Ready::kBytes;  // POLLHUP and POLLERR too: the read tells
+    if (n < 0 && errno != EINTR) return Ready::kBytes;
+    if (options.tick && options.tick()) return Ready::kTickEnded;
+    if (timeout_ms >= 0) {
+      const auto spent =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+              .count();
+      if (spent >= timeout_ms) return Ready::kTimedOut;
+    }
+  }
+}
+
+// Reads what is there; 0 at the end of input (or an error that ends it).
+std::size_t read_some(int fd, char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN) return static_cast<std::size_t>(-1);
+    return 0;
+  }
+}
+
+class TextSource final : public LineSource {
+ public:
+  TextSource(std::string_view text, bool utf8) : splitter_(utf8) { splitter_.add(text); }
+  std::optional<std::string> take_line(const WaitOptions&) override {
+    if (auto line = splitter_.next_line()) return line;
+    return splitter_.last_line();
+  }
+
+ private:
+  LineSplitter splitter_;
+};
+
+class StreamSource final : public LineSource {
+ public:
+  StreamSource(int fd, bool utf8) : fd_(fd), splitter_(utf8) {}
+  std::optional<std::string> take_line(const WaitOptions& options) override {
+    for (;;) {
+      if (auto line = splitter_.next_line()) return line;
+      if (ended_) return splitter_.last_line();
+      if (wait_readable(fd_, options, -1) == Ready::kTickEnded) return std::string();
+      char buffer[4096];
+      const std::size_t got = read_some(fd_, buffer, sizeof buffer);
+      if (got == static_cast<std::size_t>(-1)) continue;
+      if (got == 0) {
+        ended_ = true;  // never read a closed input again
+        continue;
+      }
+      splitter_.add(std::string_view(buffer, got));
+    }
+  }
+
+ private:
+  int fd_;
+  LineSplitter splitter_;
+  bool ended_ = false;
+};
+
+class TerminalSource final : public LineSource {
+ public:
+  TerminalSource(int fd, bool utf8, ConsoleOutput& screen, std::function<void()> interrupt)
+      : fd_(fd), utf8_(utf8), screen_(screen), interrupt_(std::move(interrupt)) {}
+
+  std::optional<std::string> take_line(const WaitOptions& options) override {
+    if (ended_) return std::nullopt;
+    editor_.start_line(options.echo);
+    std::string shown;
+    for (;;) {
+      // Bytes typed ahead of this line were kept; they are the first keys of it.
+      while (!typed_.empty()) {
+        const unsigned char byte = static_cast<unsigned char>(typed_.front());
+        typed_.erase(0, 1);
+        const LineEditor::Event event = editor_.feed(byte, shown);
+        show(shown);
+        if (event == LineEditor::Event::kLine) return editor_.finished_line();
+        if (event == LineEditor::Event::kInterrupt) {
+          interrupt_();
+          throw ProgramExit(255);
+        }
+      }
+      const int timeout = editor_.escape_pending() ? static_cast<int>(kKeySequenceTimeout.count()) : -1;
+      const Ready ready = wait_readable(fd_, options, timeout);
+      if (ready == Ready::kTickEnded) return std::string();
+      if (ready == Ready::kTimedOut) {
+        editor_.escape_timeout(shown);
+        show(shown);
+        continue;
+      }
+      char buffer[256];
+      const std::size_t got = read_some(fd_, buffer, sizeof buffer);
+      if (got == static_cast<std::size_t>(-1)) continue;
+      if (got == 0) {
+        ended_ = true;  // the terminal hung up
+        return std::nullopt;
+      }
+      if (utf8_) {
+        for (std::size_t i = 0; i < got; ++i) decoder_.feed(static_cast<unsigned char>(buffer[i]), typed_);
+      } else {
+        typed_.append(buffer, got);
+      }
+    }
+  }
+
+ private:
+  void show(std::string& shown) {
+    if (shown.empty()) return;
+    screen_.write(shown);
+    screen_.flush();
+    shown.clear();
+  }
+
+  int fd_;
+  bool utf8_;
+  ConsoleOutput& screen_;
+  std::function<void()> interrupt_;
+  LineEditor editor_;
+  Utf8ToCp866Decoder decoder_;
+  std::string typed_;  // code page 866 bytes not yet given to the editor
+  bool ended_ = false;
+};
+
+}  // namespace
+
+void ConsoleOutput::write(std::string_view text) {
+  std::string& target = capture_ != nullptr ? *capture_ : held_;
+  if (utf8_) {
+    target += cp866_to_utf8(text);
+  } else {
+    target.append(text);
+  }
+}
+
+void ConsoleOutput::flush() {
+  if (capture_ != nullptr || held_.empty()) return;
+  write_all(fd_, held_);
+  held_.clear();
+}
+
+std::optional<std::string> LineSplitter::next_line() {
+  const std::size_t end = bytes_.find('\n');
+  if (end == std::string::npos) return std::nullopt;
+  std::string_view raw(bytes_.data(), end);
+  if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+  std::string line = finish(raw);
+  bytes_.erase(0, end + 1);
+  return line;
+}
+
+std::optional<std::string> LineSplitter::last_line() {
+  if (bytes_.empty()) return std::nullopt;
+  std::string line = finish(bytes_);
+  bytes_.clear();
+  return line;
+}
+
+std::string LineSplitter::finish(std::string_view raw) const {
+  std::string line = utf8_ ? utf8_to_cp866(raw) : std::string(raw);
+  if (line.size() > LineEditor::kCapacity) line.resize(LineEditor::kCapacity);
+  return line;
+}
+
+std::unique_ptr<LineSource> make_text_source(std::string_view text, bool utf8) {
+  return std::make_unique<TextSource>(text, utf8);
+}
+
+std::unique_ptr<LineSource> make_stream_source(int fd, bool utf8) {
+  return std::make_unique<StreamSource>(fd, utf8);
+}
+
+std::unique_ptr<LineSource> make_terminal_source(int fd, bool utf8, ConsoleOutput& screen,
+                                                 std::function<void()> interrupt) {
+  return std::make_unique<TerminalSource>(fd, utf8, screen, std::move(interrupt));
+}
+
+bool locale_is_utf8() {
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+}  // namespace numlab

@@ -1,0 +1,109 @@
+#pragma once
+// How the console meets the host: where its text goes (a file descriptor, or a string in
+// tests; UTF-8 or code page 866 bytes) and where typed lines come from (a terminal through
+// the line editor, a pipe or file, or a scripted text).
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "services/console/console.hpp"
+#include "services/real/run_error.hpp"
+
+namespace numlab {
+
+class ConsoleOutput {
+ public:
+  // To a file descriptor, held until flush().
+  ConsoleOutput(int fd, bool utf8) : fd_(fd), utf8_(utf8) {}
+  // Appended to *capture at once (tests).
+  ConsoleOutput(std::string* capture, bool utf8) : capture_(capture), utf8_(utf8) {}
+
+  // Text in code page 866.
+  void write(std::string_view text);
+  void flush();
+  bool utf8() const { return utf8_; }
+
+ private:
+  int fd_ = -1;
+  std::string* capture_ = nullptr;
+  bool utf8_ = false;
+  std::string held_;
+};
+
+class LineSource {
+ public:
+  virtual ~LineSource() = default;
+  // The next typed line in code page 866, without its line end, at most 126 characters;
+  // nullopt at the end of input. A tick that returns true ends the wait with an empty line.
+  virtual std::optional<std::string> take_line(const WaitOptions& options) = 0;
+};
+
+// Lines of a scripted text (LF or CR LF ends a line; the end of the text ends the input).
+// Its lines are always at hand, so a tick is never called.
+std::unique_ptr<LineSource> make_text_source(std::string_view text, bool utf8);
+// Lines as they come from a pipe or file; no echo.
+std::unique_ptr<LineSource> make_stream_source(int fd, bool utf8);
+// Lines typed on a terminal in the console's mode, edited and echoed through `screen`.
+// Ctrl-C calls `interrupt`, which must not return.
+std::unique_ptr<LineSource> make_terminal_source(int fd, bool utf8, ConsoleOutput& screen,
+                                                 std::function<void()> interrupt);
+
+// Splits bytes into typed lines: LF or CR LF ends one, a longer line keeps its first 126
+// characters, UTF-8 is decoded to code page 866 when asked.
+class LineSplitter {
+ public:
+  explicit LineSplitter(bool utf8) : utf8_(utf8) {}
+  void add(std::string_view bytes) { bytes_.append(bytes); }
+  // A whole line, if one has arrived.
+  std::optional<std::string> next_line();
+  // At the end of input: the last line if it lacked its line end.
+  std::optional<std::string> last_line();
+
+ private:
+  std::string finish(std::string_view raw) const;
+  std::string bytes_;
+  bool utf8_;
+};
+
+// The console the free functions work on.
+class Console {
+ public:
+  Console(std::unique_ptr<LineSource> source, std::unique_ptr<ConsoleOutput> output);
+
+  void write(std::string_view text) { output_->write(text); }
+  void write_line();
+  void flush() { output_->flush(); }
+  ConsoleOutput& output() { return *output_; }
+  void set_source(std::unique_ptr<LineSource> source) { source_ = std::move(source); }
+
+  std::int16_t read_int();
+  Real read_real();
+  void end_read();
+  void wait_enter(const WaitOptions& options);
+
+ private:
+  bool next_token(std::size_t limit, std::string& token);
+  void fail(FaultSite site);
+
+  std::unique_ptr<LineSource> source_;
+  std::unique_ptr<ConsoleOutput> output_;
+  std::string input_line_;  // the pending line with its CR LF
+  std::size_t read_position_ = 0;
+  bool failed_ = false;
+  FaultSite failure_site_;
+};
+
+// The console of this process: the one installed last, or one over standard input and
+// output made on first use.
+Console& current_console();
+// Makes `console` current until the returned previous one is put back (nullptr: the
+// process console).
+Console* install_console(Console* console);
+
+// Whether the locale's character set is UTF-8 (sets LC_CTYPE from the environment).
+bool locale_is_utf8();
+
+}  // namespace numlab

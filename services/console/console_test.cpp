@@ -1,0 +1,231 @@
+// The console over scripted input: token reading, read statements and their report,
+// waits for Enter, line limits, output bytes.
+
+#include "services/console/console.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "services/real/run_error.hpp"
+
+namespace numlab {
+namespace {
+
+// Runs `statement` and returns the code and site of the fault it raises (code 0: none).
+template <typename F>
+RunError fault_of(F statement) {
+  try {
+    statement();
+  } catch (const RunError& error) {
+    return error;
+  }
+  return RunError(0, {});
+}
+
+TEST(ConsoleReading, NumbersOfOneStatementOnOneLineOrSeveral) {
+  for (const char* typed :
+       {"20 1.4\n", "20\n1.4\n", "\n  \t\n20\n\n   1.4   \n", "20\r\n1.4\r\n", "20\t1.4"}) {
+    ConsoleCapture console(typed);
+    const std::int16_t n = read_int();
+    const Real k = read_real();
+    end_read();
+    EXPECT_EQ(n, 20) << typed;
+    EXPECT_EQ(k, Real(1.4L)) << typed;
+  }
+}
+
+TEST(ConsoleReading, RestOfTheLineStaysPendingForTheNextStatement) {
+  ConsoleCapture console("2 1\n3\n");
+  EXPECT_EQ(read_int(), 2);
+  end_read();
+  EXPECT_EQ(read_int(), 1);  // taken from the first line without a new one
+  end_read();
+  EXPECT_EQ(read_int(), 3);
+  end_read();
+}
+
+TEST(ConsoleReading, IntegersKeepTheirLowSixteenBits) {
+  const std::pair<const char*, std::uint16_t> cases[] = {
+      {"70000", 4464}, {"-1", 65535}, {"65541", 5}, {"$7", 7}, {"+7", 7}, {"   7", 7}, {"-32768", 32768}};
+  for (const auto& [typed, value] : cases) {
+    ConsoleCapture console(typed);
+    EXPECT_EQ(static_cast<std::uint16_t>(read_int()), value) << typed;
+    end_read();
+  }
+}
+
+TEST(ConsoleReading, LongRunsAreCutIntoTokensAtTheirLimits) {
+  {
+    ConsoleCapture console(std::string(32, '0') + "12\n");
+    EXPECT_EQ(read_int(), 0);
+    EXPECT_EQ(read_int(), 12);  // the rest of the run starts the next token
+    end_read();
+  }
+  {
+    ConsoleCapture console("0." + std::string(62, '0') + "5\n");
+    EXPECT_EQ(read_real(), Real());
+    EXPECT_EQ(read_real(), Real(5.0L));
+    end_read();
+  }
+}
+
+TEST(ConsoleReading, MalformedTokenIsReportedAtTheEndOfItsStatement) {
+  for (const char* typed : {"1,5 7\n", "1.5x 7\n", "- 7\n", "1e 7\n", "1.5E+99 7\n"}) {
+    ConsoleCapture console(typed);
+    EXPECT_EQ(read_real(), Real()) << typed;
+    EXPECT_EQ(read_int(), 0) << typed;  // takes nothing: 7 stays pending
+    const RunError error = fault_of([] { end_read(); });
+    EXPECT_EQ(error.code(), 106) << typed;
+    EXPECT_EQ(error.site().unit, fault_site::kReadReal.unit);
+    EXPECT_EQ(error.site().operation, fault_site::kReadReal.operation);
+    EXPECT_EQ(read_int(), 7) << typed;
+    end_read();
+  }
+  ConsoleCapture console("12a\n");
+  read_int();
+  const RunError error = fault_of([] { end_read(); });
+  EXPECT_EQ(error.code(), 106);
+  EXPECT_EQ(error.site().operation, fault_site::kReadInt.operation);
+}
+
+TEST(ConsoleReading, EndOfInputWhereANumberIsNeededIsReported) {
+  for (const char* typed : {"", "\n\n  \n", "5"}) {
+    ConsoleCapture console(typed);
+    if (std::string_view(typed) == "5") {
+      EXPECT_EQ(read_int(), 5);  // a last line without its line end still counts
+      end_read();
+    }
+    read_real();
+    EXPECT_EQ(fault_of([] { end_read(); }).code(), 106) << typed;
+    read_real();  // input stays ended: reported again, without waiting
+    EXPECT_EQ(fault_of([] { end_read(); }).code(), 106) << typed;
+  }
+}
+
+TEST(ConsoleWaiting, WaitEnterDiscardsPendingAndTakesAFreshLine) {
+  ConsoleCapture console("5 junk 6\ntext typed before Enter\n9\n");
+  EXPECT_EQ(read_int(), 5);
+  end_read();
+  wait_enter();  // throws away " junk 6", then takes the next line whole
+  EXPECT_EQ(read_int(), 9);
+  end_read();
+  wait_enter();  // at the end of input it returns as if Enter were pressed
+  wait_enter();
+}
+
+TEST(ConsoleWaiting, TickIsCalledWhileNothingIsTypedAndCanEndTheWait) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  {
+    ConsoleCapture console(ConsoleCapture::InputFd{pipe_fds[0]});
+    int ticks = 0;
+    wait_enter(WaitOptions{.echo = false, .tick = [&ticks] { return ++ticks == 3; }});
+    EXPECT_EQ(ticks, 3);
+    // A line that arrives is taken as Enter; the tick does not end it early.
+    ASSERT_EQ(write(pipe_fds[1], "x\n8\n", 4), 4);
+    ticks = 0;
+    wait_enter(WaitOptions{.echo = true, .tick = [&ticks] { return ++ticks > 1000; }});
+    EXPECT_EQ(read_int(), 8);
+    end_read();
+  }
+  close(pipe_fds[0]);
+  close(pipe_fds[1]);
+}
+
+TEST(ConsoleWaiting, ClosedPipeEndsWaitsAndReads) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  ASSERT_EQ(write(pipe_fds[1], "4", 1), 1);
+  close(pipe_fds[1]);
+  ConsoleCapture console(ConsoleCapture::InputFd{pipe_fds[0]});
+  EXPECT_EQ(read_int(), 4);
+  end_read();
+  wait_enter();
+  read_int();
+  EXPECT_EQ(fault_of([] { end_read(); }).code(), 106);
+  close(pipe_fds[0]);
+}
+
+TEST(ConsoleReading, LongLinesKeepTheirFirst126Characters) {
+  // 125 blanks and "123": only the "1" is within the line.
+  ConsoleCapture console(std::string(125, ' ') + "123\n" + "4\n");
+  EXPECT_EQ(read_int(), 1);
+  EXPECT_EQ(read_int(), 4);
+  end_read();
+}
+
+TEST(ConsoleOutput, LinesEndWithCrLfAndTextsConvertOnlyForUtf8) {
+  const std::string cyrillic = "\x8F\xE0\xA8\xA2\xA5\xE2";  // "Привет" in code page 866
+  {
+    ConsoleCapture console;
+    write_text("N=");
+    write_int(20, 0);
+    write_real(Real(1.4L), 17, -1);
+    write_line();
+    write_text(cyrillic);
+    write_line();
+    EXPECT_EQ(console.output(), "N=20 1.4000000000E+00\r\n" + cyrillic + "\r\n");
+  }
+  {
+    ConsoleCapture console("", true);
+    write_text(cyrillic);
+    write_real(Real(-1.5L), 9, 6);
+    write_line();
+    EXPECT_EQ(console.output(), "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82-1.500000\r\n");
+  }
+}
+
+TEST(ConsoleReading, Utf8InputIsTakenAsCodePage866) {
+  // A Cyrillic letter typed in UTF-8 is one character of the line, not two: the 126
+  // characters of the line are counted after decoding.
+  ConsoleCapture console(std::string(124, ' ') + "\xD0\x9F" + "1" + "2\n", true);
+  read_int();  // the token is "П1": malformed
+  EXPECT_EQ(fault_of([] { end_read(); }).code(), 106);
+  read_int();  // the 2 was beyond the 126th character: nothing is left
+  EXPECT_EQ(fault_of([] { end_read(); }).code(), 106);
+}
+
+TEST(ConsoleFault, RunErrorRaisesTheCodeItIsGiven) {
+  const RunError error = fault_of([] { run_error(205); });
+  EXPECT_EQ(error.code(), 205);
+  EXPECT_EQ(error.site().unit, 0x0003);
+  EXPECT_EQ(error.site().operation, 0x0003);
+}
+
+TEST(ConsoleCaptures, RunWritesTheReportAndGivesTheCode) {
+  ConsoleCapture console("1\n1.5x\n");
+  const int code = console.run([] {
+    write_text("N=");
+    write_int(read_int(), 0);
+    end_read();
+    write_line();
+    read_real();
+    end_read();
+    write_text("not reached");
+  });
+  EXPECT_EQ(code, 106);
+  EXPECT_EQ(console.output(), "N=1\r\nRuntime error 106 at 0003:0002.\r\n");
+  EXPECT_EQ(console.run([] { throw ProgramExit(1); }), 1);
+  EXPECT_EQ(console.run([] {}), 0);
+}
+
+TEST(ConsoleCaptures, NestAndRestoreTheOuterOne) {
+  ConsoleCapture outer("1\n");
+  {
+    ConsoleCapture inner("2\n");
+    EXPECT_EQ(read_int(), 2);
+    end_read();
+    write_text("inner");
+    write_line();
+    EXPECT_EQ(inner.output(), "inner\r\n");
+  }
+  EXPECT_EQ(read_int(), 1);
+  end_read();
+  EXPECT_EQ(outer.output(), "");
+}
+
+}  // namespace
+}  // namespace numlab

@@ -1,0 +1,185 @@
+#include "services/graphics/displays/window_display.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "services/console/console.hpp"
+#include "services/text/cp866.hpp"
+#include "services/graphics/display_factories.hpp"
+
+namespace numlab::graphics {
+
+int window_scale(int usable_width, int usable_height) {
+  return std::max(1, std::min(usable_width / kScreenWidth, usable_height / kScreenHeight));
+}
+
+std::string window_title(std::string_view program, const ScreenView& screen) {
+  std::string_view title;
+  for (const PointSet& set : screen.point_sets) {
+    title = set.title;
+    break;
+  }
+  if (title.empty() && !screen.texts.empty()) title = screen.texts.front().text;
+  const auto first = title.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::string(program);
+  title = title.substr(first, title.find_last_not_of(' ') - first + 1);
+  return std::string(program) + " \u2014 " + cp866_to_utf8(title);
+}
+
+namespace {
+
+// A desktop to show windows on, named by the environment. Without one SDL might take
+// over the Linux console itself (KMS/DRM), which is no window.
+bool desktop_named() {
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+// Video stays up from the first window to the end of the run: the next chart's window
+// opens at once, and the libraries SDL loads for X11 or Wayland stay loaded (unloading
+// them leaves their allocations unaccounted for).
+bool start_video() {
+  static int started = -1;
+  if (started < 0) {
+    started = 0;
+    if (desktop_named()) {
+      // The console owns Ctrl-C and the other signals; SDL must not catch them.
+      SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+      SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // whole-factor scaling stays sharp
+      started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? 1 : 0;
+    }
+  }
+  return started == 1;
+}
+
+class WindowDisplay final : public Display {
+ public:
+  explicit WindowDisplay(std::string_view program) : program_(program) {}
+  ~WindowDisplay() override { close(); }
+
+  bool open() override {
+    close();
+    if (!start_video()) return false;
+    SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+    const int scale = window_scale(usable.w, usable.h);
+    window_ = SDL_CreateWindow(program_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_SHOWN);
+    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_) {
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                   kScreenWidth, kScreenHeight);
+    }
+    if (!texture_) {
+      close();
+      return false;
+    }
+    // A blank screen until the chart is drawn.
+    rgb_.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3, 0);
+    paint();
+    pump();
+    return true;
+  }
+
+  void show_and_wait(const ScreenView& screen) override {
+    if (!texture_) {
+      wait_enter();
+      return;
+    }
+    SDL_SetWindowTitle(window_, window_title(program_, screen).c_str());
+    const std::vector<std::uint8_t>& pixels = screen.raster.pixels();
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      const Rgb c = palette_rgb(pixels[i]);
+      rgb_[i * 3] = c.r;
+      rgb_[i * 3 + 1] = c.g;
+      rgb_[i * 3 + 2] = c.b;
+    }
+    paint();
+    SDL_RaiseWindow(window_);
+    WaitOptions options;
+    options.tick = [this] { return pump(); };
+    wait_enter(options);
+  }
+
+  void close() override {
+    const bool had_window = window_ != nullptr;
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (had_window) pump();  // let the desktop see the window go
+  }
+
+ private:
+  void paint() {
+    if (!texture_) return;
+    SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kScreenWidth * 3);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
+
+  // Handles the window's events; true when they end the wait (Enter, or the window closed).
+  bool pump() {
+    bool done = false;
+    bool repaint = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      switch (event.type) {
+        case SDL_QUIT: done = true; break;
+        case SDL_KEYDOWN:
+          if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER ||
+              event.key.keysym.sym == SDLK_RETURN2)
+            done = true;
+          break;
+        case SDL_WINDOWEVENT:
+          if (event.window.event == SDL_WINDOWEVENT_CLOSE) done = true;
+          if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
+              event.window.event == SDL_WINDOWEVENT_RESTORED ||
+              event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            repaint = true;
+          break;
+        default: break;
+      }
+    }
+    if (repaint && !done) paint();
+    return done;
+  }
+
+  std::string program_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  std::vector<std::uint8_t> rgb_;
+};
+
+}  // namespace
+
+std::unique_ptr<Display> make_window_display(std::string_view program_name, WindowUse use) {
+  if (use == WindowUse::when_reachable) {
+    // Only with a display server that answers; the window itself opens at InitGraph.
+    if (!start_video()) return nullptr;
+  }
+  return std::make_unique<WindowDisplay>(program_name);
+}
+
+}  // namespace numlab::graphics
+
+// The module's entry point (display_factories.hpp): the program loads this display only
+// when a run shows charts in a window. (The leak check's suppression of SDL's D-Bus
+// buffer is in display_modules.cpp: it is read at start-up, before any module loads.)
+extern "C" numlab::graphics::Display* numlab_window_display_entry(const char* program_name,
+                                                                  std::size_t name_length, int use) {
+  return numlab::graphics::make_window_display(std::string_view(program_name, name_length),
+                                               static_cast<numlab::graphics::WindowUse>(use))
+      .release();
+}
