@@ -16,7 +16,7 @@ long double value(Real x) {
 
 TEST(AreaMachResidual, MatchesTheReducedFlowAcrossBothBranches) {
   struct Case {
-    long double k, M, q;  // q from the design's table where it gives one
+    long double k, M, q;  // q from the gas-dynamics tables where they give one (0: not tabulated)
   };
   const Case cases[] = {{1.4L, 0.5L, 0.746356L}, {1.4L, 2.0L, 0.592593L}, {1.4L, 3.0L, 0.236152L},
                         {1.4L, 1.0L, 1.0L},      {1.3L, 0.2L, 0.0L},      {1.67L, 7.0L, 0.0L}};
