@@ -2,7 +2,7 @@
 // plot_curve: one curve y(x) in a framed, scaled, labelled chart on a screen of its own.
 // plot_curves: up to four curves on one X array, colours 28..31, one common scale.
 // Each opens the screen, draws, waits for Enter and closes the screen; a screen that
-// cannot be opened ends the program with exit code 1 (ProgramExit).
+// cannot be opened ends the program with exit code 1 (Fault::screen_unavailable).
 //
 // The arrays are the caller's, indexed from 1 (element 1 at span position 0); the charts
 // only read them. The overloads for RealArray and CurveBlock take any capacity.

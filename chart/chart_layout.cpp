@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
+#include "services/real/fault.hpp"
 #include "services/text/number_text.hpp"
-#include "services/real/run_error.hpp"
 
 namespace numlab::chart {
 namespace {
@@ -51,7 +51,7 @@ void open_screen(graphics::GraphicsDevice& device) {
   std::int16_t driver = 0;
   std::int16_t mode = 0;
   device.InitGraph(driver, mode, "");
-  if (device.GraphResult() != 0) throw ProgramExit(1);
+  if (device.GraphResult() != 0) throw Fault::screen_unavailable();
 }
 
 void draw_frame_and_texts(graphics::GraphicsDevice& device, const ChartBox& b,

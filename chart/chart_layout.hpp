@@ -42,7 +42,7 @@ struct ScreenPoint {
 Real point_at(std::span<const Real> values, std::int32_t i);
 
 // InitGraph(0, mode, "") then GraphResult; a screen that cannot be opened ends the
-// program with exit code 1 (ProgramExit), nothing drawn.
+// program with exit code 1 (Fault::screen_unavailable), nothing drawn.
 void open_screen(graphics::GraphicsDevice& device);
 
 // Frame, plotting box and the three texts, in the current colour and line style.
@@ -58,14 +58,14 @@ void widen_range(ChartRange& range, std::span<const Real> xs, std::span<const Re
                  std::int32_t first, std::int32_t last);
 
 // Dotted grid style, then vertical grid lines with X labels and horizontal ones with
-// Y labels; ticks <= 0 draws none for that axis, ticks == 1 divides by zero (RunError 200).
+// Y labels; ticks <= 0 draws none for that axis, ticks == 1 divides by zero (Fault 200).
 void draw_grid_and_labels(graphics::GraphicsDevice& device, const ChartBox& box,
                           const ChartRange& range, std::int16_t x_ticks, std::int16_t y_ticks);
 
 // Solid thin line style for curves and markers; the colour is left to the caller.
 void set_curve_style(graphics::GraphicsDevice& device);
 
-// A zero range divides by zero here (RunError 200).
+// A zero range divides by zero here (Fault 200).
 ScreenPoint map_point(const ChartBox& box, const ChartRange& range, Real x, Real y);
 
 // Maps point 1, then joins points 2..count in index order. Point 1 is mapped even when

@@ -1,5 +1,7 @@
 // Chart layout against a device that logs its calls.
 
+#include "chart/chart.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,11 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "chart/chart.hpp"
 #include "chart/chart_layout.hpp"
 #include "services/graphics/testing/recording_device.hpp"
+#include "services/real/fault.hpp"
 #include "services/real/real_array.hpp"
-#include "services/real/run_error.hpp"
 
 namespace numlab {
 namespace {
@@ -171,7 +172,7 @@ TEST(PlotCurve, FaultsStopAtTheStepTheyArise) {
     try {
       plot_curve(device, tc.count, 1, 1, 600, 450, xs, ys, tc.x_ticks, tc.y_ticks, "X", "Y", "T");
       ADD_FAILURE() << "no fault";
-    } catch (const RunError& e) {
+    } catch (const Fault& e) {
       EXPECT_EQ(e.code(), 200);
     }
     const Calls& calls = device.calls();
@@ -191,7 +192,7 @@ TEST(Charts, ScreenThatCannotOpenEndsWithExitOneAndDrawsNothing) {
     try {
       plot_curve(device, 2, 1, 1, 600, 450, xs, xs, 11, 11, "X", "Y", "T");
       ADD_FAILURE() << "plot_curve went on";
-    } catch (const ProgramExit& e) {
+    } catch (const Fault& e) {
       EXPECT_EQ(e.code(), 1);
     }
     EXPECT_EQ(device.calls(), opened_only);
@@ -201,7 +202,7 @@ TEST(Charts, ScreenThatCannotOpenEndsWithExitOneAndDrawsNothing) {
     try {
       plot_curves(device, 4, 2, 1, 1, 600, 450, xs, ys, 11, 11, "M", "GF", "T");
       ADD_FAILURE() << "plot_curves went on";
-    } catch (const ProgramExit& e) {
+    } catch (const Fault& e) {
       EXPECT_EQ(e.code(), 1);
     }
     EXPECT_EQ(device.calls(), opened_only);
@@ -394,7 +395,7 @@ TEST(PlotCurves, RangeBeyondTheStartValues) {
     bool stopped = false;
     try {
       plot_curves(device, 1, tc.count, 1, 1, 600, 450, xs, ys, 11, 11, "M", "GF", "T");
-    } catch (const RunError& e) {
+    } catch (const Fault& e) {
       EXPECT_EQ(e.code(), 200);
       stopped = true;
     }

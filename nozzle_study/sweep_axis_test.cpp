@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "nozzle_study/study_pass.hpp"
-#include "services/real/run_error.hpp"
+#include "services/real/fault.hpp"
 
 namespace numlab {
 namespace {
@@ -77,7 +77,7 @@ TEST(SweepAxis, DataStopsWithDivisionByZero) {
     try {
       sweep_axis(s, recording_finder);
       ADD_FAILURE() << c.name << ": no fault";
-    } catch (const RunError& e) {
+    } catch (const Fault& e) {
       EXPECT_EQ(e.code(), 200) << c.name;
     }
   }

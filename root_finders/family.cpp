@@ -6,8 +6,7 @@
 namespace numlab {
 
 void write_message_line(std::string_view text) {
-  write_text(text);
-  write_line();
+  write_line(text);
 }
 
 std::optional<SignBracket> enter_bracket(Real q_target, Real branch, Real k, const BracketEnds& ends,

@@ -2,12 +2,12 @@
 // at the one point 0.41.
 
 #include <cstdint>
+#include <stdexcept>
 
 #include "services/console/console.hpp"
 #include "services/console/program.hpp"
 #include "services/real/real.hpp"
 #include "services/real/real_array.hpp"
-#include "services/real/run_error.hpp"
 #include "spline_study/spline.hpp"
 
 namespace numlab {
@@ -38,11 +38,7 @@ void run_point() {
   }
   const auto k = find_interval(N, s.X, p);
   // 0.41 lies strictly between two nodes; anything else is a bug here.
-  if (!k) {
-    write_text("No node interval holds the point");
-    write_line();
-    throw ProgramExit(3);
-  }
+  if (!k) throw std::logic_error("no node interval holds the point 0.41");
   s.k = *k;
   s.M = spline_moments(N, s.X, s.Y);
   s.S = spline_value(s.X, s.Y, s.M, s.k, p);
@@ -75,5 +71,5 @@ void run_point() {
 }  // namespace numlab
 
 int main() {
-  return numlab::run_program("spline_point", numlab::run_point);
+  return numlab::run_program(numlab::run_point);
 }

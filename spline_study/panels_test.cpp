@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "services/graphics/testing/recording_device.hpp"
+#include "services/real/fault.hpp"
 #include "services/real/real_array.hpp"
-#include "services/real/run_error.hpp"
 
 namespace numlab {
 namespace {
@@ -147,7 +147,7 @@ TEST(FirstPanel, ScreenThatCannotOpenEndsWithExitOneAndDrawsNothing) {
   try {
     first_panel(d, f);
     FAIL() << "no exit";
-  } catch (const ProgramExit& e) {
+  } catch (const Fault& e) {
     EXPECT_EQ(e.code(), 1);
   }
   EXPECT_EQ(d.calls(), (Calls{"InitGraph(0,)", "GraphResult"}));
@@ -201,7 +201,7 @@ TEST(LastPanel, EqualErrorsStopWithDivisionByZeroAfterTheGrid) {
   try {
     last_panel(d, f, zeros);
     FAIL() << "no fault";
-  } catch (const RunError& e) {
+  } catch (const Fault& e) {
     EXPECT_EQ(e.code(), 200);
   }
   const Calls& c = d.calls();

@@ -6,8 +6,8 @@
 #include <bit>
 #include <cmath>
 
+#include "services/real/fault.hpp"
 #include "services/real/real_rounding.hpp"
-#include "services/real/run_error.hpp"
 
 namespace numlab {
 

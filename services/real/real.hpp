@@ -8,7 +8,7 @@
 //
 // Every result of + - * /, of a conversion and of exp, ln, sin, cos is rounded to
 // nearest (ties to even) on the 40-bit significand; a magnitude below the smallest
-// becomes 0. Faults raise RunError: division by zero 200, a result beyond the
+// becomes 0. A fault raises Fault with its code: division by zero 200, a result beyond the
 // largest magnitude 205, exp of an argument of magnitude 128*ln 2 or more 205,
 // ln of a value <= 0 207, rounding or truncating outside the signed 32-bit range 207.
 

@@ -11,9 +11,9 @@
 #include <sstream>
 #include <string>
 
+#include "services/real/fault.hpp"
 #include "services/real/real_decimal.hpp"
 #include "services/real/testing/real_test_reference.hpp"
-#include "services/real/run_error.hpp"
 
 #ifndef NUMLAB_REAL_RANDOM_CASES
 #define NUMLAB_REAL_RANDOM_CASES 1000000
@@ -44,7 +44,7 @@ struct Outcome {
 Outcome run(const std::function<Real()>& op) {
   try {
     return {op().bits(), 0, {}};
-  } catch (const RunError& e) {
+  } catch (const Fault& e) {
     return {std::nullopt, e.code(), e.site()};
   }
 }
@@ -429,7 +429,7 @@ TEST(RealFunctions, RoundAndTruncate) {
       try {
         const std::int32_t got = fn(x);
         EXPECT_EQ(std::optional<std::int32_t>(got), want) << name << "(" << static_cast<double>(c.x) << ")";
-      } catch (const RunError& e) {
+      } catch (const Fault& e) {
         EXPECT_FALSE(want.has_value()) << name << "(" << static_cast<double>(c.x) << ") faulted";
         EXPECT_EQ(e.code(), fault_code::kInvalidOperation);
         EXPECT_EQ(e.site().operation, site.operation);

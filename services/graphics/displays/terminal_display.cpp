@@ -16,6 +16,7 @@
 #include "services/text/cp866.hpp"
 #include "services/graphics/display_factories.hpp"
 #include "services/console/terminal.hpp"
+#include "services/console/write_all.hpp"
 
 extern char** environ;
 
@@ -256,22 +257,6 @@ std::string sgr_color(ChafaCanvasMode mode, Rgb c, bool background) {
 
 std::string cursor_to(int row, int col) {
   return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
-}
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        usleep(1000);
-        continue;
-      }
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return true;
 }
 
 class TerminalDisplay final : public Display {
