@@ -6,8 +6,10 @@
 
 #include "chart/chart.hpp"
 #include "services/console/console.hpp"
-#include "services/graphics/select_display.hpp"
+#include "services/console/labelled_value.hpp"
 #include "services/console/program.hpp"
+#include "services/graphics/select_display.hpp"
+#include "services/real/equidistant.hpp"
 #include "services/real/real.hpp"
 #include "services/real/real_array.hpp"
 
@@ -64,18 +66,12 @@ void write_line_text(std::string_view text) {
   write_line();
 }
 
-void write_labelled(std::string_view label, Real value) {
-  write_text(label);
-  write_real(value, 17, -1);
-  write_line();
-}
-
 void run_lagrange() {
   LagrangePoint s;
   const Real a(0.0L);
   const Real b(5.0L);
   for (std::uint16_t i = 1; i <= N; ++i) {
-    s.X[i] = ((b - a) * Real::from_int(i - 1)) / Real::from_int(N - 1) + a;
+    s.X[i] = equidistant_node(a, b, i, N);
     s.Y[i] = test_function(s.X[i]);
   }
 

@@ -12,8 +12,9 @@
 #include "root_finders/false_position.hpp"
 #include "root_finders/newton.hpp"
 #include "services/console/console.hpp"
-#include "services/graphics/select_display.hpp"
+#include "services/console/labelled_value.hpp"
 #include "services/console/program.hpp"
+#include "services/graphics/select_display.hpp"
 
 namespace numlab {
 namespace {
@@ -23,12 +24,6 @@ using State = NozzleState<kCapacity>;
 
 void write_line(std::string_view text) {
   write_text(text);
-  numlab::write_line();
-}
-
-void write_labelled(std::string_view label, Real value) {
-  write_text(label);
-  write_real(value, 17, -1);
   numlab::write_line();
 }
 
