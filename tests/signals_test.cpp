@@ -22,6 +22,7 @@
 
 #include "tests/support/process.hpp"
 #include "tests/support/pty.hpp"
+#include "tests/support/shell.hpp"
 #include "tests/support/xvfb.hpp"
 
 namespace numlab::testing {
@@ -33,11 +34,6 @@ const std::string kAlternateOn = "\x1b[?1049h";
 const std::string kAlternateOff = "\x1b[?1049l";
 const std::string kCursorOff = "\x1b[?25l";
 const std::string kCursorOn = "\x1b[?25h";
-
-bool have_program(const std::string& name) {
-  const std::string command = "command -v " + name + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
 
 enum class Stage { kRead, kTerminalChart, kWindowChart };
 
@@ -88,8 +84,8 @@ TEST_P(SignalsOnATerminal, RestoreTheTerminalAndEndWithTheDocumentedCode) {
 #ifndef NUMLAB_HAVE_WINDOW_DISPLAY
       GTEST_SKIP() << "this build has no window display";
 #endif
-      if (!have_program("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
-      ASSERT_TRUE(have_program("xdotool")) << "xdotool finds the window (Debian package xdotool)";
+      if (!have_tool("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+      ASSERT_TRUE(have_tool("xdotool")) << "xdotool finds the window (Debian package xdotool)";
       screen = std::make_unique<VirtualScreen>("1024x768x24", 300, 600);
       ASSERT_FALSE(screen->display.empty()) << "Xvfb did not start";
       options.env = {{"NUMLAB_GRAPHICS", "window"}, {"DISPLAY", screen->display}};
