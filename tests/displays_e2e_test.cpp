@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/built_displays.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/pty.hpp"
@@ -37,17 +38,6 @@ namespace numlab::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-#ifdef NUMLAB_HAVE_TERMINAL_DISPLAY
-constexpr bool kTerminalBuilt = true;
-#else
-constexpr bool kTerminalBuilt = false;
-#endif
-#ifdef NUMLAB_HAVE_WINDOW_DISPLAY
-constexpr bool kWindowBuilt = true;
-#else
-constexpr bool kWindowBuilt = false;
-#endif
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -74,7 +64,7 @@ int column_of(const std::string& line, const std::string& text) {
 }
 
 TEST(TerminalDisplay, ShowsTheChartAsTextAndGivesTheConsoleBack) {
-  if (const char* why = no_terminal_in_tmux(kTerminalBuilt)) GTEST_SKIP() << why;
+  if (const char* why = no_terminal_in_tmux()) GTEST_SKIP() << why;
   TmuxTerminal term(nozzle_study_on_the_terminal("echo EXIT=$?; sleep 600"));
   std::string before, chart;
   ASSERT_TRUE(type_to_the_first_chart(term, &before, &chart)) << term.capture();
@@ -126,7 +116,7 @@ TEST(TerminalDisplay, ShowsTheChartAsTextAndGivesTheConsoleBack) {
 }
 
 TEST(TerminalDisplay, RedrawsForTheNewSizeWhenTheTerminalIsResized) {
-  if (const char* why = no_terminal_in_tmux(kTerminalBuilt)) GTEST_SKIP() << why;
+  if (const char* why = no_terminal_in_tmux()) GTEST_SKIP() << why;
   TmuxTerminal term(nozzle_study_on_the_terminal("echo EXIT=$?; sleep 600"));
   ASSERT_TRUE(type_to_the_first_chart(term)) << term.capture();
   term.resize(120, 40);
@@ -147,7 +137,7 @@ TEST(TerminalDisplay, RedrawsForTheNewSizeWhenTheTerminalIsResized) {
 }
 
 TEST(TerminalDisplay, CtrlCDuringTheChartRestoresTheConsoleFirst) {
-  if (const char* why = no_terminal_in_tmux(kTerminalBuilt)) GTEST_SKIP() << why;
+  if (const char* why = no_terminal_in_tmux()) GTEST_SKIP() << why;
   // After the program: whether the terminal echoes again ("echo", not "-echo").
   TmuxTerminal term(nozzle_study_on_the_terminal(
       "echo EXIT=$?; stty -a | tr ' ' '\\n' | grep -x -e -echo -e echo; echo DONE; sleep 600"));

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "tests/support/built_displays.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/shell.hpp"
 
@@ -44,8 +45,8 @@ class TmuxTerminal {
 };
 
 // Why the terminal display cannot be run in tmux here, or nullptr when it can.
-inline const char* no_terminal_in_tmux(bool terminal_display_built) {
-  if (!terminal_display_built) return "built without libchafa: no terminal display";
+inline const char* no_terminal_in_tmux() {
+  if (!kTerminalBuilt) return "built without libchafa: no terminal display";
   if (!have_tool("tmux")) return "tmux is not installed (Debian package tmux)";
   return nullptr;
 }
