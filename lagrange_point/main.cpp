@@ -9,6 +9,7 @@
 #include "services/console/console.hpp"
 #include "services/console/program.hpp"
 #include "services/graphics/select_display.hpp"
+#include "services/real/equidistant.hpp"
 #include "services/real/real.hpp"
 #include "services/real/real_array.hpp"
 
@@ -66,7 +67,7 @@ void run_lagrange(std::string_view program) {
   const Real a(0.0L);
   const Real b(5.0L);
   for (std::uint16_t i = 1; i <= N; ++i) {
-    s.X[i] = ((b - a) * Real::from_int(i - 1)) / Real::from_int(N - 1) + a;
+    s.X[i] = equidistant_node(a, b, i, N);
     s.Y[i] = test_function(s.X[i]);
   }
 

@@ -6,6 +6,7 @@
 
 #include "services/console/console.hpp"
 #include "services/console/program.hpp"
+#include "services/real/equidistant.hpp"
 #include "services/real/real.hpp"
 #include "services/real/real_array.hpp"
 #include "spline_study/spline.hpp"
@@ -33,7 +34,7 @@ void run_point() {
   const Real p(0.41L);
 
   for (std::uint16_t i = 1; i <= N; ++i) {
-    s.X[i] = ((b - a) * Real::from_int(i - 1)) / Real::from_int(N - 1) + a;
+    s.X[i] = equidistant_node(a, b, i, N);
     s.Y[i] = sqr(s.X[i]) * sin(s.X[i]);
   }
   const auto k = find_interval(N, s.X, p);
@@ -55,12 +56,8 @@ void run_point() {
   write_text("Spline");
   write_fixed(s.S);
   write_line();
-  write_text("m[0]");
-  write_real(s.M[1], 17, -1);
-  write_line();
-  write_text("m[n]");
-  write_real(s.M[N], 17, -1);
-  write_line();
+  write_labelled("m[0]", s.M[1]);
+  write_labelled("m[n]", s.M[N]);
   write_text("eps");
   write_fixed(s.eps);
   write_line();

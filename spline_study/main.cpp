@@ -9,6 +9,7 @@
 #include "services/console/console.hpp"
 #include "services/console/program.hpp"
 #include "services/graphics/select_display.hpp"
+#include "services/real/equidistant.hpp"
 #include "services/real/real.hpp"
 #include "services/real/real_array.hpp"
 #include "spline_study/panels.hpp"
@@ -40,7 +41,7 @@ void run_study(std::string_view program) {
   const Real half(0.5L);
 
   for (std::uint16_t i = 1; i <= N; ++i) {
-    s.X[i] = ((b - a) * Real::from_int(i - 1)) / Real::from_int(N - 1) + a;
+    s.X[i] = equidistant_node(a, b, i, N);
     s.Y[i] = test_function(s.X[i]);
   }
   s.M = spline_moments(N, s.X, s.Y);
