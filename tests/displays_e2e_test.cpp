@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "services/graphics/display_modules.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/pty.hpp"
@@ -38,16 +39,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-#ifdef NUMLAB_HAVE_TERMINAL_DISPLAY
-constexpr bool kTerminalBuilt = true;
-#else
-constexpr bool kTerminalBuilt = false;
-#endif
-#ifdef NUMLAB_HAVE_WINDOW_DISPLAY
-constexpr bool kWindowBuilt = true;
-#else
-constexpr bool kWindowBuilt = false;
-#endif
+const bool kTerminalBuilt = graphics::display_module_built(graphics::DisplayModule::terminal);
+const bool kWindowBuilt = graphics::display_module_built(graphics::DisplayModule::window);
 
 // Runs a shell command; its standard output, and its exit status in status.
 std::string shell(const std::string& command, int* status = nullptr) {

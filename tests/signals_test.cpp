@@ -20,6 +20,7 @@
 #include <string>
 #include <tuple>
 
+#include "services/graphics/display_modules.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/pty.hpp"
 #include "tests/support/xvfb.hpp"
@@ -78,16 +79,14 @@ TEST_P(SignalsOnATerminal, RestoreTheTerminalAndEndWithTheDocumentedCode) {
   switch (stage) {
     case Stage::kRead: options.env = {{"NUMLAB_GRAPHICS", "none"}}; break;
     case Stage::kTerminalChart:
-#ifndef NUMLAB_HAVE_TERMINAL_DISPLAY
-      GTEST_SKIP() << "this build has no terminal display";
-#endif
+      if (!graphics::display_module_built(graphics::DisplayModule::terminal))
+        GTEST_SKIP() << "this build has no terminal display";
       options.env = {
           {"NUMLAB_GRAPHICS", "terminal"}, {"NUMLAB_TERMINAL_PIXELS", "symbols"}, {"TERM", "xterm-256color"}};
       break;
     case Stage::kWindowChart:
-#ifndef NUMLAB_HAVE_WINDOW_DISPLAY
-      GTEST_SKIP() << "this build has no window display";
-#endif
+      if (!graphics::display_module_built(graphics::DisplayModule::window))
+        GTEST_SKIP() << "this build has no window display";
       if (!have_program("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
       ASSERT_TRUE(have_program("xdotool")) << "xdotool finds the window (Debian package xdotool)";
       screen = std::make_unique<VirtualScreen>("1024x768x24", 300, 600);

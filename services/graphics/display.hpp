@@ -3,6 +3,7 @@
 // the device draws, the charts decide what. Each display lives in a pair of files of
 // its own (headless, terminal, window).
 
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 
@@ -21,5 +22,16 @@ class Display {
   // At CloseGraph.
   virtual void close() = 0;
 };
+
+// Whether the environment names a desktop to show windows on (DISPLAY or
+// WAYLAND_DISPLAY). Without one no window can open, and SDL might take over the Linux
+// console itself (KMS/DRM), which is no window.
+inline bool desktop_named() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
 
 }  // namespace numlab::graphics
