@@ -162,5 +162,100 @@ TEST(TerminalPixelsSetting, AcceptsTheFourFormsAndDetectsOtherwise) {
             std::string::npos);
 }
 
+TEST(SgrColor, NearestColourOfTheTerminalsDepth) {
+  struct Case {
+    ColorDepth depth;
+    Rgb color;
+    bool background;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {ColorDepth::truecolor, {255, 85, 85}, false, "\x1b[38;2;255;85;85m"},
+      {ColorDepth::truecolor, {0, 0, 0}, true, "\x1b[48;2;0;0;0m"},
+      {ColorDepth::indexed_240, {255, 255, 85}, false, "\x1b[38;5;227m"},  // cube 5, 5, 1
+      {ColorDepth::indexed_240, {85, 85, 85}, false, "\x1b[38;5;240m"},    // grey ramp, nearer than the cube
+      {ColorDepth::indexed_240, {0, 0, 0}, true, "\x1b[48;5;16m"},
+      {ColorDepth::indexed_16, {255, 255, 85}, false, "\x1b[93m"},  // bright yellow
+      {ColorDepth::indexed_16, {0, 0, 170}, false, "\x1b[34m"},     // blue
+      {ColorDepth::fgbg, {0, 0, 0}, true, "\x1b[40m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected + 1);
+    EXPECT_EQ(sgr_color(c.depth, c.color, c.background), c.expected);
+  }
+}
+
+TEST(TerminalFrame, SymbolRowsKeepTheBlackAfterResetsAndTextsGoOverThem) {
+  const FrameStyle style{TerminalPixels::symbols, ColorDepth::indexed_16, &palette_rgb, &append_utf8};
+  const std::vector<PlacedText> texts = {{5, 2, U"Щ1", 14}};
+  const std::string frame = terminal_frame("AB\x1b[0mC\nDE", {2, 1, 3, 2}, style, texts);
+  EXPECT_EQ(frame,
+            "\x1b[0m\x1b[40m\x1b[2J"       // cleared to black
+            "\x1b[2;3HAB\x1b[0m\x1b[40mC"  // row 1 of the canvas, black put back
+            "\x1b[3;3HDE"                  // row 2
+            "\x1b[3;6H\x1b[93m\x1b[40m\xD0\xA9"
+            "1"  // the text in yellow, as UTF-8
+            "\x1b[0m");
+}
+
+TEST(TerminalFrame, AnImageGoesAtTheCanvasCornerWithoutTexts) {
+  const std::vector<PlacedText> texts = {{5, 2, U"X", 15}};
+  struct Case {
+    TerminalPixels pixels;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {TerminalPixels::sixels, "\x1b[0m\x1b[48;2;0;0;0m\x1b[2J\x1b[1;4HIMAGE\x1b[0m"},
+      // kitty: the images of the frame before are deleted.
+      {TerminalPixels::kitty, "\x1b[0m\x1b[48;2;0;0;0m\x1b[2J\x1b_Ga=d\x1b\\\x1b[1;4HIMAGE\x1b[0m"},
+  };
+  for (const Case& c : cases) {
+    const FrameStyle style{c.pixels, ColorDepth::truecolor, &palette_rgb, &append_utf8};
+    EXPECT_EQ(terminal_frame("IMAGE", {3, 0, 10, 5}, style, texts), c.expected);
+  }
+}
+
+TEST(TerminalPicture, SymbolsGetTheirDotGridWithoutTextsImagesTheCellSize) {
+  Raster raster;
+  for (int x = 0; x < kScreenWidth; ++x) raster.plot(x, 100, 14);  // a yellow line
+  raster.plot(320, 300, 12);                                       // under the text
+  const std::vector<TextRun> texts = {{312, 296, 15, "AB"}};
+  const std::vector<PointSet> sets;
+  const ScreenView screen{raster, texts, sets};
+  const CanvasPlace canvas{0, 0, 64, 24};
+  struct Case {
+    TerminalPixels pixels;
+    TerminalSize terminal;
+    int width, height, cell_width, cell_height;
+    bool text_erased;
+  };
+  const Case cases[] = {
+      {TerminalPixels::symbols, {80, 24, 0, 0}, 64 * 8, 24 * 8, 10, 20, true},
+      {TerminalPixels::sixels, {80, 24, 0, 0}, 64 * 10, 24 * 20, 10, 20, false},
+      {TerminalPixels::kitty, {80, 24, 9, 18}, 64 * 9, 24 * 18, 9, 18, false},
+  };
+  for (const Case& c : cases) {
+    for (const bool braille : {true, false}) {
+      SCOPED_TRACE(std::to_string(c.width) + (braille ? " braille" : " half blocks"));
+      const Picture p = terminal_picture(screen, canvas, c.terminal, c.pixels, braille, &palette_rgb);
+      ASSERT_EQ(p.width, c.width);
+      ASSERT_EQ(p.height, c.height);
+      EXPECT_EQ(p.cell_width, c.cell_width);
+      EXPECT_EQ(p.cell_height, c.cell_height);
+      ASSERT_EQ(p.rgba.size(), static_cast<std::size_t>(p.width) * p.height * 4);
+      auto at = [&](int sx, int sy) {  // the picture's pixel over screen pixel (sx, sy)
+        const std::size_t i = (static_cast<std::size_t>(sy * p.height / kScreenHeight) * p.width +
+                               static_cast<std::size_t>(sx * p.width / kScreenWidth)) *
+                              4;
+        return std::vector<std::uint8_t>(p.rgba.begin() + static_cast<std::ptrdiff_t>(i),
+                                         p.rgba.begin() + static_cast<std::ptrdiff_t>(i + 4));
+      };
+      EXPECT_EQ(at(200, 100), (std::vector<std::uint8_t>{255, 255, 85, 255}));
+      EXPECT_EQ(at(200, 200), (std::vector<std::uint8_t>{0, 0, 0, 255}));
+      EXPECT_EQ(at(320, 300)[0], c.text_erased ? 0 : 255);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace numlab::graphics
