@@ -1,7 +1,8 @@
 #pragma once
 // Where the raster is shown. A display only presents the screen and waits for Enter;
-// the device draws, the charts decide what. Each display lives in a pair of files of
-// its own (headless, terminal, window).
+// the device draws, the charts decide what. Each display is a backend of its own in
+// displays/: the headless one in the program, the terminal and window ones in modules
+// (display_modules.hpp).
 
 #include <cstdlib>
 #include <memory>

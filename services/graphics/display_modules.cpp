@@ -34,12 +34,8 @@ const ModuleFile& module_file(DisplayModule module) {
   return kModuleFiles[static_cast<int>(module)];
 }
 
-void wait_enter_with(const WaitOptions& options) {
-  numlab::wait_enter(options);
-}
-
 constexpr DisplayHost kHost{
-    .wait_enter = &wait_enter_with,
+    .wait_enter = &numlab::wait_enter,
     .enter_alternate_screen = &terminal::enter_alternate_screen,
     .leave_alternate_screen = &terminal::leave_alternate_screen,
     .hide_cursor = &terminal::hide_cursor,
