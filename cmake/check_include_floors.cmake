@@ -14,20 +14,20 @@ endif()
 
 # Folder and floor, most specific folder first.
 set(_floors
-    services/graphics/displays 3
-    services/graphics/tools 3
-    services/graphics 2
+    services/graphics/displays 4
+    services/graphics/tools 4
+    services/graphics 3
     services/console 2
     services/text 1
     services/real 0
-    chart 3
+    chart 4
     root_finders 3
-    nozzle_study 4
-    spline_study 4
-    lagrange_point 4
-    nozzle_bisect 5
-    spline_point 5
-    nozzle_compare 5)
+    nozzle_study 5
+    spline_study 5
+    lagrange_point 5
+    nozzle_bisect 6
+    spline_point 6
+    nozzle_compare 6)
 
 # _folder_of(path out_folder out_floor): the library folder of a path relative to ROOT.
 function(_folder_of path out_folder out_floor)

@@ -1,18 +1,12 @@
 #pragma once
-// Which display modules this build made, as the build tells the tests that run them
-// (NUMLAB_HAVE_<NAME>_DISPLAY): a build without a display's library skips its runs.
+// Which display modules this build made, as the graphics library knows it: a build
+// without a display's library skips that display's runs.
+
+#include "services/graphics/display_modules.hpp"
 
 namespace numlab::testing {
 
-#ifdef NUMLAB_HAVE_TERMINAL_DISPLAY
-inline constexpr bool kTerminalBuilt = true;
-#else
-inline constexpr bool kTerminalBuilt = false;
-#endif
-#ifdef NUMLAB_HAVE_WINDOW_DISPLAY
-inline constexpr bool kWindowBuilt = true;
-#else
-inline constexpr bool kWindowBuilt = false;
-#endif
+inline const bool kTerminalBuilt = graphics::display_module_built(graphics::DisplayModule::terminal);
+inline const bool kWindowBuilt = graphics::display_module_built(graphics::DisplayModule::window);
 
 }  // namespace numlab::testing
