@@ -1,5 +1,5 @@
-// The 48-bit Real: conversions, functions and the fault sites; + - * / are inline in
-// services/real/real_arithmetic.hpp.
+// The 48-bit Real: conversions and functions; + - * / are inline in
+// services/real/real_arithmetic.hpp, their slow path in real_arithmetic.cpp.
 
 #include "services/real/real.hpp"
 
@@ -10,18 +10,6 @@
 #include "services/real/run_error.hpp"
 
 namespace numlab {
-
-namespace real_detail {
-
-void raise_overflow(int operation) {
-  static constexpr FaultSite kSites[] = {fault_site::kAdd, fault_site::kAdd, fault_site::kSubtract,
-                                         fault_site::kMultiply, fault_site::kDivide};
-  raise_fault(fault_code::kOverflow, kSites[operation >= 1 && operation <= 4 ? operation : 0]);
-}
-
-void raise_division_by_zero() { raise_fault(fault_code::kDivisionByZero, fault_site::kDivide); }
-
-}  // namespace real_detail
 
 using real_detail::kOverflow;
 using real_detail::round_pack;
@@ -57,7 +45,7 @@ IntegerPart integer_part(Real x) {
   if (x.is_zero()) return {0, false, false};
   const int shift = 168 - x.exponent_byte();  // |x| = m / 2^shift
   const std::uint64_t m = x.significand();
-  if (shift <= 0) return {0, false, true};  // |x| >= 2^39
+  if (shift <= 0) return {0, false, true};   // |x| >= 2^39
   if (shift > 40) return {0, false, false};  // |x| < 1/2
   return {m >> shift, ((m >> (shift - 1)) & 1) != 0, false};
 }
@@ -81,23 +69,11 @@ Real Real::from_int(std::int64_t n) {
   return checked(round_pack(neg, 192 - lz, u << lz), fault_site::kConvert);
 }
 
-Real Real::largest() noexcept { return from_bits(0x7FFF'FFFF'FFFFull); }
-Real Real::smallest() noexcept { return from_bits(0x01); }
-
-long double Real::to_long_double() const noexcept {
-  if (is_zero()) return 0.0L;
-  const long double m = std::ldexp(static_cast<long double>(significand()), exponent_byte() - 168);
-  return is_negative() ? -m : m;
+Real Real::largest() noexcept {
+  return from_bits(0x7FFF'FFFF'FFFFull);
 }
-
-std::strong_ordering operator<=>(Real a, Real b) noexcept {
-  // Exponent above fraction gives an integer that orders magnitudes.
-  auto key = [](Real x) {
-    const std::uint64_t bits = x.bits();
-    const auto magnitude = static_cast<std::int64_t>(real_detail::magnitude_key(bits));
-    return x.is_negative() ? -magnitude : magnitude;
-  };
-  return key(a) <=> key(b);
+Real Real::smallest() noexcept {
+  return from_bits(0x01);
 }
 
 Real exp(Real x) {
@@ -113,10 +89,16 @@ Real ln(Real x) {
   return from_long_double(std::log(x.to_long_double()), fault_site::kLn);
 }
 
-Real sin(Real x) { return from_long_double(std::sin(x.to_long_double()), fault_site::kSin); }
-Real cos(Real x) { return from_long_double(std::cos(x.to_long_double()), fault_site::kCos); }
+Real sin(Real x) {
+  return from_long_double(std::sin(x.to_long_double()), fault_site::kSin);
+}
+Real cos(Real x) {
+  return from_long_double(std::cos(x.to_long_double()), fault_site::kCos);
+}
 
-Real abs(Real x) noexcept { return Real::from_bits(x.bits() & ~real_detail::kSignBit); }
+Real abs(Real x) noexcept {
+  return Real::from_bits(x.bits() & ~real_detail::kSignBit);
+}
 
 Real pi() {
   static const Real value(3.14159265358979323846264338327950288L);
