@@ -45,7 +45,7 @@ IntegerPart integer_part(Real x) {
   if (x.is_zero()) return {0, false, false};
   const int shift = 168 - x.exponent_byte();  // |x| = m / 2^shift
   const std::uint64_t m = x.significand();
-  if (shift <= 0) return {0, false, true};   // |x| >= 2^39
+  if (shift <= 0) return {0, false, true};  // |x| >= 2^39
   if (shift > 40) return {0, false, false};  // |x| < 1/2
   return {m >> shift, ((m >> (shift - 1)) & 1) != 0, false};
 }
@@ -69,12 +69,8 @@ Real Real::from_int(std::int64_t n) {
   return checked(round_pack(neg, 192 - lz, u << lz), fault_site::kConvert);
 }
 
-Real Real::largest() noexcept {
-  return from_bits(0x7FFF'FFFF'FFFFull);
-}
-Real Real::smallest() noexcept {
-  return from_bits(0x01);
-}
+Real Real::largest() noexcept { return from_bits(0x7FFF'FFFF'FFFFull); }
+Real Real::smallest() noexcept { return from_bits(0x01); }
 
 Real exp(Real x) {
   // 128 * ln 2: the argument bound of exp, on both sides.
@@ -89,16 +85,10 @@ Real ln(Real x) {
   return from_long_double(std::log(x.to_long_double()), fault_site::kLn);
 }
 
-Real sin(Real x) {
-  return from_long_double(std::sin(x.to_long_double()), fault_site::kSin);
-}
-Real cos(Real x) {
-  return from_long_double(std::cos(x.to_long_double()), fault_site::kCos);
-}
+Real sin(Real x) { return from_long_double(std::sin(x.to_long_double()), fault_site::kSin); }
+Real cos(Real x) { return from_long_double(std::cos(x.to_long_double()), fault_site::kCos); }
 
-Real abs(Real x) noexcept {
-  return Real::from_bits(x.bits() & ~real_detail::kSignBit);
-}
+Real abs(Real x) noexcept { return Real::from_bits(x.bits() & ~real_detail::kSignBit); }
 
 Real pi() {
   static const Real value(3.14159265358979323846264338327950288L);
