@@ -3,7 +3,8 @@
 // Each operation is measured twice over the same operands: "throughput" (independent
 // operations, each result kept) and, for + - * /, "latency" (each result feeds the next
 // operation, as in the root finders' loops). At the end a table gives Real's time per
-// operation over double's.
+// operation over double's. Each benchmark first runs unmeasured for a moment: the one
+// that comes first would otherwise be timed while the core's clock is still rising.
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +24,7 @@ namespace {
 using numlab::Real;
 
 constexpr std::size_t kOperands = 512;  // fits the first-level cache in both forms
+constexpr double kWarmUpSeconds = 0.2;
 
 // Operands drawn once, rounded to Real; the double operands hold the same values.
 struct Operands {
@@ -159,28 +161,31 @@ void unary_throughput(benchmark::State& state, const Operands& ops) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kOperands));
 }
 
+// Registers one benchmark, warmed up first.
+template <typename Body>
+void add_benchmark(const std::string& name, Body body) {
+  benchmark::RegisterBenchmark(name.c_str(), body)->MinWarmUpTime(kWarmUpSeconds);
+}
+
 template <typename Op>
 void register_binary(const std::string& name, const Operands& ops, bool multiplicative) {
-  benchmark::RegisterBenchmark((name + "/throughput/Real").c_str(),
-                               [&ops](benchmark::State& s) { binary_throughput<Real, Op>(s, ops); });
-  benchmark::RegisterBenchmark((name + "/throughput/double").c_str(),
-                               [&ops](benchmark::State& s) { binary_throughput<double, Op>(s, ops); });
-  benchmark::RegisterBenchmark((name + "/latency/Real").c_str(),
-                               [steps = undoing_steps<Real>(multiplicative)](benchmark::State& s) {
-                                 binary_latency<Real, Op>(s, steps);
-                               });
-  benchmark::RegisterBenchmark((name + "/latency/double").c_str(),
-                               [steps = undoing_steps<double>(multiplicative)](benchmark::State& s) {
-                                 binary_latency<double, Op>(s, steps);
-                               });
+  add_benchmark(name + "/throughput/Real",
+                [&ops](benchmark::State& s) { binary_throughput<Real, Op>(s, ops); });
+  add_benchmark(name + "/throughput/double",
+                [&ops](benchmark::State& s) { binary_throughput<double, Op>(s, ops); });
+  add_benchmark(name + "/latency/Real", [steps = undoing_steps<Real>(multiplicative)](benchmark::State& s) {
+    binary_latency<Real, Op>(s, steps);
+  });
+  add_benchmark(name + "/latency/double", [steps = undoing_steps<double>(multiplicative)](
+                                              benchmark::State& s) { binary_latency<double, Op>(s, steps); });
 }
 
 template <typename Op>
 void register_unary(const std::string& name, const Operands& ops) {
-  benchmark::RegisterBenchmark((name + "/throughput/Real").c_str(),
-                               [&ops](benchmark::State& s) { unary_throughput<Real, Op>(s, ops); });
-  benchmark::RegisterBenchmark((name + "/throughput/double").c_str(),
-                               [&ops](benchmark::State& s) { unary_throughput<double, Op>(s, ops); });
+  add_benchmark(name + "/throughput/Real",
+                [&ops](benchmark::State& s) { unary_throughput<Real, Op>(s, ops); });
+  add_benchmark(name + "/throughput/double",
+                [&ops](benchmark::State& s) { unary_throughput<double, Op>(s, ops); });
 }
 
 // The console report, then one line per operation: Real's time over double's.

@@ -3,6 +3,7 @@
 rules single out). Inputs the fuzzers found are added beside them by hand."""
 
 import os
+import random
 import struct
 import sys
 from fractions import Fraction
@@ -156,9 +157,29 @@ def raster():
         write("raster", name, data)
 
 
+def real_arithmetic():
+    """Two raw patterns, then one pair of each kind of the operand source (the first
+    word picks the kind, the rest are its details) and one file with every kind."""
+    def pair(a, b):
+        return struct.pack("<Q", a)[:6] + struct.pack("<Q", b)[:6]
+
+    largest = ((1 << 39) - 1) << 8 | 255
+    raw = [pair(real_bits(1), real_bits(-1)), pair(largest, real_bits("0.5")),
+           pair(1, real_bits(2)), pair(0x800000000000, real_bits(3)), pair(largest, 0)]
+    rng = random.Random(20261224)
+    every = b""
+    for kind in range(11):
+        words = [kind] + [rng.getrandbits(64) for _ in range(40)]
+        data = b"".join(struct.pack("<Q", w) for w in words)
+        write("real_arithmetic", "kind%02d" % kind, raw[kind % len(raw)] + data)
+        every += data
+    write("real_arithmetic", "every_kind", raw[0] + every)
+
+
 if __name__ == "__main__":
     number_text()
     token_reader()
     line_editor()
     raster()
+    real_arithmetic()
     sys.exit(0)

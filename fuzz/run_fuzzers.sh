@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the fuzz targets: fuzz/run_fuzzers.sh SECONDS [target...]
-# Targets: token_reader number_text line_editor raster (all when none are named).
+# Targets: token_reader number_text line_editor raster real_arithmetic (all when none are
+# named).
 # Builds build/fuzz with clang if needed, runs each target for SECONDS on a copy of its
 # corpus (so the repository keeps only the hand-picked inputs), prints executions and
 # crashes per target, and exits non-zero if any target crashed. Crash inputs are kept in
@@ -11,7 +12,7 @@ set -euo pipefail
 exec </dev/null
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
-all_targets=(token_reader number_text line_editor raster)
+all_targets=(token_reader number_text line_editor raster real_arithmetic)
 
 if [ $# -lt 1 ] || ! [[ "$1" =~ ^[0-9]+$ ]] || [ "$1" -lt 1 ]; then
   echo "usage: $0 SECONDS [target...]   targets: ${all_targets[*]}" >&2
@@ -55,7 +56,7 @@ for t in "${targets[@]}"; do
   executions="$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/log" | tail -1)"
   crashes="$(find "$dir/crashes" -type f | wc -l)"
   if [ "$rc" -ne 0 ] && [ "$crashes" -eq 0 ]; then crashes=1; fi  # died without an artifact
-  summary+=("$(printf '%-13s executions %12s   crashes %s' "$t" "${executions:-?}" "$crashes")")
+  summary+=("$(printf '%-16s executions %12s   crashes %s' "$t" "${executions:-?}" "$crashes")")
   if [ "$crashes" -ne 0 ]; then
     failed=1
     echo "== $t crashed (exit $rc); log $dir/log; inputs:" >&2

@@ -1,5 +1,5 @@
-// The 48-bit Real: conversions, functions and the fault sites; + - * / are inline in
-// services/real/real_arithmetic.hpp.
+// The 48-bit Real: conversions and functions; + - * / are inline in
+// services/real/real_arithmetic.hpp, their slow path in real_arithmetic.cpp.
 
 #include "services/real/real.hpp"
 
@@ -10,20 +10,6 @@
 #include "services/real/real_rounding.hpp"
 
 namespace numlab {
-
-namespace real_detail {
-
-void raise_overflow(int operation) {
-  static constexpr FaultSite kSites[] = {fault_site::kAdd, fault_site::kAdd, fault_site::kSubtract,
-                                         fault_site::kMultiply, fault_site::kDivide};
-  raise_fault(fault_code::kOverflow, kSites[operation >= 1 && operation <= 4 ? operation : 0]);
-}
-
-void raise_division_by_zero() {
-  raise_fault(fault_code::kDivisionByZero, fault_site::kDivide);
-}
-
-}  // namespace real_detail
 
 using real_detail::kOverflow;
 using real_detail::round_pack;
@@ -88,22 +74,6 @@ Real Real::largest() noexcept {
 }
 Real Real::smallest() noexcept {
   return from_bits(0x01);
-}
-
-long double Real::to_long_double() const noexcept {
-  if (is_zero()) return 0.0L;
-  const long double m = std::ldexp(static_cast<long double>(significand()), exponent_byte() - 168);
-  return is_negative() ? -m : m;
-}
-
-std::strong_ordering operator<=>(Real a, Real b) noexcept {
-  // Exponent above fraction gives an integer that orders magnitudes.
-  auto key = [](Real x) {
-    const std::uint64_t bits = x.bits();
-    const auto magnitude = static_cast<std::int64_t>(real_detail::magnitude_key(bits));
-    return x.is_negative() ? -magnitude : magnitude;
-  };
-  return key(a) <=> key(b);
 }
 
 Real exp(Real x) {

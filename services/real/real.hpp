@@ -11,9 +11,17 @@
 // becomes 0. A fault raises Fault with its code: division by zero 200, a result beyond the
 // largest magnitude 205, exp of an argument of magnitude 128*ln 2 or more 205,
 // ln of a value <= 0 207, rounding or truncating outside the signed 32-bit range 207.
+//
+// Every Real is exactly a double, and a Real is held as that double (+0 for the
+// value 0, never -0): the arithmetic lets the hardware compute and then rounds the
+// result once more to 40 bits (services/real/real_arithmetic.hpp). The 48-bit layout
+// is computed on demand.
 
+#include <bit>
 #include <compare>
 #include <cstdint>
+
+#include "services/real/real_rounding.hpp"
 
 namespace numlab {
 
@@ -26,40 +34,60 @@ class Real {
   static Real from_int(std::int64_t n);
   // Any 48-bit pattern; an exponent byte of 0 is the value 0 whatever the other bits.
   static constexpr Real from_bits(std::uint64_t bits48) noexcept {
-    Real r;
-    r.bits_ = bits48 & 0xFFFF'FFFF'FFFFull;
-    if ((r.bits_ & 0xFF) == 0) r.bits_ = 0;
-    return r;
+    const std::uint64_t exponent = bits48 & 0xFF;
+    if (exponent == 0) return Real();
+    using namespace real_detail;
+    const std::uint64_t sign = (bits48 >> 47) & 1;
+    const std::uint64_t fraction = (bits48 >> 8) & kFractionMask;
+    return Real(HeldValue{}, std::bit_cast<double>((sign << 63) | ((exponent + kDoubleBiasShift) << 52) |
+                                                   (fraction << kDroppedBits)));
   }
   static Real largest() noexcept;
   static Real smallest() noexcept;  // smallest positive magnitude
 
-  constexpr std::uint64_t bits() const noexcept { return bits_; }
-  constexpr bool is_zero() const noexcept { return bits_ == 0; }
-  constexpr bool is_negative() const noexcept { return (bits_ >> 47) != 0; }
-  constexpr int exponent_byte() const noexcept { return static_cast<int>(bits_ & 0xFF); }
+  constexpr std::uint64_t bits() const noexcept {
+    if (is_zero()) return 0;
+    using namespace real_detail;
+    const auto u = std::bit_cast<std::uint64_t>(value_);
+    return ((u >> 63) << 47) | (((u >> kDroppedBits) & kFractionMask) << 8) |
+           (((u >> 52) & 0x7FF) - kDoubleBiasShift);
+  }
+  constexpr bool is_zero() const noexcept { return value_ == 0; }
+  constexpr bool is_negative() const noexcept { return value_ < 0; }
+  constexpr int exponent_byte() const noexcept { return static_cast<int>(bits() & 0xFF); }
   // 40-bit significand with the hidden bit (bit 39) set; 0 for the value 0.
   constexpr std::uint64_t significand() const noexcept {
-    return is_zero() ? 0 : (((bits_ >> 8) & ((1ull << 39) - 1)) | (1ull << 39));
+    if (is_zero()) return 0;
+    const auto u = std::bit_cast<std::uint64_t>(value_);
+    return ((u >> real_detail::kDroppedBits) & real_detail::kFractionMask) | (1ull << 39);
   }
-  // Exact: every Real is a long double.
-  long double to_long_double() const noexcept;
+  // Exact: every Real is a double.
+  constexpr long double to_long_double() const noexcept { return value_; }
 
   friend Real operator+(Real a, Real b);
   friend Real operator-(Real a, Real b);
   friend Real operator*(Real a, Real b);
   friend Real operator/(Real a, Real b);
-  Real operator-() const noexcept { return is_zero() ? *this : from_bits(bits_ ^ (1ull << 47)); }
+  // 0 - x: exact, and +0 for x = 0.
+  Real operator-() const noexcept { return Real(HeldValue{}, 0.0 - value_); }
   Real& operator+=(Real b) { return *this = *this + b; }
   Real& operator-=(Real b) { return *this = *this - b; }
   Real& operator*=(Real b) { return *this = *this * b; }
   Real& operator/=(Real b) { return *this = *this / b; }
 
-  friend bool operator==(Real a, Real b) noexcept { return a.bits_ == b.bits_; }
-  friend std::strong_ordering operator<=>(Real a, Real b) noexcept;
+  // No NaN and no -0 is ever held, so the doubles order and compare like the values.
+  friend bool operator==(Real a, Real b) noexcept { return a.value_ == b.value_; }
+  friend std::strong_ordering operator<=>(Real a, Real b) noexcept {
+    if (a.value_ < b.value_) return std::strong_ordering::less;
+    return a.value_ > b.value_ ? std::strong_ordering::greater : std::strong_ordering::equal;
+  }
 
  private:
-  std::uint64_t bits_ = 0;
+  struct HeldValue {};
+  // v must be a Real's value: 40 significant bits, in range, or +0.
+  constexpr Real(HeldValue, double v) noexcept : value_(v) {}
+
+  double value_ = 0.0;
 };
 
 Real exp(Real x);

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "services/real/testing/real_operands.hpp"
 #include "services/real/testing/real_test_reference.hpp"
 
 #ifndef NUMLAB_REAL_RANDOM_CASES

@@ -11,6 +11,10 @@ __extension__ typedef unsigned __int128 Uint128;
 
 inline constexpr std::uint64_t kFractionMask = (1ull << 39) - 1;
 inline constexpr std::uint64_t kSignBit = 1ull << 47;
+// A Real is held as a double (services/real/real.hpp): its 40-bit significand is the
+// double's 53 with the lowest 13 dropped, and double exponent = exponent byte + 894.
+inline constexpr int kDroppedBits = 13;
+inline constexpr std::uint64_t kDoubleBiasShift = 1023 - 129;
 // Returned by round_pack when the rounded magnitude lies beyond the largest Real;
 // no 48-bit pattern has these bits.
 inline constexpr std::uint64_t kOverflow = ~0ull;

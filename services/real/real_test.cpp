@@ -13,6 +13,7 @@
 
 #include "services/real/fault.hpp"
 #include "services/real/real_decimal.hpp"
+#include "services/real/testing/real_operands.hpp"
 #include "services/real/testing/real_test_reference.hpp"
 
 #ifndef NUMLAB_REAL_RANDOM_CASES
@@ -25,6 +26,7 @@ namespace {
 using real_test::exact;
 using real_test::make_real;
 using real_test::nearest_real;
+using real_test::PairSource;
 using real_test::random_real;
 
 constexpr std::uint64_t kUlp = 0x100;  // one unit in the last place, in bits()
@@ -130,93 +132,6 @@ int check_all_ops(Real a, Real b, int& reported) {
   }
   return wrong;
 }
-
-// Operand pairs of the kinds where a software floating type goes wrong.
-class PairSource {
- public:
-  explicit PairSource(std::uint64_t seed) : rng_(seed) {}
-
-  std::pair<Real, Real> next() {
-    switch (rng_() % 8) {
-      case 0:  // any bits
-        return {random_real(rng_), random_real(rng_)};
-      case 1: {  // exponents close, including the sticky-bit boundaries of alignment
-        const Real a = random_real(rng_, 70, 190);
-        const int d = static_cast<int>(rng_() % 141) - 70;
-        return {a, random_real(rng_, a.exponent_byte() + d, a.exponent_byte() + d)};
-      }
-      case 2: {  // nearly equal magnitudes: deep cancellation
-        const Real a = random_real(rng_, 2, 254);
-        const int d = static_cast<int>(rng_() % 3) - 1;
-        const std::uint64_t fraction = ((a.bits() >> 8) + (rng_() % 7) - 3);
-        return {a, make_real((rng_() & 1) != 0, a.exponent_byte() + d, fraction)};
-      }
-      case 3: {  // sparse fractions: exact halfway sums and products
-        auto sparse = [&] {
-          std::uint64_t f = 0;
-          for (int i = static_cast<int>(rng_() % 4); i > 0; --i) f |= 1ull << (rng_() % 39);
-          if ((rng_() & 3) == 0) f = ~f;
-          return f;
-        };
-        const Real a = make_real((rng_() & 1) != 0, 90 + static_cast<int>(rng_() % 80), sparse());
-        const int d = static_cast<int>(rng_() % 45);
-        const int eb = a.exponent_byte() - ((rng_() & 1) != 0 ? d : -d);
-        return {a, make_real((rng_() & 1) != 0, eb, sparse())};
-      }
-      case 4: {  // odd integers whose product has 41 or 42 bits: exact ties in *
-        const int bits_a = 1 + static_cast<int>(rng_() % 40);
-        const int bits_b = 41 + static_cast<int>(rng_() % 2) - bits_a;
-        auto odd = [&](int n) {
-          if (n <= 1) return std::int64_t{1};
-          return static_cast<std::int64_t>((rng_() & ((1ull << (n - 1)) - 1)) | (1ull << (n - 1)) | 1);
-        };
-        const Real a = Real::from_int(odd(bits_a));
-        const Real b = Real::from_int(odd(std::max(bits_b, 1)));
-        // Scale towards the range edges now and then.
-        const int shift = static_cast<int>(rng_() % 200) - 100;
-        return {make_real(false, a.exponent_byte() + shift, a.bits() >> 8), b};
-      }
-      case 5: {  // products and quotients near the bottom and the top of the range
-        const Real a = random_real(rng_, 1, 255);
-        const int target =
-            (rng_() & 1) != 0 ? static_cast<int>(rng_() % 6) - 2 : 253 + static_cast<int>(rng_() % 6);
-        int eb = 0;
-        if ((rng_() & 1) != 0) {
-          eb = target - a.exponent_byte() + 129;  // a * b lands on the target
-        } else {
-          eb = a.exponent_byte() - target + 129;  // a / b lands on the target
-        }
-        if (eb < 1 || eb > 255) eb = 1 + static_cast<int>(rng_() % 255);
-        return {a, random_real(rng_, eb, eb)};
-      }
-      case 6: {  // sums near the top of the range
-        return {random_real(rng_, 250, 255), random_real(rng_, 200, 255)};
-      }
-      default: {  // special values against anything
-        static const Real specials[] = {Real(),
-                                        Real::smallest(),
-                                        Real::largest(),
-                                        -Real::largest(),
-                                        Real::from_int(1),
-                                        Real::from_int(-1),
-                                        Real::from_int(2),
-                                        make_real(false, 1, ~0ull),
-                                        make_real(true, 255, 0),
-                                        make_real(false, 129, 1),
-                                        make_real(false, 128, ~0ull)};
-        const auto pick = [&] { return specials[rng_() % std::size(specials)]; };
-        switch (rng_() % 3) {
-          case 0: return {pick(), pick()};
-          case 1: return {pick(), random_real(rng_)};
-          default: return {random_real(rng_), pick()};
-        }
-      }
-    }
-  }
-
- private:
-  std::mt19937_64 rng_;
-};
 
 TEST(RealArithmetic, EveryResultIsTheCorrectlyRoundedValue) {
   PairSource source(20261222);

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <random>
 
 #include "services/real/real.hpp"
 
@@ -74,18 +73,6 @@ inline std::optional<Real> nearest_real(const mpq_class& q) {
   const std::uint64_t fraction = mpz_class(m - low).get_ui();
   return Real::from_bits((static_cast<std::uint64_t>(negative) << 47) | (fraction << 8) |
                          static_cast<std::uint64_t>(e));
-}
-
-inline Real make_real(bool negative, int exponent_byte, std::uint64_t fraction) {
-  return Real::from_bits((static_cast<std::uint64_t>(negative) << 47) |
-                         ((fraction & ((1ull << 39) - 1)) << 8) |
-                         static_cast<std::uint64_t>(exponent_byte & 0xFF));
-}
-
-// A random nonzero Real with the exponent byte in [lo, hi].
-inline Real random_real(std::mt19937_64& rng, int lo = 1, int hi = 255) {
-  std::uniform_int_distribution<int> exponent(lo, hi);
-  return make_real((rng() & 1) != 0, exponent(rng), rng());
 }
 
 }  // namespace numlab::real_test
