@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <span>
@@ -73,39 +74,47 @@ void BM_draw_plot_curves(benchmark::State& state) {
 }
 BENCHMARK(BM_draw_plot_curves)->Unit(benchmark::kMicrosecond);
 
-// The screen that the chart above leaves in the raster, encoded with the palette.
-// To /dev/null: the encoding, not the disk, is measured.
+// The screen that the chart above leaves in the raster, encoded with the palette, in
+// memory: the encoding, not the disk, is measured.
 void BM_encode_png(benchmark::State& state) {
   const ChartData data;
   graphics::RasterDevice device(std::make_unique<ImmediateDisplay>());
   draw(device, data);
-  std::string error;
+  std::string png, error;
   for (auto _ : state) {
-    if (!graphics::write_png("/dev/null", device.raster(), error)) {
+    if (!graphics::encode_png(device.raster(), png, error)) {
       state.SkipWithError(error.c_str());
       break;
     }
+    benchmark::DoNotOptimize(png.data());
   }
 }
 BENCHMARK(BM_encode_png)->Unit(benchmark::kMicrosecond);
 
-// The same into a file of a temporary folder, as NUMLAB_CHARTS does.
-void BM_write_png_file(benchmark::State& state) {
+// The screen saved as NUMLAB_CHARTS does: image and data into new files of a temporary
+// folder, each written to a temporary name and linked onto the next free number.
+void BM_save_chart_files(benchmark::State& state) {
   const ChartData data;
   graphics::RasterDevice device(std::make_unique<ImmediateDisplay>());
   draw(device, data);
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / "numlab_chart_bench.png";
-  std::string error;
-  for (auto _ : state) {
-    if (!graphics::write_png(path, device.raster(), error)) {
-      state.SkipWithError(error.c_str());
-      break;
-    }
+  std::string dir = (std::filesystem::temp_directory_path() / "numlab_chart_bench_XXXXXX").string();
+  if (mkdtemp(dir.data()) == nullptr) {
+    state.SkipWithError("no temporary folder");
+    return;
   }
+  std::vector<graphics::PointSet> sets(1);
+  sets[0].title = "Gas-dynamic functions";
+  sets[0].xs = data.xs;
+  sets[0].ys = data.ys[0];
+  const std::vector<graphics::TextRun> texts;
+  graphics::ChartImageFiles files(dir, "bench");
+  for (auto _ : state) files.save(graphics::ScreenView{device.raster(), texts, sets});
+  if (files.saved_screens() != static_cast<int>(state.iterations()))
+    state.SkipWithError("a chart was not saved");
   std::error_code ignored;
-  std::filesystem::remove(path, ignored);
+  std::filesystem::remove_all(dir, ignored);
 }
-BENCHMARK(BM_write_png_file)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_save_chart_files)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -129,8 +129,8 @@ chart_row() {  # benchmark name, label, goal in ms (0: none)
     | "| \($what) | \($ms * 1000 | round / 1000) ms | \($status) |"' "$work/chart.json"
 }
 chart_row BM_draw_plot_curves "plot_curves into the raster (open, draw, wait, close)" 1
-chart_row BM_encode_png "PNG encoding of the screen (to /dev/null)" 5
-chart_row BM_write_png_file "PNG written to a file in the temporary folder" 0
+chart_row BM_encode_png "PNG encoding of the screen (in memory)" 5
+chart_row BM_save_chart_files "image and data saved as new files in a temporary folder" 0
 echo
 
 # --- Whole run -----------------------------------------------------------------------
@@ -146,7 +146,8 @@ whole_run_row() {  # label, bin dir
     echo "$2/nozzle_bisect saved $saved chart files, not 16" >&2
     exit 1
   fi
-  hyperfine --warmup 5 --min-runs 50 --export-json "$work/run.json" "$cmd" >/dev/null 2>&1
+  # Each run into an empty folder: saved files are never replaced, so they would pile up.
+  hyperfine --warmup 5 --min-runs 50 --prepare "rm -f $charts/*" --export-json "$work/run.json" "$cmd" >/dev/null 2>&1
   local f
   f=$(jq -r '.results[0] | "\(.mean) \(.stddev) \(.min) \(.max) \(.times | length)"' "$work/run.json")
   read -r mean sd min max runs <<<"$f"

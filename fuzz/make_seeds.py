@@ -176,10 +176,29 @@ def real_arithmetic():
     write("real_arithmetic", "every_kind", raw[0] + every)
 
 
+def chart_files():
+    # Steps: (0, name, kind) makes a name of the vocabulary (kinds: 0 file, 1 symlink to
+    # the private file, 2 dangling symlink, 3 hard link, 4 FIFO, 5 folder, 6 symlink to a
+    # folder); (2, png/8, csv/4, room, error) saves a set, with room 0x80 | n failing
+    # after 16 n bytes; (3,) starts a later run. Names 0-7: prog-1.png, prog-1.csv,
+    # prog-2.png, prog-2.csv, prog-3.png, prog-3.csv, prog-4.png, prog-7.csv; 8 prog-01.png;
+    # 15-20 the writer's own temporary names.
+    save = (2, 100, 20, 0, 0)
+    seeds = {
+        "traps": [save, (0, 2, 1), (0, 3, 4), (0, 4, 2), (0, 6, 3), (0, 5, 5), save],
+        "earlier": [(0, 4, 0), (0, 7, 0), (0, 8, 0), save, (3,), save],
+        "full_disk": [(2, 200, 50, 0x80 | 10, 0), (2, 200, 50, 0x80 | 110, 2), save],
+        "temporaries": [(0, 15, 0), (0, 16, 4), (0, 17, 1), save, save],
+    }
+    for name, steps in seeds.items():
+        write("chart_files", name, bytes(b for step in steps for b in step))
+
+
 if __name__ == "__main__":
     number_text()
     token_reader()
     line_editor()
     raster()
     real_arithmetic()
+    chart_files()
     sys.exit(0)

@@ -1,24 +1,52 @@
 #include "services/graphics/chart_images.hpp"
 
 #include <png.h>
+#include <unistd.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <system_error>
+#include <new>
 
+#include "services/console/write_all.hpp"
 #include "services/text/cp866.hpp"
+#include "services/text/shown_text.hpp"
 
 namespace numlab::graphics {
 namespace {
 
+// Where libpng's output and its reason for failing go.
+struct PngSink {
+  std::string* bytes;
+  char reason[160];
+};
+
+// libpng stops by longjmp from here; its message is kept for the warning, never printed.
+void on_png_error(png_structp png, png_const_charp message) {
+  auto* sink = static_cast<PngSink*>(png_get_error_ptr(png));
+  std::snprintf(sink->reason, sizeof sink->reason, "%s", message ? message : "libpng failed");
+  png_longjmp(png, 1);
+}
+
+void on_png_warning(png_structp, png_const_charp) {}
+
+void on_png_write(png_structp png, png_bytep data, png_size_t size) {
+  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+  bool full = false;
+  try {
+    sink->bytes->append(reinterpret_cast<const char*>(data), size);
+  } catch (const std::bad_alloc&) {
+    full = true;
+  }
+  if (full) png_error(png, "out of memory");
+}
+
+void on_png_flush(png_structp) {}
+
 // libpng reports errors by longjmp: this function keeps only plain locals across the
 // setjmp, so nothing is skipped when it jumps.
-bool write_png_file(std::FILE* file, const std::uint8_t* pixels, const png_color* palette) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+bool encode_png_rows(PngSink* sink, const std::uint8_t* pixels, const png_color* palette) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, on_png_error, on_png_warning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info) {
@@ -29,7 +57,7 @@ bool write_png_file(std::FILE* file, const std::uint8_t* pixels, const png_color
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, sink, on_png_write, on_png_flush);
   png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, palette, 256);
@@ -59,24 +87,18 @@ std::string number_text(Real value) {
 
 }  // namespace
 
-bool write_png(const std::filesystem::path& path, const Raster& raster, std::string& error) {
+bool encode_png(const Raster& raster, std::string& png, std::string& error) {
   png_color palette[256];
   for (int i = 0; i < 256; ++i) {
     const Rgb c = palette_rgb(static_cast<std::uint8_t>(i));
     palette[i] = png_color{c.r, c.g, c.b};
   }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    error = path.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  const bool written = write_png_file(file, raster.pixels().data(), palette);
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    error = path.string() + ": write failed";
-    return false;
-  }
-  return true;
+  png.clear();
+  PngSink sink{&png, "libpng could not start"};
+  if (encode_png_rows(&sink, raster.pixels().data(), palette)) return true;
+  error = std::string("PNG: ") + sink.reason;
+  png.clear();
+  return false;
 }
 
 std::string chart_csv(const std::vector<PointSet>& point_sets) {
@@ -94,28 +116,29 @@ std::string chart_csv(const std::vector<PointSet>& point_sets) {
   return out;
 }
 
-ChartImageFiles::ChartImageFiles(std::filesystem::path dir, std::string program_name)
-    : dir_(std::move(dir)), program_(program_name.empty() ? "numlab" : std::move(program_name)) {}
+ChartImageFiles::ChartImageFiles(std::filesystem::path dir, std::string program_name, WriteFunction write)
+    : files_(std::move(dir), program_name.empty() ? "numlab" : std::move(program_name), std::move(write)) {}
 
 void ChartImageFiles::save(const ScreenView& screen) {
-  const int n = ++screens_;
-  const std::string stem = program_ + "-" + std::to_string(n);
-  std::string error;
-  std::error_code ec;
-  std::filesystem::create_directories(dir_, ec);
-  if (ec) {
-    error = dir_.string() + ": " + ec.message();
-  } else if (write_png(dir_ / (stem + ".png"), screen.raster, error)) {
-    const auto csv_path = dir_ / (stem + ".csv");
-    std::ofstream csv(csv_path, std::ios::binary);
-    csv << chart_csv(screen.point_sets);
-    csv.close();
-    if (!csv) error = csv_path.string() + ": write failed";
+  std::string png, error;
+  if (!encode_png(screen.raster, png, error)) {
+    warn(error);
+    return;
   }
-  if (!error.empty() && !warned_) {
-    warned_ = true;
-    std::cerr << "numlab: cannot save chart images (" << error << "); going on without them\n";
+  const std::string csv = chart_csv(screen.point_sets);
+  const NewFile set[] = {{".png", png}, {".csv", csv}};
+  const SaveOutcome outcome = files_.save(set);
+  if (outcome.number == 0) {
+    warn(outcome.file + ": " + std::strerror(outcome.error));
+    return;
   }
+  ++saved_;
+}
+
+void ChartImageFiles::warn(const std::string& what) {
+  if (warned_) return;
+  warned_ = true;
+  write_all(STDERR_FILENO, "numlab: cannot save a chart (" + shown_text(what, 300) + "); the run goes on\n");
 }
 
 }  // namespace numlab::graphics

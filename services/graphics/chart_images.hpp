@@ -1,7 +1,8 @@
 #pragma once
 // Chart images: every screen shown is also saved as DIR/<program>-<n>.png with the data
-// of its point sets beside it in DIR/<program>-<n>.csv (NUMLAB_CHARTS=DIR). Saving is a
-// wrapper round whichever display shows the screen.
+// of its point sets beside it in DIR/<program>-<n>.csv (NUMLAB_CHARTS=DIR), both new
+// files under one number (new_files.hpp). Saving is a wrapper round whichever display
+// shows the screen.
 
 #include <filesystem>
 #include <memory>
@@ -9,31 +10,35 @@
 #include <vector>
 
 #include "services/graphics/display.hpp"
+#include "services/graphics/new_files.hpp"
 #include "services/graphics/raster.hpp"
 
 namespace numlab::graphics {
 
-// 640 x 480 paletted PNG of the raster's colour numbers. false (and why, in error) when
-// the file cannot be written.
-bool write_png(const std::filesystem::path& path, const Raster& raster, std::string& error);
+// 640 x 480 paletted PNG of the raster's colour numbers, in png. false (and libpng's
+// reason, in error) when it cannot be made; libpng itself writes nothing anywhere.
+bool encode_png(const Raster& raster, std::string& png, std::string& error);
 
 // Long-form data of a screen: header "title,series,i,x,y", one row per point; the title
 // in UTF-8 (quoted when it holds a comma, quote or line end), series and i from 1, x and
 // y with 12 significant digits.
 std::string chart_csv(const std::vector<PointSet>& point_sets);
 
-// Numbers the screens of one run and writes their files. A folder that cannot be written
-// gets one warning line on standard error per run; the program goes on.
+// Numbers the screens of one run and writes their files. The first screen that cannot be
+// saved (a folder that cannot be written, a full disk, a file size limit) gets one warning
+// line on standard error, naming the file and the reason; nothing of that screen is left
+// behind, and the program goes on. write stands in for write(2) in tests.
 class ChartImageFiles {
  public:
-  ChartImageFiles(std::filesystem::path dir, std::string program_name);
+  ChartImageFiles(std::filesystem::path dir, std::string program_name, WriteFunction write = {});
   void save(const ScreenView& screen);
-  int saved_screens() const { return screens_; }
+  int saved_screens() const { return saved_; }
 
  private:
-  std::filesystem::path dir_;
-  std::string program_;
-  int screens_ = 0;
+  void warn(const std::string& what);
+
+  NumberedFiles files_;
+  int saved_ = 0;
   bool warned_ = false;
 };
 

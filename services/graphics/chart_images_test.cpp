@@ -29,8 +29,9 @@ TEST(ChartPng, WritesTheScreenInPaletteColours) {
   draw_line(r, 60, 100, 200, 100, 28);
   r.plot(639, 479, 12);
   r.plot(300, 300, 31);
-  std::string error;
-  ASSERT_TRUE(write_png(dir.path / "a.png", r, error)) << error;
+  std::string png, error;
+  ASSERT_TRUE(encode_png(r, png, error)) << error;
+  std::ofstream(dir.path / "a.png", std::ios::binary) << png;
   const RgbImage d = read_png(dir.path / "a.png");
   ASSERT_EQ(d.width, 640);
   ASSERT_EQ(d.height, 480);
@@ -40,9 +41,6 @@ TEST(ChartPng, WritesTheScreenInPaletteColours) {
   EXPECT_EQ(d.at(639, 479), (Rgb{255, 85, 85}));
   EXPECT_EQ(d.at(300, 300), palette_rgb(31));
   EXPECT_EQ(d.at(0, 0), (Rgb{0, 0, 0}));
-
-  EXPECT_FALSE(write_png(dir.path / "missing" / "b.png", r, error));
-  EXPECT_NE(error.find("b.png"), std::string::npos);
 }
 
 TEST(ChartPalette, CurveColoursStandApartFromEachOtherAndTheChartColours) {
