@@ -65,7 +65,7 @@ void draw(graphics::RasterDevice& device, const ChartData& data) {
 void BM_draw_plot_curves(benchmark::State& state) {
   const ChartData data;
   graphics::RasterDevice device(std::make_unique<ImmediateDisplay>());
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     draw(device, data);
     benchmark::DoNotOptimize(device.raster().pixels().data());
     benchmark::ClobberMemory();
@@ -80,7 +80,7 @@ void BM_encode_png(benchmark::State& state) {
   graphics::RasterDevice device(std::make_unique<ImmediateDisplay>());
   draw(device, data);
   std::string error;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     if (!graphics::write_png("/dev/null", device.raster(), error)) {
       state.SkipWithError(error.c_str());
       break;
@@ -96,7 +96,7 @@ void BM_write_png_file(benchmark::State& state) {
   draw(device, data);
   const std::filesystem::path path = std::filesystem::temp_directory_path() / "numlab_chart_bench.png";
   std::string error;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     if (!graphics::write_png(path, device.raster(), error)) {
       state.SkipWithError(error.c_str());
       break;

@@ -20,8 +20,8 @@
 #include "root_finders/chord.hpp"
 #include "root_finders/false_position.hpp"
 #include "root_finders/newton.hpp"
-#include "root_finders/testing/reference_root.hpp"
 #include "root_finders/root_finder.hpp"
+#include "root_finders/testing/reference_root.hpp"
 #include "services/console/console.hpp"
 #include "services/real/run_error.hpp"
 

@@ -26,7 +26,8 @@ void plot_curve(graphics::GraphicsDevice& device, std::int16_t count, std::int16
 void plot_curves(graphics::GraphicsDevice& device, std::int16_t curve_count, std::int16_t count,
                  std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom,
                  std::span<const Real> xs, std::span<const std::span<const Real>> ys, std::int16_t x_ticks,
-                 std::int16_t y_ticks, std::string_view x_name, std::string_view y_name, std::string_view title) {
+                 std::int16_t y_ticks, std::string_view x_name, std::string_view y_name,
+                 std::string_view title) {
   if (curve_count > 0 && static_cast<std::size_t>(curve_count) > ys.size()) {
     throw std::out_of_range("more curves asked for than rows given");
   }

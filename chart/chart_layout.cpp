@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "services/text/number_text.hpp"
 #include "services/real/run_error.hpp"
+#include "services/text/number_text.hpp"
 
 namespace numlab::chart {
 namespace {
@@ -18,12 +18,18 @@ constexpr int kLabelWidth = 6;
 constexpr int kLabelDecimals = 2;
 
 // Coordinates are 16-bit on the screen; sums and products are formed wider first.
-std::int16_t coord(std::int32_t v) { return static_cast<std::int16_t>(v); }
+std::int16_t coord(std::int32_t v) {
+  return static_cast<std::int16_t>(v);
+}
 
-Real real(std::int32_t n) { return Real::from_int(n); }
+Real real(std::int32_t n) {
+  return Real::from_int(n);
+}
 
 // Round(a / b) with the integer a and b divided as Reals.
-std::int32_t round_quotient(std::int32_t a, std::int32_t b) { return round_to_int(real(a) / real(b)); }
+std::int32_t round_quotient(std::int32_t a, std::int32_t b) {
+  return round_to_int(real(a) / real(b));
+}
 
 }  // namespace
 
@@ -54,8 +60,8 @@ void open_screen(graphics::GraphicsDevice& device) {
   if (device.GraphResult() != 0) throw ProgramExit(1);
 }
 
-void draw_frame_and_texts(graphics::GraphicsDevice& device, const ChartBox& b,
-                          std::string_view x_name, std::string_view y_name, std::string_view title) {
+void draw_frame_and_texts(graphics::GraphicsDevice& device, const ChartBox& b, std::string_view x_name,
+                          std::string_view y_name, std::string_view title) {
   device.Rectangle(b.left, b.top, b.right, b.bottom);
   device.Rectangle(b.box_left, b.box_top, b.box_right, b.box_bottom);
   const std::int32_t x_name_y = round_to_int(real(b.bottom + b.box_bottom) / real(2) - real(17));

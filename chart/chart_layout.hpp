@@ -46,21 +46,21 @@ Real point_at(std::span<const Real> values, std::int32_t i);
 void open_screen(graphics::GraphicsDevice& device);
 
 // Frame, plotting box and the three texts, in the current colour and line style.
-void draw_frame_and_texts(graphics::GraphicsDevice& device, const ChartBox& box,
-                          std::string_view x_name, std::string_view y_name, std::string_view title);
+void draw_frame_and_texts(graphics::GraphicsDevice& device, const ChartBox& box, std::string_view x_name,
+                          std::string_view y_name, std::string_view title);
 
 // Range starting at point 1 (single-curve rule).
 ChartRange range_from_first_point(std::span<const Real> xs, std::span<const Real> ys);
 // Range starting at xmin = ymin = 1000, xmax = ymax = -1000 (multi-curve rule).
 ChartRange range_from_start_values();
 // The four independent strict tests for points first..last (nothing when first > last).
-void widen_range(ChartRange& range, std::span<const Real> xs, std::span<const Real> ys,
-                 std::int32_t first, std::int32_t last);
+void widen_range(ChartRange& range, std::span<const Real> xs, std::span<const Real> ys, std::int32_t first,
+                 std::int32_t last);
 
 // Dotted grid style, then vertical grid lines with X labels and horizontal ones with
 // Y labels; ticks <= 0 draws none for that axis, ticks == 1 divides by zero (RunError 200).
-void draw_grid_and_labels(graphics::GraphicsDevice& device, const ChartBox& box,
-                          const ChartRange& range, std::int16_t x_ticks, std::int16_t y_ticks);
+void draw_grid_and_labels(graphics::GraphicsDevice& device, const ChartBox& box, const ChartRange& range,
+                          std::int16_t x_ticks, std::int16_t y_ticks);
 
 // Solid thin line style for curves and markers; the colour is left to the caller.
 void set_curve_style(graphics::GraphicsDevice& device);
@@ -78,8 +78,8 @@ void draw_markers(graphics::GraphicsDevice& device, const ChartBox& box, const C
                   std::span<const Real> xs, std::span<const Real> ys, std::int32_t count);
 
 // Keeps points 1..count with the picture (nothing when count < 1).
-void attach_points(graphics::GraphicsDevice& device, std::string_view title,
-                   std::span<const Real> xs, std::span<const Real> ys, std::int32_t count);
+void attach_points(graphics::GraphicsDevice& device, std::string_view title, std::span<const Real> xs,
+                   std::span<const Real> ys, std::int32_t count);
 
 // Holds the chart until Enter, then closes the screen.
 void wait_and_close(graphics::GraphicsDevice& device);

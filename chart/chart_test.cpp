@@ -1,13 +1,16 @@
 // Chart layout against a device that logs its calls.
 
+#include "chart/chart.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <array>
+#include <charconv>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "chart/chart.hpp"
 #include "chart/chart_layout.hpp"
 #include "services/graphics/testing/recording_device.hpp"
 #include "services/real/real_array.hpp"
@@ -48,11 +51,26 @@ std::string line_call(int x1, int y1, int x2, int y2) {
 struct GridLines {
   std::vector<int> vertical, horizontal;
 };
+// The ends x1, y1, x2, y2 of a "Line(x1,y1,x2,y2)" call; a call of another form fails the test.
+std::array<int, 4> line_ends(std::string_view call) {
+  std::array<int, 4> ends{};
+  constexpr std::string_view kOpen = "Line(";
+  bool ok = call.starts_with(kOpen);
+  const char* const end = call.data() + call.size();
+  const char* at = ok ? call.data() + kOpen.size() : end;
+  for (std::size_t i = 0; ok && i < ends.size(); ++i) {
+    const auto [next, error] = std::from_chars(at, end, ends[i]);
+    ok = error == std::errc() && next != end && *next == (i + 1 < ends.size() ? ',' : ')');
+    if (ok) at = next + 1;
+  }
+  EXPECT_TRUE(ok && at == end) << call;
+  return ends;
+}
+
 GridLines grid_lines(const Calls& lines) {
   GridLines g;
   for (const auto& l : lines) {
-    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    EXPECT_EQ(std::sscanf(l.c_str(), "Line(%d,%d,%d,%d)", &x1, &y1, &x2, &y2), 4) << l;
+    const auto [x1, y1, x2, y2] = line_ends(l);
     if (x1 == x2) g.vertical.push_back(x1);
     if (y1 == y2) g.horizontal.push_back(y1);
   }
@@ -64,9 +82,14 @@ const std::vector<int> kGridY = {31, 70, 109, 148, 187, 226, 264, 303, 342, 381,
 
 // Frame, box, texts, grid and labels of a full-screen chart whose range is x 0..10, y 0..1.
 Calls full_screen_layout(const std::string& x_name, const std::string& y_name, const std::string& title) {
-  Calls c = {"InitGraph(0,)",       "GraphResult",          "Rectangle(1,1,600,450)",
-             "Rectangle(51,31,570,420)", text_call(585, 418, x_name), text_call(46, 11, y_name),
-             text_call(301, 16, title), "SetLineStyle(1,0,0)"};
+  Calls c = {"InitGraph(0,)",
+             "GraphResult",
+             "Rectangle(1,1,600,450)",
+             "Rectangle(51,31,570,420)",
+             text_call(585, 418, x_name),
+             text_call(46, 11, y_name),
+             text_call(301, 16, title),
+             "SetLineStyle(1,0,0)"};
   const std::vector<std::string> x_labels = {"  0.00", "  1.00", "  2.00", "  3.00", "  4.00", "  5.00",
                                              "  6.00", "  7.00", "  8.00", "  9.00", " 10.00"};
   const std::vector<std::string> y_labels = {"  1.00", "  0.90", "  0.80", "  0.70", "  0.60", "  0.50",
@@ -91,10 +114,10 @@ TEST(PlotCurve, DrawsTheWholeChartInOrder) {
 
   Calls expected = full_screen_layout("X", "Y", "Profile of the Nozzle ");
   // (5, 0.5) lands on 259.5 and 194.5 from the box corner, both rounded up.
-  for (const std::string& c : {std::string("SetLineStyle(0,1,1)"), std::string("SetColor(14)"),
-                               line_call(51, 420, 570, 31), line_call(570, 31, 311, 226),
-                               std::string("AttachPoints(Profile of the Nozzle ,3,3)"),
-                               std::string("WaitForEnter"), std::string("CloseGraph")}) {
+  for (const std::string& c :
+       {std::string("SetLineStyle(0,1,1)"), std::string("SetColor(14)"), line_call(51, 420, 570, 31),
+        line_call(570, 31, 311, 226), std::string("AttachPoints(Profile of the Nozzle ,3,3)"),
+        std::string("WaitForEnter"), std::string("CloseGraph")}) {
     expected.push_back(c);
   }
   EXPECT_EQ(device.calls(), expected);
@@ -141,8 +164,9 @@ TEST(PlotCurve, TwoTicksPutTheGridOnTheBoxEdges) {
   const auto ys = array_of({0, 1});
   plot_curve(device, 2, 1, 1, 600, 450, xs, ys, 2, 2, "X", "Y", "T");
   const Calls lines = with_prefix(device.calls(), "Line(");
-  EXPECT_EQ(lines, (Calls{line_call(51, 31, 51, 420), line_call(570, 31, 570, 420), line_call(51, 31, 570, 31),
-                          line_call(51, 420, 570, 420), line_call(51, 420, 570, 31)}));
+  EXPECT_EQ(lines,
+            (Calls{line_call(51, 31, 51, 420), line_call(570, 31, 570, 420), line_call(51, 31, 570, 31),
+                   line_call(51, 420, 570, 420), line_call(51, 420, 570, 31)}));
 }
 
 // What each failing chart has drawn when it stops.
@@ -152,8 +176,8 @@ TEST(PlotCurve, FaultsStopAtTheStepTheyArise) {
     std::int16_t count;
     std::initializer_list<long double> xs, ys;
     std::int16_t x_ticks, y_ticks;
-    std::size_t lines_drawn;      // grid lines before the stop; no curve segment
-    std::string last_call;        // the last call before the fault
+    std::size_t lines_drawn;  // grid lines before the stop; no curve segment
+    std::string last_call;    // the last call before the fault
   };
   const Case cases[] = {
       {"equal X values", 3, {2, 2, 2}, {0, 1, 2}, 11, 11, 22, "SetColor(14)"},
@@ -238,11 +262,13 @@ TEST(ChartLayout, PanelFramesPlaceBoxTextsAndGrid) {
     std::vector<int> grid_y;
   };
   const Case cases[] = {
-      {1, 225,
-       {"Rectangle(1,1,600,225)", "Rectangle(51,31,570,195)", text_call(585, 193, "X"), text_call(46, 11, "Y"),
-        text_call(301, 16, "Y(X)")},
+      {1,
+       225,
+       {"Rectangle(1,1,600,225)", "Rectangle(51,31,570,195)", text_call(585, 193, "X"),
+        text_call(46, 11, "Y"), text_call(301, 16, "Y(X)")},
        {31, 47, 64, 80, 97, 113, 129, 146, 162, 179, 195}},
-      {230, 450,
+      {230,
+       450,
        {"Rectangle(1,230,600,450)", "Rectangle(51,260,570,420)", text_call(585, 418, "X"),
         text_call(46, 240, "Y"), text_call(301, 245, "Y(X)")},
        {260, 276, 292, 308, 324, 340, 356, 372, 388, 404, 420}},
@@ -271,8 +297,9 @@ TEST(ChartLayout, MarkersStartAtPointOneWhateverTheCount) {
     std::int32_t count;
     Calls expected;
   };
-  for (const Case& tc : {Case{3, {"Circle(51,31,2)", "Circle(570,420,2)", "Circle(311,226,2)"}},
-                         Case{1, {"Circle(51,31,2)"}}, Case{0, {"Circle(51,31,2)"}}, Case{-4, {"Circle(51,31,2)"}}}) {
+  for (const Case& tc :
+       {Case{3, {"Circle(51,31,2)", "Circle(570,420,2)", "Circle(311,226,2)"}}, Case{1, {"Circle(51,31,2)"}},
+        Case{0, {"Circle(51,31,2)"}}, Case{-4, {"Circle(51,31,2)"}}}) {
     RecordingDevice device;
     chart::draw_markers(device, box, range, xs.all(), ys.all(), tc.count);
     EXPECT_EQ(device.calls(), tc.expected) << tc.count;
@@ -306,7 +333,8 @@ TEST(PlotCurves, EmptyChartsKeepTheStartRange) {
     Calls after_grid;
   };
   const Case cases[] = {
-      {4, 0,
+      {4,
+       0,
        {"SetLineStyle(0,1,1)", "SetColor(28)", "SetColor(29)", "SetColor(30)", "SetColor(31)", "WaitForEnter",
         "CloseGraph"}},
       {0, 5, {"SetLineStyle(0,1,1)", "WaitForEnter", "CloseGraph"}},
@@ -337,11 +365,12 @@ TEST(PlotCurves, FourCurvesShareOneRangeAndDrawInColourOrder) {
   CurveBlock<kCap> ys;
   // Binary fractions keep the rounding ties exact.
   ys[1] = array_of({0.5L, 0.5L, 0.5L});
-  ys[2] = array_of({0.25L, 0.125L, 0.375L});  // holds the smallest value
+  ys[2] = array_of({0.25L, 0.125L, 0.375L});   // holds the smallest value
   ys[3] = array_of({0.375L, 0.875L, 0.625L});  // holds the largest value
   ys[4] = array_of({0.75L, 0.5L, 0.25L});
   ys[4][4] = Real(-50.0L);  // beyond count: not read
-  plot_curves(device, 4, 3, 1, 1, 600, 450, xs, ys, 11, 11, "M", "GF", "Gasdynamic function,s from Mach number");
+  plot_curves(device, 4, 3, 1, 1, 600, 450, xs, ys, 11, 11, "M", "GF",
+              "Gasdynamic function,s from Mach number");
 
   const Calls texts = with_prefix(device.calls(), "OutTextXY");
   EXPECT_EQ(texts[3], text_call(21, 430, "  0.00"));
@@ -357,6 +386,8 @@ TEST(PlotCurves, FourCurvesShareOneRangeAndDrawInColourOrder) {
   // py = 31 + Round((0.875 - y) / 0.75 * 389): 0.875 -> 31, 0.75 -> 96 (64.83), 0.625 -> 161 (129.67),
   // 0.5 -> 226 (194.5), 0.375 -> 290 (259.33), 0.25 -> 355 (324.17), 0.125 -> 420;
   // px = 51, 311 (259.5), 570.
+  // One row a curve: its colour and its two segments.
+  // clang-format off
   const Calls expected = {
       "SetColor(28)", line_call(51, 226, 311, 226), line_call(311, 226, 570, 226),
       "SetColor(29)", line_call(51, 355, 311, 420), line_call(311, 420, 570, 290),
@@ -367,6 +398,7 @@ TEST(PlotCurves, FourCurvesShareOneRangeAndDrawInColourOrder) {
       "AttachPoints(Gasdynamic function,s from Mach number,3,3)",
       "AttachPoints(Gasdynamic function,s from Mach number,3,3)",
       "WaitForEnter", "CloseGraph"};
+  // clang-format on
   EXPECT_EQ(curves, expected);
 }
 

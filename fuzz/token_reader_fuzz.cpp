@@ -22,10 +22,10 @@
 
 #include "fuzz/fuzz_check.hpp"
 #include "services/console/console.hpp"
-#include "services/text/cp866.hpp"
 #include "services/real/real.hpp"
 #include "services/real/real_decimal.hpp"
 #include "services/real/run_error.hpp"
+#include "services/text/cp866.hpp"
 
 namespace {
 

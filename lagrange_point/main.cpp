@@ -6,8 +6,8 @@
 
 #include "chart/chart.hpp"
 #include "services/console/console.hpp"
-#include "services/graphics/select_display.hpp"
 #include "services/console/program.hpp"
+#include "services/graphics/select_display.hpp"
 #include "services/real/real.hpp"
 #include "services/real/real_array.hpp"
 

@@ -7,8 +7,8 @@
 #include "nozzle_study/nozzle_state.hpp"
 #include "nozzle_study/study_pass.hpp"
 #include "services/console/console.hpp"
-#include "services/graphics/select_display.hpp"
 #include "services/console/program.hpp"
+#include "services/graphics/select_display.hpp"
 
 namespace numlab {
 namespace {

@@ -12,8 +12,8 @@
 #include "root_finders/false_position.hpp"
 #include "root_finders/newton.hpp"
 #include "services/console/console.hpp"
-#include "services/graphics/select_display.hpp"
 #include "services/console/program.hpp"
+#include "services/graphics/select_display.hpp"
 
 namespace numlab {
 namespace {

@@ -1,12 +1,13 @@
 // The gas-dynamic functions and the sequence of the four nozzle charts.
 
+#include "nozzle_study/nozzle_charts.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "nozzle_study/nozzle_charts.hpp"
 #include "services/graphics/testing/recording_device.hpp"
 
 namespace numlab {
@@ -19,7 +20,7 @@ TEST(GasFunctions, MatchKnownValues) {
   };
   const Case cases[] = {
       {1.0L, {0.528282L, 0.633938L, 0.912871L, 0.833333L}},
-      {0.09326171875L, {0.993935L, 0.995664L, 0.999131L, 0.998263L}},  // fixed data, point 1
+      {0.09326171875L, {0.993935L, 0.995664L, 0.999131L, 0.998263L}},             // fixed data, point 1
       {9.139598846435547L, {4.28094e-05L, 7.58003e-04L, 0.237648L, 0.0564766L}},  // point 20
   };
   const Real k(1.4L);
@@ -120,11 +121,10 @@ TEST(NozzleCharts, FourChartsWithTheirTitlesAxesAndData) {
       texts.push_back(c.substr(c.find(',', c.find(',') + 1) + 1));
     }
   }
-  const std::vector<std::string> expected_texts = {
-      "X)", "Y)", "Profile of the Nozzle )",
-      "X)", "M)", "Disposition of  Mach number by the axis)",
-      "M)", "GF)", "Gasdynamic function,s from Mach number)",
-      "X)", "GF)", "Gasdynamic function,s by the axis )"};
+  const std::vector<std::string> expected_texts = {"X)", "Y)",  "Profile of the Nozzle )",
+                                                   "X)", "M)",  "Disposition of  Mach number by the axis)",
+                                                   "M)", "GF)", "Gasdynamic function,s from Mach number)",
+                                                   "X)", "GF)", "Gasdynamic function,s by the axis )"};
   EXPECT_EQ(texts, expected_texts);
 
   std::size_t waits = 0, closes = 0;

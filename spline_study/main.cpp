@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "services/console/console.hpp"
-#include "services/graphics/select_display.hpp"
 #include "services/console/program.hpp"
+#include "services/graphics/select_display.hpp"
 #include "services/real/real.hpp"
 #include "services/real/real_array.hpp"
 #include "services/real/run_error.hpp"
