@@ -66,7 +66,7 @@ void draw(graphics::RasterDevice& device, const ChartData& data) {
 void BM_draw_plot_curves(benchmark::State& state) {
   const ChartData data;
   graphics::RasterDevice device(std::make_unique<ImmediateDisplay>());
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     draw(device, data);
     benchmark::DoNotOptimize(device.raster().pixels().data());
     benchmark::ClobberMemory();
@@ -81,7 +81,7 @@ void BM_encode_png(benchmark::State& state) {
   graphics::RasterDevice device(std::make_unique<ImmediateDisplay>());
   draw(device, data);
   std::string png, error;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     if (!graphics::encode_png(device.raster(), png, error)) {
       state.SkipWithError(error.c_str());
       break;
@@ -108,7 +108,7 @@ void BM_save_chart_files(benchmark::State& state) {
   sets[0].ys = data.ys[0];
   const std::vector<graphics::TextRun> texts;
   graphics::ChartImageFiles files(dir, "bench");
-  for (auto _ : state) files.save(graphics::ScreenView{device.raster(), texts, sets});
+  for ([[maybe_unused]] auto _ : state) files.save(graphics::ScreenView{device.raster(), texts, sets});
   if (files.saved_screens() != static_cast<int>(state.iterations()))
     state.SkipWithError("a chart was not saved");
   std::error_code ignored;

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <array>
+#include <charconv>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chart/chart_layout.hpp"
@@ -34,11 +36,26 @@ std::string line_call(int x1, int y1, int x2, int y2) {
 struct GridLines {
   std::vector<int> vertical, horizontal;
 };
+// The ends x1, y1, x2, y2 of a "Line(x1,y1,x2,y2)" call; a call of another form fails the test.
+std::array<int, 4> line_ends(std::string_view call) {
+  std::array<int, 4> ends{};
+  constexpr std::string_view kOpen = "Line(";
+  bool ok = call.starts_with(kOpen);
+  const char* const end = call.data() + call.size();
+  const char* at = ok ? call.data() + kOpen.size() : end;
+  for (std::size_t i = 0; ok && i < ends.size(); ++i) {
+    const auto [next, error] = std::from_chars(at, end, ends[i]);
+    ok = error == std::errc() && next != end && *next == (i + 1 < ends.size() ? ',' : ')');
+    if (ok) at = next + 1;
+  }
+  EXPECT_TRUE(ok && at == end) << call;
+  return ends;
+}
+
 GridLines grid_lines(const Calls& lines) {
   GridLines g;
   for (const auto& l : lines) {
-    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    EXPECT_EQ(std::sscanf(l.c_str(), "Line(%d,%d,%d,%d)", &x1, &y1, &x2, &y2), 4) << l;
+    const auto [x1, y1, x2, y2] = line_ends(l);
     if (x1 == x2) g.vertical.push_back(x1);
     if (y1 == y2) g.horizontal.push_back(y1);
   }

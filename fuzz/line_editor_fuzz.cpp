@@ -68,68 +68,75 @@ void model_key(std::string& line, const std::string& previous, unsigned char key
   }
 }
 
+// One run of keys through the editor, beside the model row and the plain model.
+class EditorRun {
+ public:
+  explicit EditorRun(bool echo) : echo_(echo) { editor_.start_line(echo_); }
+
+  void key(unsigned char key) {
+    const bool ends_line = key == '\r' || key == '\n';
+    if (key == 0x1B) model_holds_ = false;
+    if (model_holds_ && !ends_line && key != 0x03) model_key(model_, editor_.finished_line(), key);
+    if (key == 0 && editor_.escape_pending()) {
+      editor_.escape_timeout(screen_);
+      check_line(editor_.line());
+      return;
+    }
+    const numlab::LineEditor::Event event = editor_.feed(key, screen_);
+    if (event == numlab::LineEditor::Event::kLine) {
+      FUZZ_CHECK(ends_line || !model_holds_, "byte %02x ended the line", key);
+      check_line(editor_.finished_line());
+      FUZZ_CHECK(!model_holds_ || editor_.finished_line() == model_, "line \"%s\", the keys make \"%s\"",
+                 editor_.finished_line().c_str(), model_.c_str());
+      FUZZ_CHECK(!echo_ || row_.ended(), "Enter ended the line without CR LF on the screen");
+      FUZZ_CHECK(editor_.line().empty(), "a new line starts with \"%s\"", editor_.line().c_str());
+      new_line();
+      return;
+    }
+    const bool interrupt = event == numlab::LineEditor::Event::kInterrupt;
+    FUZZ_CHECK(!model_holds_ || !ends_line, "Enter did not end the line");
+    FUZZ_CHECK(!model_holds_ || interrupt == (key == 0x03), "byte %02x: interrupt %d", key, interrupt);
+    check_line(editor_.line());
+    FUZZ_CHECK(!model_holds_ || editor_.line() == model_, "line \"%s\", the keys make \"%s\"",
+               editor_.line().c_str(), model_.c_str());
+    FUZZ_CHECK(!row_.ended(), "the screen ended the line, the editor did not");
+    // The program ends at an interrupt; the next run of keys is a fresh line.
+    if (interrupt) new_line();
+  }
+
+ private:
+  void check_line(const std::string& line) {
+    FUZZ_CHECK(line.size() <= numlab::LineEditor::kCapacity, "line of %zu characters", line.size());
+    if (echo_) {
+      row_.play(screen_);
+      FUZZ_CHECK(row_.shown() == line, "screen shows \"%s\", line is \"%s\"", row_.shown().c_str(),
+                 line.c_str());
+    } else {
+      FUZZ_CHECK(screen_.empty(), "echo off, yet %zu bytes shown", screen_.size());
+    }
+    screen_.clear();
+  }
+
+  void new_line() {
+    editor_.start_line(echo_);
+    row_ = ModelRow();
+    model_.clear();
+    model_holds_ = true;
+  }
+
+  const bool echo_;
+  numlab::LineEditor editor_;
+  ModelRow row_;
+  std::string screen_;
+  std::string model_;        // the line as the plain model sees it
+  bool model_holds_ = true;  // false once an Esc came on this line
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const bool echo = (data[0] & 1) == 0;
-  numlab::LineEditor editor;
-  editor.start_line(echo);
-  ModelRow row;
-  std::string screen;
-  std::string model;        // the line as the plain model sees it
-  bool model_holds = true;  // false once an Esc came on this line
-  const auto check_line = [&](const std::string& line) {
-    FUZZ_CHECK(line.size() <= numlab::LineEditor::kCapacity, "line of %zu characters", line.size());
-    if (echo) {
-      row.play(screen);
-      FUZZ_CHECK(row.shown() == line, "screen shows \"%s\", line is \"%s\"", row.shown().c_str(),
-                 line.c_str());
-    } else {
-      FUZZ_CHECK(screen.empty(), "echo off, yet %zu bytes shown", screen.size());
-    }
-    screen.clear();
-  };
-
-  const auto new_line = [&] {
-    editor.start_line(echo);
-    row = ModelRow();
-    model.clear();
-    model_holds = true;
-  };
-
-  for (std::size_t i = 1; i < size; ++i) {
-    const unsigned char key = data[i];
-    const bool ends_line = key == '\r' || key == '\n';
-    if (key == 0x1B) model_holds = false;
-    if (model_holds && !ends_line && key != 0x03) model_key(model, editor.finished_line(), key);
-    if (key == 0 && editor.escape_pending()) {
-      editor.escape_timeout(screen);
-      check_line(editor.line());
-      continue;
-    }
-    const numlab::LineEditor::Event event = editor.feed(key, screen);
-    if (event == numlab::LineEditor::Event::kLine) {
-      FUZZ_CHECK(ends_line || !model_holds, "byte %02x ended the line", key);
-      check_line(editor.finished_line());
-      FUZZ_CHECK(!model_holds || editor.finished_line() == model, "line \"%s\", the keys make \"%s\"",
-                 editor.finished_line().c_str(), model.c_str());
-      FUZZ_CHECK(!echo || row.ended(), "Enter ended the line without CR LF on the screen");
-      FUZZ_CHECK(editor.line().empty(), "a new line starts with \"%s\"", editor.line().c_str());
-      new_line();
-    } else {
-      FUZZ_CHECK(!model_holds || !ends_line, "Enter did not end the line");
-      FUZZ_CHECK(!model_holds || (event == numlab::LineEditor::Event::kInterrupt) == (key == 0x03),
-                 "byte %02x: interrupt %d", key, event == numlab::LineEditor::Event::kInterrupt);
-      check_line(editor.line());
-      FUZZ_CHECK(!model_holds || editor.line() == model, "line \"%s\", the keys make \"%s\"",
-                 editor.line().c_str(), model.c_str());
-      FUZZ_CHECK(!row.ended(), "the screen ended the line, the editor did not");
-      if (event == numlab::LineEditor::Event::kInterrupt) {
-        // The program ends here; the next run of keys is a fresh line.
-        new_line();
-      }
-    }
-  }
+  EditorRun run((data[0] & 1) == 0);
+  for (std::size_t i = 1; i < size; ++i) run.key(data[i]);
   return 0;
 }

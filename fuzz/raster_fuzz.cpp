@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,20 +121,103 @@ bool on_screen(int x, int y) {
   return x >= 0 && y >= 0 && x < Raster::width() && y < Raster::height();
 }
 
-struct Point {
-  int x = 0, y = 0;
+// The device as a drawing call finds it.
+struct CallState {
+  bool was_open;
+  std::uint8_t color;
+  bool solid_thin;  // a solid line one pixel wide sets its end points
+  int margin;       // how far a thick line reaches past its ends
 };
 
-// Whether each of the points that lies on the screen has the colour; the first that
-// does not goes to *missed.
-bool all_set(const Raster& raster, std::uint8_t color, std::initializer_list<Point> points, Point* missed) {
-  for (const Point& p : points) {
-    if (on_screen(p.x, p.y) && raster.at(p.x, p.y) != color) {
-      *missed = p;
-      return false;
+CallState state_of(const RasterDevice& device) {
+  const auto& style = device.line_style();
+  return CallState{device.is_open(), device.color(), style.pattern == 0xFFFF && style.thickness <= 1,
+                   style.thickness > 1 ? 1 : 0};
+}
+
+void init_graph(Bytes& in, RasterDevice& device, bool opens) {
+  std::int16_t driver = in.coordinate();  // InitGraph takes both by reference
+  std::int16_t mode = in.coordinate();
+  device.InitGraph(driver, mode, "");
+  FUZZ_CHECK(device.is_open() == opens, "InitGraph opened %d", device.is_open());
+  FUZZ_CHECK((device.GraphResult() == 0) == opens, "GraphResult %d", device.GraphResult());
+  FUZZ_CHECK(blank(device.raster().pixels()), "InitGraph left a picture");
+  FUZZ_CHECK(!opens || device.color() == numlab::graphics::kMaxColor, "colour %d after InitGraph",
+             device.color());
+}
+
+Box draw_line(Bytes& in, RasterDevice& device, const CallState& s) {
+  const int x1 = in.coordinate(), y1 = in.coordinate(), x2 = in.coordinate(), y2 = in.coordinate();
+  device.Line(static_cast<std::int16_t>(x1), static_cast<std::int16_t>(y1), static_cast<std::int16_t>(x2),
+              static_cast<std::int16_t>(y2));
+  if (s.was_open && s.solid_thin) {
+    for (const auto& [x, y] : {std::pair{x1, y1}, std::pair{x2, y2}}) {
+      FUZZ_CHECK(!on_screen(x, y) || device.raster().at(x, y) == s.color,
+                 "line (%d, %d)-(%d, %d) misses its end point (%d, %d)", x1, y1, x2, y2, x, y);
     }
   }
-  return true;
+  return span(x1, y1, x2, y2, s.margin);
+}
+
+Box draw_rectangle(Bytes& in, RasterDevice& device, const CallState& s) {
+  const int x1 = in.coordinate(), y1 = in.coordinate(), x2 = in.coordinate(), y2 = in.coordinate();
+  device.Rectangle(static_cast<std::int16_t>(x1), static_cast<std::int16_t>(y1),
+                   static_cast<std::int16_t>(x2), static_cast<std::int16_t>(y2));
+  if (s.was_open && s.solid_thin) {
+    for (const auto& [x, y] : {std::pair{x1, y1}, std::pair{x2, y2}, std::pair{x1, y2}, std::pair{x2, y1}}) {
+      FUZZ_CHECK(!on_screen(x, y) || device.raster().at(x, y) == s.color,
+                 "rectangle (%d, %d)-(%d, %d) misses its corner (%d, %d)", x1, y1, x2, y2, x, y);
+    }
+  }
+  return span(x1, y1, x2, y2, s.margin);
+}
+
+Box draw_circle(Bytes& in, RasterDevice& device, const CallState& s) {
+  const int x = in.coordinate(), y = in.coordinate(), r = in.word();
+  device.Circle(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::uint16_t>(r));
+  if (s.was_open) {
+    for (const auto& [px, py] :
+         {std::pair{x - r, y}, std::pair{x + r, y}, std::pair{x, y - r}, std::pair{x, y + r}}) {
+      FUZZ_CHECK(!on_screen(px, py) || device.raster().at(px, py) == s.color,
+                 "circle (%d, %d) r %d misses (%d, %d)", x, y, r, px, py);
+    }
+  }
+  return span(x - r, y - r, x + r, y + r, 0);
+}
+
+Box draw_text(Bytes& in, RasterDevice& device, const CallState& s, const std::vector<std::uint8_t>& before) {
+  const int x = in.coordinate(), y = in.coordinate();
+  std::string text(in.byte() % 100, ' ');
+  for (char& c : text) c = static_cast<char>(in.byte());
+  device.OutTextXY(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), text);
+  if (s.was_open) check_text(before, device.raster(), x, y, text, s.color);
+  return Box{x, y, x + 8 * static_cast<int>(text.size()) - 1, y + 7};
+}
+
+// The calls that draw nothing themselves.
+void other_call(int op, Bytes& in, RasterDevice& device) {
+  switch (op) {
+    case 5: device.SetColor(in.word()); break;
+    case 6: {
+      const std::uint16_t style = in.word(), pattern = in.word(), thickness = in.word();
+      device.SetLineStyle(style, pattern, thickness);
+      break;
+    }
+    case 7:
+      device.CloseGraph();
+      FUZZ_CHECK(!device.is_open(), "still open after CloseGraph");
+      break;
+    case 8: device.WaitForEnter(); break;
+    default: {
+      std::vector<numlab::Real> xs(in.byte() % 8), ys(xs.size());
+      for (std::size_t i = 0; i < xs.size(); ++i) {
+        xs[i] = numlab::Real::from_int(in.coordinate());
+        ys[i] = numlab::Real::from_int(in.coordinate());
+      }
+      device.AttachPoints("fuzz", xs, ys);
+      break;
+    }
+  }
 }
 
 }  // namespace
@@ -147,90 +229,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr int kMaxCalls = 64;
   std::vector<std::uint8_t> before = device.raster().pixels();
   for (int call = 0; call < kMaxCalls && !in.empty(); ++call) {
-    const bool was_open = device.is_open();
-    const std::uint8_t color = device.color();
-    const bool solid_thin = device.line_style().pattern == 0xFFFF && device.line_style().thickness <= 1;
-    const int margin = device.line_style().thickness > 1 ? 1 : 0;
+    const CallState s = state_of(device);
+    const int op = in.byte() % 10;
     Box box;
-    switch (in.byte() % 10) {
-      case 0: {
-        std::int16_t driver = in.coordinate();
-        std::int16_t mode = in.coordinate();
-        device.InitGraph(driver, mode, "");
-        FUZZ_CHECK(device.is_open() == opens, "InitGraph opened %d", device.is_open());
-        FUZZ_CHECK((device.GraphResult() == 0) == opens, "GraphResult %d", device.GraphResult());
-        FUZZ_CHECK(blank(device.raster().pixels()), "InitGraph left a picture");
-        FUZZ_CHECK(!opens || device.color() == numlab::graphics::kMaxColor, "colour %d after InitGraph",
-                   device.color());
+    switch (op) {
+      case 0:
+        init_graph(in, device, opens);
         before = device.raster().pixels();
         continue;
-      }
-      case 1: {
-        const int x1 = in.coordinate(), y1 = in.coordinate(), x2 = in.coordinate(), y2 = in.coordinate();
-        device.Line(static_cast<std::int16_t>(x1), static_cast<std::int16_t>(y1),
-                    static_cast<std::int16_t>(x2), static_cast<std::int16_t>(y2));
-        box = span(x1, y1, x2, y2, margin);
-        Point missed;
-        FUZZ_CHECK(!was_open || !solid_thin || all_set(device.raster(), color, {{x1, y1}, {x2, y2}}, &missed),
-                   "line (%d, %d)-(%d, %d) misses its end point (%d, %d)", x1, y1, x2, y2, missed.x,
-                   missed.y);
-        break;
-      }
-      case 2: {
-        const int x1 = in.coordinate(), y1 = in.coordinate(), x2 = in.coordinate(), y2 = in.coordinate();
-        device.Rectangle(static_cast<std::int16_t>(x1), static_cast<std::int16_t>(y1),
-                         static_cast<std::int16_t>(x2), static_cast<std::int16_t>(y2));
-        box = span(x1, y1, x2, y2, margin);
-        Point missed;
-        FUZZ_CHECK(!was_open || !solid_thin ||
-                       all_set(device.raster(), color, {{x1, y1}, {x2, y2}, {x1, y2}, {x2, y1}}, &missed),
-                   "rectangle (%d, %d)-(%d, %d) misses its corner (%d, %d)", x1, y1, x2, y2, missed.x,
-                   missed.y);
-        break;
-      }
-      case 3: {
-        const int x = in.coordinate(), y = in.coordinate(), r = in.word();
-        device.Circle(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
-                      static_cast<std::uint16_t>(r));
-        box = span(x - r, y - r, x + r, y + r, 0);
-        Point missed;
-        FUZZ_CHECK(!was_open || all_set(device.raster(), color,
-                                        {{x - r, y}, {x + r, y}, {x, y - r}, {x, y + r}}, &missed),
-                   "circle (%d, %d) r %d misses (%d, %d)", x, y, r, missed.x, missed.y);
-        break;
-      }
-      case 4: {
-        const int x = in.coordinate(), y = in.coordinate();
-        std::string text(in.byte() % 100, ' ');
-        for (char& c : text) c = static_cast<char>(in.byte());
-        device.OutTextXY(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), text);
-        box = Box{x, y, x + 8 * static_cast<int>(text.size()) - 1, y + 7};
-        if (was_open) check_text(before, device.raster(), x, y, text, color);
-        break;
-      }
-      case 5: device.SetColor(in.word()); break;
-      case 6: {
-        const std::uint16_t style = in.word(), pattern = in.word(), thickness = in.word();
-        device.SetLineStyle(style, pattern, thickness);
-        break;
-      }
-      case 7:
-        device.CloseGraph();
-        FUZZ_CHECK(!device.is_open(), "still open after CloseGraph");
-        break;
-      case 8: device.WaitForEnter(); break;
-      case 9: {
-        std::vector<numlab::Real> xs(in.byte() % 8), ys(xs.size());
-        for (std::size_t i = 0; i < xs.size(); ++i) {
-          xs[i] = numlab::Real::from_int(in.coordinate());
-          ys[i] = numlab::Real::from_int(in.coordinate());
-        }
-        device.AttachPoints("fuzz", xs, ys);
-        break;
-      }
+      case 1: box = draw_line(in, device, s); break;
+      case 2: box = draw_rectangle(in, device, s); break;
+      case 3: box = draw_circle(in, device, s); break;
+      case 4: box = draw_text(in, device, s, before); break;
+      default: other_call(op, in, device); break;
     }
-    if (!was_open) box = Box{};  // a closed screen takes no drawing
-    check_changes(before, device.raster(), box, color, call);
+    if (!s.was_open) box = Box{};  // a closed screen takes no drawing
+    check_changes(before, device.raster(), box, s.color, call);
   }
   return 0;
 }

@@ -172,6 +172,75 @@ struct Statement {
   bool wait_after = false;
 };
 
+// A statement's reads after a failed one still run but give nothing to check: the fault
+// is reported at the statement's end_read, with the site of the first failed read.
+struct ReadState {
+  bool failed = false;
+  numlab::FaultSite site;
+};
+
+void check_read_real(ModelInput& model, ReadState& state) {
+  std::optional<std::string> token;
+  if (!state.failed) token = model.token(kRealLimit);
+  const Real got = numlab::read_real();
+  if (state.failed) return;
+  const std::optional<Real> want = token ? model_real(*token) : std::nullopt;
+  if (!want) {
+    state = ReadState{true, numlab::fault_site::kReadReal};
+    FUZZ_CHECK(got.is_zero(), "a failed read_real gave %012llx", static_cast<unsigned long long>(got.bits()));
+    return;
+  }
+  FUZZ_CHECK(got == *want, "token \"%s\": read_real %012llx, expected %012llx", printable(*token).c_str(),
+             static_cast<unsigned long long>(got.bits()), static_cast<unsigned long long>(want->bits()));
+}
+
+void check_read_int(ModelInput& model, ReadState& state) {
+  std::optional<std::string> token;
+  if (!state.failed) token = model.token(kIntLimit);
+  const std::int16_t got = numlab::read_int();
+  if (state.failed) return;
+  const std::optional<std::int32_t> want = token ? model_int(*token) : std::nullopt;
+  if (!want) {
+    state = ReadState{true, numlab::fault_site::kReadInt};
+    FUZZ_CHECK(got == 0, "a failed read_int gave %d", got);
+    return;
+  }
+  const auto low = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(*want)));
+  FUZZ_CHECK(got == low, "token \"%s\": read_int %d, expected %d", printable(*token).c_str(), got, low);
+}
+
+// The reads of statement s and its end_read; false when the program ends there.
+bool run_statement(ModelInput& model, const Statement& st, int s) {
+  ReadState state;
+  for (int r = 0; r < st.reads; ++r) {
+    try {
+      if (((st.real_mask >> r) & 1) != 0) {
+        check_read_real(model, state);
+      } else {
+        check_read_int(model, state);
+      }
+    } catch (const numlab::Fault& error) {
+      FUZZ_CHECK(false, "read %d of statement %d raised %d before end_read", r, s, error.code());
+    }
+  }
+  try {
+    numlab::end_read();
+    FUZZ_CHECK(!state.failed, "end_read of statement %d raised nothing after a failed read", s);
+  } catch (const numlab::Fault& error) {
+    FUZZ_CHECK(error.code() == numlab::fault_code::kInvalidNumber, "end_read raised %d", error.code());
+    FUZZ_CHECK(state.failed, "end_read of statement %d raised 106, yet every token was good", s);
+    FUZZ_CHECK(error.site().unit == state.site.unit && error.site().operation == state.site.operation,
+               "report at %04X:%04X, the first failed read was %04X:%04X", error.site().unit,
+               error.site().operation, state.site.unit, state.site.operation);
+    return false;
+  }
+  if (st.wait_after) {
+    numlab::wait_enter();
+    model.wait_enter();
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -190,62 +259,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   numlab::ConsoleCapture console(text, utf8);
   ModelInput model(text, utf8);
   for (int s = 0; s < statement_count; ++s) {
-    const Statement& st = plan[s];
-    bool failed = false;
-    numlab::FaultSite site;
-    for (int r = 0; r < st.reads; ++r) {
-      const bool is_real = ((st.real_mask >> r) & 1) != 0;
-      std::optional<std::string> token;
-      if (!failed) token = model.token(is_real ? kRealLimit : kIntLimit);
-      try {
-        if (is_real) {
-          const Real got = numlab::read_real();
-          if (failed) continue;
-          const std::optional<Real> want = token ? model_real(*token) : std::nullopt;
-          if (!want) {
-            failed = true;
-            site = numlab::fault_site::kReadReal;
-            FUZZ_CHECK(got.is_zero(), "a failed read_real gave %012llx",
-                       static_cast<unsigned long long>(got.bits()));
-            continue;
-          }
-          FUZZ_CHECK(got == *want, "token \"%s\": read_real %012llx, expected %012llx",
-                     printable(*token).c_str(), static_cast<unsigned long long>(got.bits()),
-                     static_cast<unsigned long long>(want->bits()));
-        } else {
-          const std::int16_t got = numlab::read_int();
-          if (failed) continue;
-          const std::optional<std::int32_t> want = token ? model_int(*token) : std::nullopt;
-          if (!want) {
-            failed = true;
-            site = numlab::fault_site::kReadInt;
-            FUZZ_CHECK(got == 0, "a failed read_int gave %d", got);
-            continue;
-          }
-          const auto low =
-              static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(*want)));
-          FUZZ_CHECK(got == low, "token \"%s\": read_int %d, expected %d", printable(*token).c_str(), got,
-                     low);
-        }
-      } catch (const numlab::Fault& error) {
-        FUZZ_CHECK(false, "read %d of statement %d raised %d before end_read", r, s, error.code());
-      }
-    }
-    try {
-      numlab::end_read();
-      FUZZ_CHECK(!failed, "end_read of statement %d raised nothing after a failed read", s);
-    } catch (const numlab::Fault& error) {
-      FUZZ_CHECK(error.code() == numlab::fault_code::kInvalidNumber, "end_read raised %d", error.code());
-      FUZZ_CHECK(failed, "end_read of statement %d raised 106, yet every token was good", s);
-      FUZZ_CHECK(error.site().unit == site.unit && error.site().operation == site.operation,
-                 "report at %04X:%04X, the first failed read was %04X:%04X", error.site().unit,
-                 error.site().operation, site.unit, site.operation);
-      return 0;  // the program ends here
-    }
-    if (st.wait_after) {
-      numlab::wait_enter();
-      model.wait_enter();
-    }
+    if (!run_statement(model, plan[s], s)) return 0;  // the program ends here
   }
   FUZZ_CHECK(console.output().empty(), "reading scripted input wrote %zu bytes", console.output().size());
   return 0;

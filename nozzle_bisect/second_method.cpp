@@ -92,6 +92,41 @@ int halvings(Real width, Real limit) {
   return n;
 }
 
+enum class Moved { none, a, b };
+
+// ITP's projection radius at step j: the j-th point lies within it of the midpoint.
+Real projection_radius(const SignBracket& s, int j, int most_steps, Real epsilon) {
+  const Real r = j <= most_steps ? epsilon * Real::from_int(std::int64_t{1} << (most_steps - j)) -
+                                       (s.b - s.a) * Real(0.5L)
+                                 : Real();
+  return r.is_negative() ? Real() : r;  // only by rounding: then the midpoint itself
+}
+
+// The next point: the estimate where it lies inside the bracket, else the chord in M;
+// then kept within r of the midpoint and strictly inside the bracket.
+Real next_point(const SignBracket& s, Moved moved, std::optional<Real> estimate, Real r) {
+  // Near an end, try to close the bracket with one point: at least this far past the
+  // estimate, at most just under the tolerance from the end.
+  const Real close_within(0.0008L), close_margin(0.0003L), close_reach(0.000999L);
+  const auto past = [&](Real d) {
+    const Real further = d + d > d + close_margin ? d + d : d + close_margin;
+    return further < close_reach ? further : close_reach;
+  };
+  const Real mid = midpoint(s);
+  Real x =
+      estimate && s.a < *estimate && *estimate < s.b ? *estimate : s.a - ((s.a - s.b) * s.fa) / (s.fa - s.fb);
+  // The root lies between the end that moved last and the other end; when the
+  // estimate is close to that end, a point just past it closes the bracket at once.
+  if (moved == Moved::a && x - s.a < close_within) {
+    x = s.a + past(x - s.a);
+  } else if (moved == Moved::b && s.b - x < close_within) {
+    x = s.b - past(s.b - x);
+  }
+  if (abs(x - mid) > r) x = x > mid ? mid + r : mid - r;
+  if (!(s.a < x && x < s.b)) x = mid;
+  return x;
+}
+
 }  // namespace
 
 void solve_bisection_ru(Real q_target, Real branch, Real k, Real& mach) {
@@ -106,9 +141,6 @@ void solve_second_method(Real q_target, Real branch, Real k, Real& mach) {
   const Real half(0.5L), tolerance(0.001L);
   // Just under the tolerance, so that an ITP bracket of this width passes the stop test.
   const Real two_epsilon(0.000999L), epsilon = two_epsilon * half;
-  // Near an end, try to close the bracket with one point: at least this far past the
-  // estimate, at most just under the tolerance from the end.
-  const Real close_within(0.0008L), close_margin(0.0003L), close_reach(0.000999L);
 
   const Real vt = to_point(subsonic, Real(1.0L), q_target)->v;
   RecentPoints recent;
@@ -118,35 +150,12 @@ void solve_second_method(Real q_target, Real branch, Real k, Real& mach) {
   // ITP's projection: the j-th point lies within r of the midpoint, which bounds a call
   // by bisection's halvings plus two.
   const int most_steps = halvings(s.b - s.a, two_epsilon) + 2;
-  enum class Moved { none, a, b } moved = Moved::none;
+  Moved moved = Moved::none;
 
   for (int j = 0; j < kIterationLimit; ++j) {
-    const Real mid = midpoint(s);
-    Real r = j <= most_steps
-                 ? epsilon * Real::from_int(std::int64_t{1} << (most_steps - j)) - (s.b - s.a) * half
-                 : Real();
-    if (r.is_negative()) r = Real();  // only by rounding: then the midpoint itself
-    Real x;
     const std::optional<Real> u = interpolate(recent.points(), recent.count(), vt);
     const std::optional<Real> estimate = u ? to_mach(subsonic, *u) : std::nullopt;
-    if (estimate && s.a < *estimate && *estimate < s.b) {
-      x = *estimate;
-    } else {
-      x = s.a - ((s.a - s.b) * s.fa) / (s.fa - s.fb);  // chord in M
-    }
-    // The root lies between the end that moved last and the other end; when the
-    // estimate is close to that end, a point just past it closes the bracket at once.
-    if (moved == Moved::a && x - s.a < close_within) {
-      const Real d = x - s.a;
-      const Real past = d + d > d + close_margin ? d + d : d + close_margin;
-      x = s.a + (past < close_reach ? past : close_reach);
-    } else if (moved == Moved::b && s.b - x < close_within) {
-      const Real d = s.b - x;
-      const Real past = d + d > d + close_margin ? d + d : d + close_margin;
-      x = s.b - (past < close_reach ? past : close_reach);
-    }
-    if (abs(x - mid) > r) x = x > mid ? mid + r : mid - r;
-    if (!(s.a < x && x < s.b)) x = mid;
+    const Real x = next_point(s, moved, estimate, projection_radius(s, j, most_steps, epsilon));
 
     const Real fx = area_mach_residual(q_target, k, x);
     if (fx.is_zero()) {
