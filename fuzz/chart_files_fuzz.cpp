@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -144,16 +145,12 @@ struct Folders {
   }
 };
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::vector<std::string> names = vocabulary();
-  static const int errors[] = {ENOSPC, EDQUOT, EFBIG, EIO};
-  Bytes in(data, size);
+// One fuzz input's folder, disk and run of the writer.
+struct Session {
   Folders folders;
-  const auto outside_before = folder_state(folders.outside);
-  auto disk = std::make_shared<FailingDisk>();
-  auto write = [disk](int fd, const void* bytes, std::size_t n) -> ssize_t {
+  std::map<std::string, std::string> outside_before = folder_state(folders.outside);
+  std::shared_ptr<FailingDisk> disk = std::make_shared<FailingDisk>();
+  numlab::graphics::WriteFunction write = [disk = disk](int fd, const void* bytes, std::size_t n) -> ssize_t {
     const std::size_t fits = std::min(n, disk->room - std::min(disk->room, disk->written));
     if (fits == 0) {
       errno = disk->error;
@@ -162,20 +159,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     disk->written += fits;
     return ::write(fd, bytes, fits);
   };
-  auto files = std::make_unique<NumberedFiles>(folders.dir, "prog", write);
+  std::unique_ptr<NumberedFiles> files = std::make_unique<NumberedFiles>(folders.dir, "prog", write);
   std::uint64_t next = 0;  // where the run stands; 0 before its first save
-  for (int step = 0; step < 24 && !in.empty(); ++step) {
-    const std::uint8_t op = in.byte() % 4;
-    if (op <= 1) {
-      const std::string& name = names[in.byte() % names.size()];
-      make_entry(folders.dir / name, in.byte() % 7, folders.outside);
-      continue;
+
+  void start_later_run() {
+    files = std::make_unique<NumberedFiles>(folders.dir, "prog", write);
+    next = 0;
+  }
+
+  // The smallest number at or above the run's that neither file of a set holds.
+  std::uint64_t free_number(const std::map<std::string, std::string>& state) {
+    if (next == 0) {
+      next = 1;
+      for (const auto& [name, kind] : state) {
+        if (const auto n = own_number(name)) next = std::max(next, *n + 1);
+      }
     }
-    if (op == 3) {
-      files = std::make_unique<NumberedFiles>(folders.dir, "prog", write);
-      next = 0;
-      continue;
-    }
+    std::uint64_t number = next;
+    while (state.contains(files->name(number, ".png")) || state.contains(files->name(number, ".csv")))
+      ++number;
+    return number;
+  }
+
+  // One save of a set whose sizes and disk failure the input gives, checked against what
+  // the folder must hold afterwards.
+  void save(int step, Bytes& in) {
+    static const int errors[] = {ENOSPC, EDQUOT, EFBIG, EIO};
     const std::string png(static_cast<std::size_t>(in.byte()) * 8, 'P');
     const std::string csv(static_cast<std::size_t>(in.byte()) * 4, 'C');
     const std::uint8_t failure = in.byte();
@@ -184,19 +193,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     disk->written = 0;
 
     auto expected = folder_state(folders.dir);
-    if (next == 0) {
-      next = 1;
-      for (const auto& [name, kind] : expected)
-        if (const auto n = own_number(name)) next = std::max(next, *n + 1);
-    }
-    std::uint64_t number = next;
-    while (expected.contains(files->name(number, ".png")) || expected.contains(files->name(number, ".csv")))
-      ++number;
-
+    const std::uint64_t number = free_number(expected);
     const NewFile set[] = {{".png", png}, {".csv", csv}};
     const SaveOutcome outcome = files->save(set);
-    const bool fits = disk->room >= png.size() + csv.size();
-    if (fits) {
+    if (disk->room >= png.size() + csv.size()) {
       FUZZ_CHECK(outcome.number == number, "save %d got number %llu, not %llu (error %d)", step,
                  static_cast<unsigned long long>(outcome.number), static_cast<unsigned long long>(number),
                  outcome.error);
@@ -214,6 +214,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(now == expected, "save %d: the folder holds %zu names, %zu expected", step, now.size(),
                expected.size());
     FUZZ_CHECK(folder_state(folders.outside) == outside_before, "save %d changed the outside folder", step);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::vector<std::string> names = vocabulary();
+  Bytes in(data, size);
+  Session session;
+  for (int step = 0; step < 24 && !in.empty(); ++step) {
+    const std::uint8_t op = in.byte() % 4;
+    if (op <= 1) {
+      const std::string& name = names[in.byte() % names.size()];
+      make_entry(session.folders.dir / name, in.byte() % 7, session.folders.outside);
+    } else if (op == 3) {
+      session.start_later_run();
+    } else {
+      session.save(step, in);
+    }
   }
   return 0;
 }

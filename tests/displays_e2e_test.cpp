@@ -199,7 +199,9 @@ bool first_kitty_image(const std::string& out, int& width, int& height, std::vec
   const std::string head = out.substr(start, head_end - start);
   auto number = [&](const std::string& key) {
     const std::size_t at = head.find("," + key + "=");
-    return at == std::string::npos ? 0 : std::atoi(head.c_str() + at + key.size() + 2);
+    return at == std::string::npos
+               ? 0
+               : static_cast<int>(std::strtol(head.c_str() + at + key.size() + 2, nullptr, 10));
   };
   width = number("s");
   height = number("v");
@@ -331,7 +333,7 @@ struct Screenshot {
 
 bool parse_xwd(const std::string& data, Screenshot& shot) {
   auto field = [&](int i) {
-    const auto* p = reinterpret_cast<const unsigned char*>(data.data()) + 4 * i;
+    const auto* p = reinterpret_cast<const unsigned char*>(data.data()) + 4 * static_cast<std::ptrdiff_t>(i);
     return static_cast<std::uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
   };
   if (data.size() < 100) return false;
@@ -355,7 +357,8 @@ bool parse_xwd(const std::string& data, Screenshot& shot) {
   const std::size_t step = bits / 8;
   for (std::uint32_t y = 0; y < height; ++y) {
     for (std::uint32_t x = 0; x < width; ++x) {
-      const auto* p = reinterpret_cast<const unsigned char*>(data.data()) + start + y * stride + x * step;
+      const auto* p =
+          reinterpret_cast<const unsigned char*>(data.data()) + start + std::size_t{y} * stride + x * step;
       std::uint32_t v = 0;
       for (std::size_t b = 0; b < step; ++b)
         v |= static_cast<std::uint32_t>(p[byte_order == 0 ? b : step - 1 - b]) << (8 * b);
@@ -389,7 +392,7 @@ bool window_geometry(const VirtualScreen& screen, const std::string& id, Geometr
     const auto eq = line.find('=');
     if (eq == std::string::npos) continue;
     const std::string key = line.substr(0, eq);
-    const int value = std::atoi(line.c_str() + eq + 1);
+    const int value = static_cast<int>(std::strtol(line.c_str() + eq + 1, nullptr, 10));
     if (key == "X") g.x = value, ++found;
     if (key == "Y") g.y = value, ++found;
     if (key == "WIDTH") g.width = value, ++found;

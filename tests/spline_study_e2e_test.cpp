@@ -229,10 +229,13 @@ TEST(SplineStudyProgram, SavesOneTwoPanelScreenWithAllThreePointSets) {
   }
   // The three curve colours are there: red polyline, green and yellow markers.
   std::map<std::uint8_t, int> seen;
-  for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x)
-      for (std::uint8_t colour : {10, 12, 14})
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      for (std::uint8_t colour : {10, 12, 14}) {
         if (image.at(x, y) == graphics::palette_rgb(colour)) ++seen[colour];
+      }
+    }
+  }
   EXPECT_GT(seen[10], 100);
   EXPECT_GT(seen[12], 100);
   EXPECT_GT(seen[14], 100);

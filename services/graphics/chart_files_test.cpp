@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "services/graphics/chart_images.hpp"
@@ -301,8 +303,15 @@ TEST(ChartFiles, TwoRunsAtOnceKeepEveryFileWholeAndEveryPairTogether) {
   std::set<std::pair<int, int>> seen;
   for (int n = 1; n <= 2 * kScreens; ++n) {
     const std::string csv = read_file(dir.path / ("prog-" + std::to_string(n) + ".csv"));
+    // The first row's title reads "run R screen S".
+    constexpr std::string_view kHead = "title,series,i,x,y\nrun ";
+    ASSERT_TRUE(csv.starts_with(kHead)) << n;
     int run = -1, screen = -1;
-    ASSERT_EQ(std::sscanf(csv.c_str(), "title,series,i,x,y\nrun %d screen %d", &run, &screen), 2) << n;
+    const char* end = csv.data() + csv.size();
+    const auto [after_run, run_error] = std::from_chars(csv.data() + kHead.size(), end, run);
+    constexpr std::string_view kScreen = " screen ";
+    ASSERT_TRUE(run_error == std::errc{} && std::string_view(after_run, end).starts_with(kScreen)) << n;
+    ASSERT_TRUE(std::from_chars(after_run + kScreen.size(), end, screen).ec == std::errc{}) << n;
     const MarkedScreen expected(run, screen);
     EXPECT_EQ(csv, expected.csv()) << n;
     EXPECT_EQ(read_file(dir.path / ("prog-" + std::to_string(n) + ".png")), expected.png()) << n;

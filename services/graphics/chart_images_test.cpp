@@ -47,13 +47,14 @@ TEST(ChartPalette, CurveColoursStandApartFromEachOtherAndTheChartColours) {
   EXPECT_EQ(palette_rgb(10), (Rgb{85, 255, 85}));
   EXPECT_EQ(palette_rgb(14), (Rgb{255, 255, 85}));
   const std::uint8_t others[] = {0, 10, 12, 14, 15, 28, 29, 30, 31};
-  for (std::uint8_t a : {28, 29, 30, 31})
+  for (std::uint8_t a : {28, 29, 30, 31}) {
     for (std::uint8_t b : others) {
       if (a == b) continue;
       const Rgb x = palette_rgb(a), y = palette_rgb(b);
       const int dist = std::abs(x.r - y.r) + std::abs(x.g - y.g) + std::abs(x.b - y.b);
       EXPECT_GT(dist, 90) << int(a) << " vs " << int(b);
     }
+  }
 }
 
 TEST(ChartCsv, LongFormRowsWithUtf8TitlesAndTwelveDigits) {

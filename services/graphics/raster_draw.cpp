@@ -130,10 +130,12 @@ void draw_text(Raster& raster, int x, int y, std::string_view text, std::uint8_t
     if (cell_x >= Raster::width()) break;
     if (cell_x + 8 <= 0) continue;
     const auto& g = glyph(static_cast<unsigned char>(text[k]));
-    for (int row = 0; row < 8; ++row)
-      for (int col = 0; col < 8; ++col)
+    for (int row = 0; row < 8; ++row) {
+      for (int col = 0; col < 8; ++col) {
         if ((g[static_cast<std::size_t>(row)] >> (7 - col)) & 1)
           raster.plot(static_cast<int>(cell_x + col), y + row, color);
+      }
+    }
   }
 }
 

@@ -172,12 +172,13 @@ TEST(RasterText, GlyphPixelsInTheCurrentColourOverWhatIsThere) {
   draw_text(r, 100, 50, "AB", 14);
   for (int cell = 0; cell < 2; ++cell) {
     const auto& g = glyph(cell == 0 ? 'A' : 'B');
-    for (int row = 0; row < 8; ++row)
+    for (int row = 0; row < 8; ++row) {
       for (int col = 0; col < 8; ++col) {
         const bool set = (g[row] >> (7 - col)) & 1;
         const int x = 100 + 8 * cell + col, y = 50 + row;
         EXPECT_EQ(r.at(x, y), set ? 14 : (y == 53 ? 4 : 0)) << x << "," << y;
       }
+    }
   }
   EXPECT_EQ(r.at(116, 53), 4);  // just right of the second cell
 
@@ -187,11 +188,12 @@ TEST(RasterText, GlyphPixelsInTheCurrentColourOverWhatIsThere) {
   draw_text(clipped, -32768, -32768, "AAAA", 15);
   draw_text(clipped, 32767, 100, "A", 15);
   const auto& a = glyph('A');
-  for (int row = 0; row < 4; ++row)
+  for (int row = 0; row < 4; ++row) {
     for (int col = 0; col < 4; ++col) {
       EXPECT_EQ(clipped.at(636 + col, 476 + row), ((a[row] >> (7 - col)) & 1) ? 15 : 0);
       EXPECT_EQ(clipped.at(col, row), ((a[row + 4] >> (3 - col)) & 1) ? 15 : 0);
     }
+  }
 }
 
 bool blank(const std::array<std::uint8_t, 8>& g) {

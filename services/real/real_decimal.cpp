@@ -57,6 +57,7 @@ constexpr int kMaxDigits = 150;
 // that. Returns the bits or kOverflow.
 std::uint64_t round_big(const BigUint& n, std::int64_t shift, bool sticky) {
   const int len = n.bit_length();
+  if (len == 0) return 0;
   std::uint64_t sig = 0;
   if (len >= 64) {
     sig = n.bits_from(len - 64);
@@ -70,6 +71,50 @@ std::uint64_t round_big(const BigUint& n, std::int64_t shift, bool sticky) {
   if (exp > 1000) return real_detail::kOverflow;
   if (exp < -1000) return 0;
   return real_detail::round_pack(false, static_cast<int>(exp), sig);
+}
+
+// The digits as an integer.
+BigUint integer_of(std::string_view digits) {
+  BigUint d;
+  for (std::size_t i = 0; i < digits.size();) {
+    std::uint64_t chunk = 0;
+    std::uint64_t factor = 1;
+    for (int j = 0; j < 19 && i < digits.size(); ++j, ++i) {
+      chunk = chunk * 10 + static_cast<std::uint64_t>(digits[i] - '0');
+      factor *= 10;
+    }
+    d.mul_small(factor);
+    d.add_small(chunk);
+  }
+  return d;
+}
+
+// Rounds d / 10^j = (d / 5^j) * 2^-j: a quotient of 65 or 66 bits and a sticky remainder.
+std::uint64_t round_quotient(BigUint d, int j, bool sticky) {
+  BigUint divisor(1);
+  divisor.mul_pow5(j);
+  const int s = divisor.bit_length() - d.bit_length() + 65;
+  if (s >= 0) {
+    d.shift_left(s);
+  } else {
+    divisor.shift_left(-s);
+  }
+  const int steps = d.bit_length() - divisor.bit_length();  // 65
+  divisor.shift_left(steps);
+  Uint128 q = 0;
+  for (int i = steps; i >= 0; --i) {
+    q <<= 1;
+    if (compare(d, divisor) >= 0) {
+      d.subtract(divisor);
+      q |= 1;
+    }
+    divisor.shift_right_one();
+  }
+  if (!d.is_zero()) sticky = true;
+  BigUint quotient(static_cast<std::uint64_t>(q >> 64));
+  quotient.shift_left(64);
+  quotient.add_small(static_cast<std::uint64_t>(q));
+  return round_big(quotient, -static_cast<std::int64_t>(s) - j, sticky);
 }
 
 }  // namespace
@@ -95,50 +140,14 @@ std::optional<Real> real_from_decimal(std::string_view digits, int exponent10) {
   if (count - 1 + e >= 39) return std::nullopt;  // >= 1e39, beyond the largest
   if (count + e <= -39) return Real();           // < 1e-39, below the smallest
 
-  BigUint d;
-  for (std::size_t i = 0; i < significant.size();) {
-    std::uint64_t chunk = 0;
-    std::uint64_t factor = 1;
-    for (int j = 0; j < 19 && i < significant.size(); ++j, ++i) {
-      chunk = chunk * 10 + static_cast<std::uint64_t>(significant[i] - '0');
-      factor *= 10;
-    }
-    d.mul_small(factor);
-    d.add_small(chunk);
-  }
-
+  BigUint d = integer_of(significant);
   std::uint64_t bits = 0;
   if (e >= 0) {
     // d * 10^e = (d * 5^e) * 2^e
     d.mul_pow5(static_cast<int>(e));
     bits = round_big(d, e, sticky);
   } else {
-    // d / 10^j = (d / 5^j) * 2^-j: a quotient of 65 or 66 bits and a sticky remainder.
-    const int j = static_cast<int>(-e);
-    BigUint divisor(1);
-    divisor.mul_pow5(j);
-    const int s = divisor.bit_length() - d.bit_length() + 65;
-    if (s >= 0) {
-      d.shift_left(s);
-    } else {
-      divisor.shift_left(-s);
-    }
-    const int steps = d.bit_length() - divisor.bit_length();  // 65
-    divisor.shift_left(steps);
-    Uint128 q = 0;
-    for (int i = steps; i >= 0; --i) {
-      q <<= 1;
-      if (compare(d, divisor) >= 0) {
-        d.subtract(divisor);
-        q |= 1;
-      }
-      divisor.shift_right_one();
-    }
-    if (!d.is_zero()) sticky = true;
-    BigUint quotient(static_cast<std::uint64_t>(q >> 64));
-    quotient.shift_left(64);
-    quotient.add_small(static_cast<std::uint64_t>(q));
-    bits = round_big(quotient, -static_cast<std::int64_t>(s) - j, sticky);
+    bits = round_quotient(d, static_cast<int>(-e), sticky);
   }
   if (bits == real_detail::kOverflow) return std::nullopt;
   return Real::from_bits(bits);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <compare>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -209,8 +210,8 @@ TEST(RealArithmetic, ComparisonsAreExactAndNegationKeepsZeroCanonical) {
     if (i % 17 == 0) b = Real();
     const int want = cmp(exact(a), exact(b));
     const auto got = a <=> b;
-    ASSERT_EQ(want < 0, got < 0) << describe(a) << " vs " << describe(b);
-    ASSERT_EQ(want == 0, got == 0) << describe(a) << " vs " << describe(b);
+    ASSERT_EQ(want < 0, std::is_lt(got)) << describe(a) << " vs " << describe(b);
+    ASSERT_EQ(want == 0, std::is_eq(got)) << describe(a) << " vs " << describe(b);
     ASSERT_EQ(want == 0, a == b);
   }
   EXPECT_EQ((-Real()).bits(), 0u);

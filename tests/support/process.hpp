@@ -59,38 +59,36 @@ inline std::string program_path(const std::string& name) {
   _exit(127);
 }
 
-inline ProcessResult run_process(const std::string& path, const ProcessOptions& options = {}) {
-  int in_pipe[2], out_pipe[2], err_pipe[2];
-  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in_pipe[0], 0);
-    dup2(out_pipe[1], 1);
-    dup2(err_pipe[1], 2);
-    // A pipe end may have landed on 0, 1 or 2 when the test runs with them closed.
-    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
-      if (fd > 2) close(fd);
-    setsid();  // no controlling terminal: the program sees what CI sees
-    // A desktop session's display server would draw the charts of a headless test in
-    // windows: the tests that want one name it in env.
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    if (!options.env.contains("NUMLAB_GRAPHICS")) setenv("NUMLAB_GRAPHICS", "auto", 1);
-    exec_program(path, options.args, options.env, options.unset_env);
+// In the forked child of run_process: the pipes become 0, 1 and 2, then the program runs.
+[[noreturn]] inline void start_piped_child(const std::string& path, const ProcessOptions& options,
+                                           const int (&in_pipe)[2], const int (&out_pipe)[2],
+                                           const int (&err_pipe)[2]) {
+  dup2(in_pipe[0], 0);
+  dup2(out_pipe[1], 1);
+  dup2(err_pipe[1], 2);
+  // A pipe end may have landed on 0, 1 or 2 when the test runs with them closed.
+  for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
+    if (fd > 2) close(fd);
   }
-  close(in_pipe[0]);
-  close(out_pipe[1]);
-  close(err_pipe[1]);
-  signal(SIGPIPE, SIG_IGN);
-  fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
+  setsid();  // no controlling terminal: the program sees what CI sees
+  // A desktop session's display server would draw the charts of a headless test in
+  // windows: the tests that want one name it in env.
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  if (!options.env.contains("NUMLAB_GRAPHICS")) setenv("NUMLAB_GRAPHICS", "auto", 1);
+  exec_program(path, options.args, options.env, options.unset_env);
+}
 
-  ProcessResult result;
+// Feeds options.input to in_fd and collects out_fd and err_fd until both end or the
+// time is up (then the child at pid is killed). Closes the three.
+inline void exchange_with_child(pid_t pid, const ProcessOptions& options, int in_fd, int out_fd, int err_fd,
+                                ProcessResult& result) {
   std::size_t written = 0;
-  int in_fd = in_pipe[1];
   if (options.input.empty()) {
     close(in_fd);
     in_fd = -1;
   }
+  int outputs[2] = {out_fd, err_fd};
   const auto deadline = std::chrono::steady_clock::now() + options.timeout;
   int open_outputs = 2;
   while (open_outputs > 0) {
@@ -101,7 +99,7 @@ inline ProcessResult run_process(const std::string& path, const ProcessOptions& 
       kill(pid, SIGKILL);
       break;
     }
-    pollfd fds[3] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {in_fd, POLLOUT, 0}};
+    pollfd fds[3] = {{outputs[0], POLLIN, 0}, {outputs[1], POLLIN, 0}, {in_fd, POLLOUT, 0}};
     int n = poll(fds, in_fd >= 0 ? 3 : 2, static_cast<int>(left.count()));
     if (n < 0) continue;
     char buffer[65536];
@@ -112,7 +110,7 @@ inline ProcessResult run_process(const std::string& path, const ProcessOptions& 
         (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(got));
       } else {
         close(fds[i].fd);
-        (i == 0 ? out_pipe[0] : err_pipe[0]) = -1;
+        outputs[i] = -1;
         --open_outputs;
       }
     }
@@ -126,14 +124,31 @@ inline ProcessResult run_process(const std::string& path, const ProcessOptions& 
     }
   }
   if (in_fd >= 0) close(in_fd);
-  if (out_pipe[0] >= 0) close(out_pipe[0]);
-  if (err_pipe[0] >= 0) close(err_pipe[0]);
+  for (int fd : outputs) {
+    if (fd >= 0) close(fd);
+  }
+}
+
+inline ProcessResult run_process(const std::string& path, const ProcessOptions& options = {}) {
+  int in_pipe[2], out_pipe[2], err_pipe[2];
+  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) start_piped_child(path, options, in_pipe, out_pipe, err_pipe);
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  signal(SIGPIPE, SIG_IGN);
+  fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
+
+  ProcessResult result;
+  exchange_with_child(pid, options, in_pipe[1], out_pipe[0], err_pipe[0], result);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (WIFEXITED(status))
+  if (WIFEXITED(status)) {
     result.exit_code = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status))
+  } else if (WIFSIGNALED(status)) {
     result.exit_code = 128 + WTERMSIG(status);
+  }
   return result;
 }
 

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
       numlab::terminal::hide_cursor(STDOUT_FILENO);
       read_reals_forever();
     } else if (mode == "fault") {
-      numlab::run_error(static_cast<std::uint16_t>(std::atoi(argc > 2 ? argv[2] : "0")));
+      numlab::run_error(static_cast<std::uint16_t>(std::strtol(argc > 2 ? argv[2] : "0", nullptr, 10)));
     } else if (mode == "text") {
       numlab::write_line("\x8F\xE0\xA8\xA2\xA5\xE2");
     } else if (mode == "bug") {

@@ -210,11 +210,15 @@ Picture terminal_picture(const ScreenView& screen, const CanvasPlace& canvas, co
     const std::vector<std::uint8_t> dots =
         screen_to_rgb(screen.raster, grid_w, canvas.rows * dots_y, palette, &screen.texts);
     rgb.resize(static_cast<std::size_t>(width) * height * 3);
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x)
-        for (int k = 0; k < 3; ++k)
-          rgb[(static_cast<std::size_t>(y) * width + x) * 3 + k] =
-              dots[(static_cast<std::size_t>(y * dots_y / kGlyph) * grid_w + x * dots_x / kGlyph) * 3 + k];
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const std::size_t from =
+            (static_cast<std::size_t>(y * dots_y / kGlyph) * grid_w + x * dots_x / kGlyph) * 3;
+        const std::size_t to = (static_cast<std::size_t>(y) * width + x) * 3;
+        std::copy_n(dots.begin() + static_cast<std::ptrdiff_t>(from), 3,
+                    rgb.begin() + static_cast<std::ptrdiff_t>(to));
+      }
+    }
   }
   // Four bytes a pixel: chafa 1.12 shears RGB8 rows whose length is not a multiple of four.
   picture.width = width;

@@ -107,6 +107,7 @@ TEST(PlaceTexts, DecodesCodePage866AndSkipsWhatCannotShow) {
 
 TEST(PlaceTexts, TooManyTextsForARowStillStayInsideTheTerminal) {
   std::vector<TextRun> texts;
+  texts.reserve(12);
   for (int i = 0; i < 12; ++i) texts.push_back({i * 50, 100, 15, "123456"});
   for (const PlacedText& p : place_texts(texts, {0, 0, 40, 24}, 40, 24, &cp866_to_unicode)) {
     EXPECT_GE(p.col, 0);

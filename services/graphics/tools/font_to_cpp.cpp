@@ -163,6 +163,62 @@ std::optional<Glyph> find(const std::vector<Font>& fonts, char32_t c) {
   return std::nullopt;
 }
 
+// The code page 866 glyph table; the codes that took the fallback go to missing.
+std::array<Glyph, 256> glyph_table(const std::vector<Font>& fonts, std::vector<int>& missing) {
+  std::optional<Glyph> fallback = find(fonts, 0xFFFD);
+  if (!fallback) fallback = find(fonts, U'?');
+  if (!fallback) throw std::runtime_error("the fonts have neither U+FFFD nor '?'");
+
+  std::array<Glyph, 256> table{};
+  for (int code = 0; code < 256; ++code) {
+    const char32_t c = screen_char(code);
+    if (c == 0) continue;  // NUL shows as a blank cell
+    auto g = find(fonts, c);
+    // Near equivalents that fonts often carry instead.
+    if (!g && c == 0x00A0) g = find(fonts, U' ');    // no-break space
+    if (!g && c == 0x25BA) g = find(fonts, 0x25B6);  // black right-pointing pointer
+    if (!g && c == 0x25C4) g = find(fonts, 0x25C0);  // black left-pointing pointer
+    if (!g) {
+      missing.push_back(code);
+      g = fallback;
+    }
+    table[static_cast<std::size_t>(code)] = *g;
+  }
+  return table;
+}
+
+// The generated source: a comment naming the fonts and the missing codes, then the table.
+void write_table(const std::string& path, const std::vector<std::string>& font_paths,
+                 const std::array<Glyph, 256>& table, const std::vector<int>& missing) {
+  std::ofstream out(path);
+  out << "// Generated at build time by font_to_cpp from:";
+  for (const std::string& font : font_paths) out << " " << font;
+  out << "\n// Code page 866 codes without a glyph in the fonts (replacement glyph):";
+  if (missing.empty()) out << " none";
+  for (int code : missing) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, " 0x%02X", code);
+    out << hex;
+  }
+  out << "\n\n#include \"services/graphics/font.hpp\"\n\nnamespace numlab::graphics {\n\n"
+         "const std::array<std::array<std::uint8_t, 8>, 256> kFont8x8 = {{\n";
+  for (int code = 0; code < 256; ++code) {
+    out << "    {{";
+    for (int r = 0; r < 8; ++r) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02X",
+                    table[static_cast<std::size_t>(code)][static_cast<std::size_t>(r)]);
+      out << (r ? ", " : "") << hex;
+    }
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02X", code);
+    out << "}},  // " << hex << "\n";
+  }
+  out << "}};\n\n}  // namespace numlab::graphics\n";
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -171,58 +227,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
+    const std::vector<std::string> font_paths(argv + 2, argv + argc);
     std::vector<Font> fonts;
-    for (int i = 2; i < argc; ++i) fonts.push_back(load_font(argv[i]));
-
-    std::optional<Glyph> fallback = find(fonts, 0xFFFD);
-    if (!fallback) fallback = find(fonts, U'?');
-    if (!fallback) throw std::runtime_error("the fonts have neither U+FFFD nor '?'");
-
-    std::array<Glyph, 256> table{};
+    fonts.reserve(font_paths.size());
+    for (const std::string& font : font_paths) fonts.push_back(load_font(font));
     std::vector<int> missing;
-    for (int code = 0; code < 256; ++code) {
-      const char32_t c = screen_char(code);
-      if (c == 0) continue;  // NUL shows as a blank cell
-      auto g = find(fonts, c);
-      // Near equivalents that fonts often carry instead.
-      if (!g && c == 0x00A0) g = find(fonts, U' ');    // no-break space
-      if (!g && c == 0x25BA) g = find(fonts, 0x25B6);  // black right-pointing pointer
-      if (!g && c == 0x25C4) g = find(fonts, 0x25C0);  // black left-pointing pointer
-      if (!g) {
-        missing.push_back(code);
-        g = fallback;
-      }
-      table[static_cast<std::size_t>(code)] = *g;
-    }
-
-    std::ofstream out(argv[1]);
-    out << "// Generated at build time by font_to_cpp from:";
-    for (int i = 2; i < argc; ++i) out << " " << argv[i];
-    out << "\n// Code page 866 codes without a glyph in the fonts (replacement glyph):";
-    if (missing.empty()) out << " none";
-    for (int code : missing) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, " 0x%02X", code);
-      out << hex;
-    }
-    out << "\n\n#include \"services/graphics/font.hpp\"\n\nnamespace numlab::graphics {\n\n"
-           "const std::array<std::array<std::uint8_t, 8>, 256> kFont8x8 = {{\n";
-    for (int code = 0; code < 256; ++code) {
-      out << "    {{";
-      for (int r = 0; r < 8; ++r) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "0x%02X",
-                      table[static_cast<std::size_t>(code)][static_cast<std::size_t>(r)]);
-        out << (r ? ", " : "") << hex;
-      }
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "%02X", code);
-      out << "}},  // " << hex << "\n";
-    }
-    out << "}};\n\n}  // namespace numlab::graphics\n";
-    out.close();
-    if (!out) throw std::runtime_error(std::string("cannot write ") + argv[1]);
-
+    const std::array<Glyph, 256> table = glyph_table(fonts, missing);
+    write_table(argv[1], font_paths, table, missing);
     if (!missing.empty()) {
       std::cout << "font_to_cpp: " << missing.size() << " code page 866 codes use the replacement glyph:";
       for (int code : missing) std::cout << " " << code;
