@@ -4,8 +4,10 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -72,6 +74,37 @@ TEST(ChartCsv, LongFormRowsWithUtf8TitlesAndTwelveDigits) {
             "\"Mach, \"\"M\"\"\",1,2,2,-1.18059162072e+21\n"
             "\xD0\x9C\xD0\xB0\xD1\x85,2,1,0,1.23456789012e+14\n");
   EXPECT_EQ(chart_csv({}), "title,series,i,x,y\n");
+}
+
+// The numbers of the files read back as they always were: printf's %.12Lg of the exact
+// value. Random bit patterns over the whole range, and values whose 13th digit is an
+// exact 5 (halfway cases, rounded to even) or just beside one.
+TEST(ChartCsv, NumbersAreTwelveDigitPrintfTextOverTheWholeRange) {
+  PointSet set;
+  set.title = "t";
+  std::mt19937_64 rng(14);
+  for (int i = 0; i < 200000; ++i) {
+    const Real r = Real::from_bits(rng() | 1);  // exponent byte never 0
+    set.xs.push_back(r);
+    set.ys.push_back(-r);
+  }
+  for (long double v :
+       {1000000000005.0L, 1000000000015.0L, 1000000000025.0L, 999999999995.0L, 1099511627775.0L, 0.5L,
+        0.0001L, 0.00001L, 123456789012.5L, 1e12L, 1e-5L, 0.000123456789012345L}) {
+    for (const Real near : {Real(v), Real(v) * Real(1.0000000001L), Real(v) / Real(1.0000000001L)}) {
+      set.xs.push_back(near);
+      set.ys.push_back(Real(1.0L) / near);
+    }
+  }
+  const auto text = [](Real r) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.12Lg", r.to_long_double());
+    return std::string(buf);
+  };
+  std::string expected = "title,series,i,x,y\n";
+  for (std::size_t i = 0; i < set.xs.size(); ++i)
+    expected += "t,1," + std::to_string(i + 1) + "," + text(set.xs[i]) + "," + text(set.ys[i]) + "\n";
+  EXPECT_EQ(chart_csv({set}), expected);
 }
 
 struct ShowSpy final : Display {
