@@ -3,26 +3,27 @@
 #
 #   gnuplot -c bench/nozzle_charts.gp DATA_DIR OUT_DIR [TERMINAL]
 #
-# DATA_DIR holds the chart files of one run (nozzle_bisect-1.csv ... -8.csv, as saved
-# with NUMLAB_CHARTS); each becomes OUT_DIR/gnuplot-<n>.png, 640 x 480, with the same
-# curves, axis names and title, a dotted grid and two-decimal labels as the program's
-# own chart. TERMINAL is pngcairo (the default) or png (libgd).
+# DATA_DIR holds the data of the eight charts of one run, chart-1.dat ... chart-8.dat:
+# one row per point, x and then the y of each curve (bench/charts_vs_gnuplot.sh writes
+# them from the CSV files the run saved, so gnuplot reads each point once, in its own
+# format). Each becomes OUT_DIR/gnuplot-<n>.png, 640 x 480, with the same curves, axis
+# names and title, a grid and two-decimal labels as the program's own chart.
+# TERMINAL is png (libgd, the default) or pngcairo.
 
 if (ARGC < 2) {
-  print "usage: gnuplot -c nozzle_charts.gp DATA_DIR OUT_DIR [pngcairo|png]"
+  print "usage: gnuplot -c nozzle_charts.gp DATA_DIR OUT_DIR [png|pngcairo]"
   exit status 2
 }
 data_dir = ARG1
 out_dir = ARG2
-terminal = (ARGC >= 3) ? ARG3 : "pngcairo"
+terminal = (ARGC >= 3) ? ARG3 : "png"
 
-if (terminal eq "png") {
-  set terminal png size 640,480 background rgb "black" font ",8"
-} else {
+if (terminal eq "pngcairo") {
   set terminal pngcairo size 640,480 background rgb "black" font ",8"
+} else {
+  set terminal png size 640,480 background rgb "black" font ",8"
 }
 set encoding utf8
-set datafile separator ","
 set border lc rgb "white"
 set grid xtics ytics lt 0 lc rgb "white"
 set tics textcolor rgb "white"
@@ -42,16 +43,15 @@ colours = "#56B4E9 #E69F00 #CC79A7 #3D7ED6"
 
 do for [n = 1:8] {
   kind = (n - 1) % 4 + 1
-  file = sprintf("%s/nozzle_bisect-%d.csv", data_dir, n)
+  file = sprintf("%s/chart-%d.dat", data_dir, n)
   set output sprintf("%s/gnuplot-%d.png", out_dir, n)
   set title word(titles, kind) textcolor rgb "white"
   set xlabel word(x_names, kind) textcolor rgb "white"
   set ylabel word(y_names, kind) textcolor rgb "white"
-  # Rows are title,series,i,x,y; the header row is skipped.
   if (kind <= 2) {
-    plot file every ::1 using 4:5 with lines lc rgb "yellow"
+    plot file using 1:2 with lines lc rgb "yellow"
   } else {
-    plot for [s = 1:4] file every ::1 using 4:($2 == s ? $5 : NaN) with lines lc rgb word(colours, s)
+    plot for [s = 1:4] file using 1:s + 1 with lines lc rgb word(colours, s)
   }
   unset output
 }
