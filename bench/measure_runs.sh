@@ -45,6 +45,13 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# Runs bin/NAME_bench five times over; the aggregates go to $work/NAME.json.
+run_benchmark() {
+  "$bin/$1_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_out="$work/$1.json" --benchmark_out_format=json >/dev/null
+}
+
 charts=$work/charts
 mkdir -p "$charts"
 
@@ -77,8 +84,7 @@ echo '```'
 echo
 
 # --- Real against double ------------------------------------------------------------
-"$bin/real_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-  --benchmark_out="$work/real.json" --benchmark_out_format=json >/dev/null
+run_benchmark real
 echo "### Real arithmetic against double"
 echo
 echo "Median of 5 repetitions, nanoseconds per operation. *throughput*: independent"
@@ -107,8 +113,7 @@ echo "12 significant digits."
 echo
 
 # --- Charts -----------------------------------------------------------------------
-"$bin/chart_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-  --benchmark_out="$work/chart.json" --benchmark_out_format=json >/dev/null
+run_benchmark chart
 echo "### One chart of 4 × 200 points"
 echo
 echo "Median of 5 repetitions."

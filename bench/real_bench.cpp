@@ -66,19 +66,13 @@ std::vector<T> undoing_steps(bool multiplicative) {
   return steps;
 }
 
+// The first (which = 0) or the second operands, in the type T.
 template <typename T>
-const std::vector<T>& first(const Operands& ops) {
+const std::vector<T>& operands(const Operands& ops, int which) {
   if constexpr (std::is_same_v<T, Real>)
-    return ops.real_a;
+    return which == 0 ? ops.real_a : ops.real_b;
   else
-    return ops.double_a;
-}
-template <typename T>
-const std::vector<T>& second(const Operands& ops) {
-  if constexpr (std::is_same_v<T, Real>)
-    return ops.real_b;
-  else
-    return ops.double_b;
+    return which == 0 ? ops.double_a : ops.double_b;
 }
 
 // The operations under the same names for both types.
@@ -131,8 +125,8 @@ struct Decimal {
 
 template <typename T, typename Op>
 void binary_throughput(benchmark::State& state, const Operands& ops) {
-  const std::vector<T>& a = first<T>(ops);
-  const std::vector<T>& b = second<T>(ops);
+  const std::vector<T>& a = operands<T>(ops, 0);
+  const std::vector<T>& b = operands<T>(ops, 1);
   for (auto _ : state) {
     for (std::size_t i = 0; i < kOperands; ++i) {
       T r = Op::apply(a[i], b[i]);
@@ -155,7 +149,7 @@ void binary_latency(benchmark::State& state, const std::vector<T>& steps) {
 
 template <typename T, typename Op>
 void unary_throughput(benchmark::State& state, const Operands& ops) {
-  const std::vector<T>& a = first<T>(ops);
+  const std::vector<T>& a = operands<T>(ops, 0);
   for (auto _ : state) {
     for (std::size_t i = 0; i < kOperands; ++i) {
       auto r = Op::apply(a[i]);

@@ -20,10 +20,11 @@
 #include "root_finders/chord.hpp"
 #include "root_finders/false_position.hpp"
 #include "root_finders/newton.hpp"
-#include "root_finders/testing/reference_root.hpp"
 #include "root_finders/root_finder.hpp"
+#include "root_finders/testing/reference_root.hpp"
 #include "services/console/console.hpp"
-#include "services/real/run_error.hpp"
+#include "services/console/testing/console_capture.hpp"
+#include "services/real/fault.hpp"
 
 namespace numlab {
 namespace {
@@ -90,7 +91,7 @@ int main() {
     std::printf("method,points,residual_evaluations,slope_evaluations,max_abs_error,wrong_branch\n");
     for (const Method& method : kMethods) report<100>(method, 20);
     for (const Method& method : kMethods) report<300>(method, 200);
-  } catch (const RunError& e) {
+  } catch (const Fault& e) {
     std::fprintf(stderr, "root_finder_report: run-time error %u\n", static_cast<unsigned>(e.code()));
     return 1;
   }

@@ -11,12 +11,10 @@ void plot_curve(graphics::GraphicsDevice& device, std::int16_t count, std::int16
                 std::int16_t x_ticks, std::int16_t y_ticks, std::string_view x_name, std::string_view y_name,
                 std::string_view title) {
   chart::open_screen(device);
-  const chart::ChartBox box = chart::chart_box(left, top, right, bottom);
-  chart::draw_frame_and_texts(device, box, x_name, y_name, title);
-  chart::ChartRange range = chart::range_from_first_point(xs, ys);
-  chart::widen_range(range, xs, ys, 2, count);
+  const chart::ChartBox box =
+      chart::draw_frame_and_texts(device, left, top, right, bottom, x_name, y_name, title);
+  const chart::ChartRange range = chart::range_of_points(xs, ys, count);
   chart::draw_grid_and_labels(device, box, range, x_ticks, y_ticks);
-  chart::set_curve_style(device);
   device.SetColor(chart::kCurveColor);
   chart::draw_polyline(device, box, range, xs, ys, count);
   chart::attach_points(device, title, xs, ys, count);
@@ -26,18 +24,18 @@ void plot_curve(graphics::GraphicsDevice& device, std::int16_t count, std::int16
 void plot_curves(graphics::GraphicsDevice& device, std::int16_t curve_count, std::int16_t count,
                  std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom,
                  std::span<const Real> xs, std::span<const std::span<const Real>> ys, std::int16_t x_ticks,
-                 std::int16_t y_ticks, std::string_view x_name, std::string_view y_name, std::string_view title) {
+                 std::int16_t y_ticks, std::string_view x_name, std::string_view y_name,
+                 std::string_view title) {
   if (curve_count > 0 && static_cast<std::size_t>(curve_count) > ys.size()) {
     throw std::out_of_range("more curves asked for than rows given");
   }
   chart::open_screen(device);
-  const chart::ChartBox box = chart::chart_box(left, top, right, bottom);
-  chart::draw_frame_and_texts(device, box, x_name, y_name, title);
+  const chart::ChartBox box =
+      chart::draw_frame_and_texts(device, left, top, right, bottom, x_name, y_name, title);
   // Start values, not the first point: the X array is scanned once for every curve.
   chart::ChartRange range = chart::range_from_start_values();
   for (std::int32_t k = 1; k <= curve_count; ++k) chart::widen_range(range, xs, ys[k - 1], 1, count);
   chart::draw_grid_and_labels(device, box, range, x_ticks, y_ticks);
-  chart::set_curve_style(device);
   for (std::int32_t k = 1; k <= curve_count; ++k) {
     device.SetColor(static_cast<std::uint16_t>(chart::kFirstCurveColor + k - 1));
     chart::draw_polyline(device, box, range, xs, ys[k - 1], count);

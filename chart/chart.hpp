@@ -2,7 +2,7 @@
 // plot_curve: one curve y(x) in a framed, scaled, labelled chart on a screen of its own.
 // plot_curves: up to four curves on one X array, colours 28..31, one common scale.
 // Each opens the screen, draws, waits for Enter and closes the screen; a screen that
-// cannot be opened ends the program with exit code 1 (ProgramExit).
+// cannot be opened ends the program with exit code 1 (Fault::screen_unavailable).
 //
 // The arrays are the caller's, indexed from 1 (element 1 at span position 0); the charts
 // only read them. The overloads for RealArray and CurveBlock take any capacity.
@@ -28,7 +28,8 @@ void plot_curve(graphics::GraphicsDevice& device, std::int16_t count, std::int16
 void plot_curves(graphics::GraphicsDevice& device, std::int16_t curve_count, std::int16_t count,
                  std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom,
                  std::span<const Real> xs, std::span<const std::span<const Real>> ys, std::int16_t x_ticks,
-                 std::int16_t y_ticks, std::string_view x_name, std::string_view y_name, std::string_view title);
+                 std::int16_t y_ticks, std::string_view x_name, std::string_view y_name,
+                 std::string_view title);
 
 template <std::size_t Capacity>
 void plot_curve(graphics::GraphicsDevice& device, std::int16_t count, std::int16_t left, std::int16_t top,

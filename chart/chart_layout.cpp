@@ -2,8 +2,9 @@
 
 #include <stdexcept>
 
+#include "services/real/equidistant.hpp"
+#include "services/real/fault.hpp"
 #include "services/text/number_text.hpp"
-#include "services/real/run_error.hpp"
 
 namespace numlab::chart {
 namespace {
@@ -18,12 +19,18 @@ constexpr int kLabelWidth = 6;
 constexpr int kLabelDecimals = 2;
 
 // Coordinates are 16-bit on the screen; sums and products are formed wider first.
-std::int16_t coord(std::int32_t v) { return static_cast<std::int16_t>(v); }
+std::int16_t coord(std::int32_t v) {
+  return static_cast<std::int16_t>(v);
+}
 
-Real real(std::int32_t n) { return Real::from_int(n); }
+Real real(std::int32_t n) {
+  return Real::from_int(n);
+}
 
 // Round(a / b) with the integer a and b divided as Reals.
-std::int32_t round_quotient(std::int32_t a, std::int32_t b) { return round_to_int(real(a) / real(b)); }
+std::int32_t round_quotient(std::int32_t a, std::int32_t b) {
+  return round_to_int(real(a) / real(b));
+}
 
 }  // namespace
 
@@ -51,11 +58,13 @@ void open_screen(graphics::GraphicsDevice& device) {
   std::int16_t driver = 0;
   std::int16_t mode = 0;
   device.InitGraph(driver, mode, "");
-  if (device.GraphResult() != 0) throw ProgramExit(1);
+  if (device.GraphResult() != 0) throw Fault::screen_unavailable();
 }
 
-void draw_frame_and_texts(graphics::GraphicsDevice& device, const ChartBox& b,
-                          std::string_view x_name, std::string_view y_name, std::string_view title) {
+ChartBox draw_frame_and_texts(graphics::GraphicsDevice& device, std::int16_t left, std::int16_t top,
+                              std::int16_t right, std::int16_t bottom, std::string_view x_name,
+                              std::string_view y_name, std::string_view title) {
+  const ChartBox b = chart_box(left, top, right, bottom);
   device.Rectangle(b.left, b.top, b.right, b.bottom);
   device.Rectangle(b.box_left, b.box_top, b.box_right, b.box_bottom);
   const std::int32_t x_name_y = round_to_int(real(b.bottom + b.box_bottom) / real(2) - real(17));
@@ -64,12 +73,15 @@ void draw_frame_and_texts(graphics::GraphicsDevice& device, const ChartBox& b,
   device.OutTextXY(coord(y_name_x), coord(b.box_top - 20), y_name);
   device.OutTextXY(coord(round_quotient(b.left + b.right, 2)), coord(round_quotient(b.top + b.box_top, 2)),
                    title);
+  return b;
 }
 
-ChartRange range_from_first_point(std::span<const Real> xs, std::span<const Real> ys) {
+ChartRange range_of_points(std::span<const Real> xs, std::span<const Real> ys, std::int32_t count) {
   const Real x = point_at(xs, 1);
   const Real y = point_at(ys, 1);
-  return {x, x, y, y};
+  ChartRange range{x, x, y, y};
+  widen_range(range, xs, ys, 2, count);
+  return range;
 }
 
 ChartRange range_from_start_values() {
@@ -98,7 +110,7 @@ void draw_grid_and_labels(graphics::GraphicsDevice& device, const ChartBox& b, c
   for (std::int32_t j = 1; j <= x_ticks; ++j) {
     const std::int16_t gx = coord(b.box_left + round_quotient(width * (j - 1), x_ticks - 1));
     device.Line(gx, b.box_top, gx, b.box_bottom);
-    const Real v = (r.xmax - r.xmin) * real(j - 1) / real(x_ticks - 1) + r.xmin;
+    const Real v = equidistant_node(r.xmin, r.xmax, j, x_ticks);
     device.OutTextXY(coord(gx - 30), coord(b.box_bottom + 10), format_real(v, kLabelWidth, kLabelDecimals));
   }
   for (std::int32_t j = 1; j <= y_ticks; ++j) {
@@ -107,9 +119,6 @@ void draw_grid_and_labels(graphics::GraphicsDevice& device, const ChartBox& b, c
     const Real v = r.ymax - (r.ymax - r.ymin) * real(j - 1) / real(y_ticks - 1);
     device.OutTextXY(coord(b.box_left - 50), coord(gy - 3), format_real(v, kLabelWidth, kLabelDecimals));
   }
-}
-
-void set_curve_style(graphics::GraphicsDevice& device) {
   device.SetLineStyle(kCurveStyle, kCurvePattern, kCurveThickness);
 }
 

@@ -42,30 +42,31 @@ struct ScreenPoint {
 Real point_at(std::span<const Real> values, std::int32_t i);
 
 // InitGraph(0, mode, "") then GraphResult; a screen that cannot be opened ends the
-// program with exit code 1 (ProgramExit), nothing drawn.
+// program with exit code 1 (Fault::screen_unavailable), nothing drawn.
 void open_screen(graphics::GraphicsDevice& device);
 
-// Frame, plotting box and the three texts, in the current colour and line style.
-void draw_frame_and_texts(graphics::GraphicsDevice& device, const ChartBox& box,
-                          std::string_view x_name, std::string_view y_name, std::string_view title);
+// Frame, plotting box and the three texts of the chart in (left, top)-(right, bottom), in
+// the current colour and line style; the box to draw in.
+ChartBox draw_frame_and_texts(graphics::GraphicsDevice& device, std::int16_t left, std::int16_t top,
+                              std::int16_t right, std::int16_t bottom, std::string_view x_name,
+                              std::string_view y_name, std::string_view title);
 
-// Range starting at point 1 (single-curve rule).
-ChartRange range_from_first_point(std::span<const Real> xs, std::span<const Real> ys);
+// Range of points 1..count starting at point 1 (single-curve rule): point 1 is read even
+// when count < 1.
+ChartRange range_of_points(std::span<const Real> xs, std::span<const Real> ys, std::int32_t count);
 // Range starting at xmin = ymin = 1000, xmax = ymax = -1000 (multi-curve rule).
 ChartRange range_from_start_values();
 // The four independent strict tests for points first..last (nothing when first > last).
-void widen_range(ChartRange& range, std::span<const Real> xs, std::span<const Real> ys,
-                 std::int32_t first, std::int32_t last);
+void widen_range(ChartRange& range, std::span<const Real> xs, std::span<const Real> ys, std::int32_t first,
+                 std::int32_t last);
 
 // Dotted grid style, then vertical grid lines with X labels and horizontal ones with
-// Y labels; ticks <= 0 draws none for that axis, ticks == 1 divides by zero (RunError 200).
-void draw_grid_and_labels(graphics::GraphicsDevice& device, const ChartBox& box,
-                          const ChartRange& range, std::int16_t x_ticks, std::int16_t y_ticks);
+// Y labels; ticks <= 0 draws none for that axis, ticks == 1 divides by zero (Fault 200).
+// Ends in the solid thin line style of curves and markers; the colour is left to the caller.
+void draw_grid_and_labels(graphics::GraphicsDevice& device, const ChartBox& box, const ChartRange& range,
+                          std::int16_t x_ticks, std::int16_t y_ticks);
 
-// Solid thin line style for curves and markers; the colour is left to the caller.
-void set_curve_style(graphics::GraphicsDevice& device);
-
-// A zero range divides by zero here (RunError 200).
+// A zero range divides by zero here (Fault 200).
 ScreenPoint map_point(const ChartBox& box, const ChartRange& range, Real x, Real y);
 
 // Maps point 1, then joins points 2..count in index order. Point 1 is mapped even when
@@ -78,8 +79,8 @@ void draw_markers(graphics::GraphicsDevice& device, const ChartBox& box, const C
                   std::span<const Real> xs, std::span<const Real> ys, std::int32_t count);
 
 // Keeps points 1..count with the picture (nothing when count < 1).
-void attach_points(graphics::GraphicsDevice& device, std::string_view title,
-                   std::span<const Real> xs, std::span<const Real> ys, std::int32_t count);
+void attach_points(graphics::GraphicsDevice& device, std::string_view title, std::span<const Real> xs,
+                   std::span<const Real> ys, std::int32_t count);
 
 // Holds the chart until Enter, then closes the screen.
 void wait_and_close(graphics::GraphicsDevice& device);

@@ -1,5 +1,7 @@
 // Chart layout against a device that logs its calls.
 
+#include "chart/chart.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "chart/chart.hpp"
 #include "chart/chart_layout.hpp"
 #include "services/graphics/testing/recording_device.hpp"
+#include "services/real/fault.hpp"
 #include "services/real/real_array.hpp"
-#include "services/real/run_error.hpp"
+#include "services/real/testing/real_arrays.hpp"
 
 namespace numlab {
 namespace {
@@ -21,27 +23,11 @@ using Calls = std::vector<std::string>;
 
 constexpr std::size_t kCap = 8;  // a small capacity keeps the fixtures short
 
-RealArray<kCap> array_of(std::initializer_list<long double> values) {
-  RealArray<kCap> a;
-  std::size_t i = 1;
-  for (long double v : values) a[i++] = Real(v);
-  return a;
-}
+using graphics::text_call;
+using graphics::with_prefix;
 
-Calls with_prefix(const Calls& calls, const std::string& prefix) {
-  Calls out;
-  for (const auto& c : calls) {
-    if (c.rfind(prefix, 0) == 0) out.push_back(c);
-  }
-  return out;
-}
-
-std::string text_call(int x, int y, const std::string& text) {
-  return "OutTextXY(" + std::to_string(x) + "," + std::to_string(y) + "," + text + ")";
-}
 std::string line_call(int x1, int y1, int x2, int y2) {
-  return "Line(" + std::to_string(x1) + "," + std::to_string(y1) + "," + std::to_string(x2) + "," +
-         std::to_string(y2) + ")";
+  return graphics::logged_call("Line", {x1, y1, x2, y2});
 }
 
 // Grid lines of a log, by position: vertical ones by x, horizontal ones by y.
@@ -64,9 +50,14 @@ const std::vector<int> kGridY = {31, 70, 109, 148, 187, 226, 264, 303, 342, 381,
 
 // Frame, box, texts, grid and labels of a full-screen chart whose range is x 0..10, y 0..1.
 Calls full_screen_layout(const std::string& x_name, const std::string& y_name, const std::string& title) {
-  Calls c = {"InitGraph(0,)",       "GraphResult",          "Rectangle(1,1,600,450)",
-             "Rectangle(51,31,570,420)", text_call(585, 418, x_name), text_call(46, 11, y_name),
-             text_call(301, 16, title), "SetLineStyle(1,0,0)"};
+  Calls c = {"InitGraph(0,)",
+             "GraphResult",
+             "Rectangle(1,1,600,450)",
+             "Rectangle(51,31,570,420)",
+             text_call(585, 418, x_name),
+             text_call(46, 11, y_name),
+             text_call(301, 16, title),
+             "SetLineStyle(1,0,0)"};
   const std::vector<std::string> x_labels = {"  0.00", "  1.00", "  2.00", "  3.00", "  4.00", "  5.00",
                                              "  6.00", "  7.00", "  8.00", "  9.00", " 10.00"};
   const std::vector<std::string> y_labels = {"  1.00", "  0.90", "  0.80", "  0.70", "  0.60", "  0.50",
@@ -85,16 +76,16 @@ Calls full_screen_layout(const std::string& x_name, const std::string& y_name, c
 TEST(PlotCurve, DrawsTheWholeChartInOrder) {
   RecordingDevice device;
   // Falling X in the second segment: the points are joined in index order.
-  const auto xs = array_of({0, 10, 5});
-  const auto ys = array_of({0, 1, 0.5L});
+  const auto xs = array_of<kCap>({0, 10, 5});
+  const auto ys = array_of<kCap>({0, 1, 0.5L});
   plot_curve(device, 3, 1, 1, 600, 450, xs, ys, 11, 11, "X", "Y", "Profile of the Nozzle ");
 
   Calls expected = full_screen_layout("X", "Y", "Profile of the Nozzle ");
   // (5, 0.5) lands on 259.5 and 194.5 from the box corner, both rounded up.
-  for (const std::string& c : {std::string("SetLineStyle(0,1,1)"), std::string("SetColor(14)"),
-                               line_call(51, 420, 570, 31), line_call(570, 31, 311, 226),
-                               std::string("AttachPoints(Profile of the Nozzle ,3,3)"),
-                               std::string("WaitForEnter"), std::string("CloseGraph")}) {
+  for (const std::string& c :
+       {std::string("SetLineStyle(0,1,1)"), std::string("SetColor(14)"), line_call(51, 420, 570, 31),
+        line_call(570, 31, 311, 226), std::string("AttachPoints(Profile of the Nozzle ,3,3)"),
+        std::string("WaitForEnter"), std::string("CloseGraph")}) {
     expected.push_back(c);
   }
   EXPECT_EQ(device.calls(), expected);
@@ -102,8 +93,8 @@ TEST(PlotCurve, DrawsTheWholeChartInOrder) {
 
 TEST(PlotCurve, LongLabelsStartWhereTheShortOnesDo) {
   RecordingDevice device;
-  const auto xs = array_of({-150, 1850});
-  const auto ys = array_of({-100.5L, 1234.567L});
+  const auto xs = array_of<kCap>({-150, 1850});
+  const auto ys = array_of<kCap>({-100.5L, 1234.567L});
   plot_curve(device, 2, 1, 1, 600, 450, xs, ys, 11, 11, "X", "Y", "T");
   const Calls texts = with_prefix(device.calls(), "OutTextXY");
   auto has = [&](const std::string& c) { return std::find(texts.begin(), texts.end(), c) != texts.end(); };
@@ -122,8 +113,8 @@ TEST(PlotCurve, TicksOfZeroOrLessDrawNoGridForThatAxis) {
   for (const Case& tc : {Case{0, 11, 0, 11}, Case{11, -3, 11, 0}, Case{-1, 0, 0, 0}, Case{2, 3, 2, 3}}) {
     SCOPED_TRACE(std::to_string(tc.x_ticks) + "/" + std::to_string(tc.y_ticks));
     RecordingDevice device;
-    const auto xs = array_of({0, 10});
-    const auto ys = array_of({0, 1});
+    const auto xs = array_of<kCap>({0, 10});
+    const auto ys = array_of<kCap>({0, 1});
     plot_curve(device, 2, 1, 1, 600, 450, xs, ys, tc.x_ticks, tc.y_ticks, "X", "Y", "T");
     const Calls lines = with_prefix(device.calls(), "Line(");
     const GridLines grid = grid_lines(lines);
@@ -137,12 +128,13 @@ TEST(PlotCurve, TicksOfZeroOrLessDrawNoGridForThatAxis) {
 
 TEST(PlotCurve, TwoTicksPutTheGridOnTheBoxEdges) {
   RecordingDevice device;
-  const auto xs = array_of({0, 10});
-  const auto ys = array_of({0, 1});
+  const auto xs = array_of<kCap>({0, 10});
+  const auto ys = array_of<kCap>({0, 1});
   plot_curve(device, 2, 1, 1, 600, 450, xs, ys, 2, 2, "X", "Y", "T");
   const Calls lines = with_prefix(device.calls(), "Line(");
-  EXPECT_EQ(lines, (Calls{line_call(51, 31, 51, 420), line_call(570, 31, 570, 420), line_call(51, 31, 570, 31),
-                          line_call(51, 420, 570, 420), line_call(51, 420, 570, 31)}));
+  EXPECT_EQ(lines,
+            (Calls{line_call(51, 31, 51, 420), line_call(570, 31, 570, 420), line_call(51, 31, 570, 31),
+                   line_call(51, 420, 570, 420), line_call(51, 420, 570, 31)}));
 }
 
 // What each failing chart has drawn when it stops.
@@ -152,8 +144,8 @@ TEST(PlotCurve, FaultsStopAtTheStepTheyArise) {
     std::int16_t count;
     std::initializer_list<long double> xs, ys;
     std::int16_t x_ticks, y_ticks;
-    std::size_t lines_drawn;      // grid lines before the stop; no curve segment
-    std::string last_call;        // the last call before the fault
+    std::size_t lines_drawn;  // grid lines before the stop; no curve segment
+    std::string last_call;    // the last call before the fault
   };
   const Case cases[] = {
       {"equal X values", 3, {2, 2, 2}, {0, 1, 2}, 11, 11, 22, "SetColor(14)"},
@@ -166,12 +158,12 @@ TEST(PlotCurve, FaultsStopAtTheStepTheyArise) {
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);
     RecordingDevice device;
-    const auto xs = array_of(tc.xs);
-    const auto ys = array_of(tc.ys);
+    const auto xs = array_of<kCap>(tc.xs);
+    const auto ys = array_of<kCap>(tc.ys);
     try {
       plot_curve(device, tc.count, 1, 1, 600, 450, xs, ys, tc.x_ticks, tc.y_ticks, "X", "Y", "T");
       ADD_FAILURE() << "no fault";
-    } catch (const RunError& e) {
+    } catch (const Fault& e) {
       EXPECT_EQ(e.code(), 200);
     }
     const Calls& calls = device.calls();
@@ -183,7 +175,7 @@ TEST(PlotCurve, FaultsStopAtTheStepTheyArise) {
 }
 
 TEST(Charts, ScreenThatCannotOpenEndsWithExitOneAndDrawsNothing) {
-  const auto xs = array_of({0, 1});
+  const auto xs = array_of<kCap>({0, 1});
   CurveBlock<kCap> ys;
   const Calls opened_only = {"InitGraph(0,)", "GraphResult"};
   {
@@ -191,7 +183,7 @@ TEST(Charts, ScreenThatCannotOpenEndsWithExitOneAndDrawsNothing) {
     try {
       plot_curve(device, 2, 1, 1, 600, 450, xs, xs, 11, 11, "X", "Y", "T");
       ADD_FAILURE() << "plot_curve went on";
-    } catch (const ProgramExit& e) {
+    } catch (const Fault& e) {
       EXPECT_EQ(e.code(), 1);
     }
     EXPECT_EQ(device.calls(), opened_only);
@@ -201,7 +193,7 @@ TEST(Charts, ScreenThatCannotOpenEndsWithExitOneAndDrawsNothing) {
     try {
       plot_curves(device, 4, 2, 1, 1, 600, 450, xs, ys, 11, 11, "M", "GF", "T");
       ADD_FAILURE() << "plot_curves went on";
-    } catch (const ProgramExit& e) {
+    } catch (const Fault& e) {
       EXPECT_EQ(e.code(), 1);
     }
     EXPECT_EQ(device.calls(), opened_only);
@@ -238,19 +230,21 @@ TEST(ChartLayout, PanelFramesPlaceBoxTextsAndGrid) {
     std::vector<int> grid_y;
   };
   const Case cases[] = {
-      {1, 225,
-       {"Rectangle(1,1,600,225)", "Rectangle(51,31,570,195)", text_call(585, 193, "X"), text_call(46, 11, "Y"),
-        text_call(301, 16, "Y(X)")},
+      {1,
+       225,
+       {"Rectangle(1,1,600,225)", "Rectangle(51,31,570,195)", text_call(585, 193, "X"),
+        text_call(46, 11, "Y"), text_call(301, 16, "Y(X)")},
        {31, 47, 64, 80, 97, 113, 129, 146, 162, 179, 195}},
-      {230, 450,
+      {230,
+       450,
        {"Rectangle(1,230,600,450)", "Rectangle(51,260,570,420)", text_call(585, 418, "X"),
         text_call(46, 240, "Y"), text_call(301, 245, "Y(X)")},
        {260, 276, 292, 308, 324, 340, 356, 372, 388, 404, 420}},
   };
   for (const Case& tc : cases) {
     RecordingDevice device;
-    const chart::ChartBox box = chart::chart_box(1, tc.top, 600, tc.bottom);
-    chart::draw_frame_and_texts(device, box, "X", "Y", "Y(X)");
+    const chart::ChartBox box =
+        chart::draw_frame_and_texts(device, 1, tc.top, 600, tc.bottom, "X", "Y", "Y(X)");
     EXPECT_EQ(device.calls(), tc.frame_and_texts);
 
     RecordingDevice grid;
@@ -265,14 +259,15 @@ TEST(ChartLayout, PanelFramesPlaceBoxTextsAndGrid) {
 TEST(ChartLayout, MarkersStartAtPointOneWhateverTheCount) {
   const chart::ChartBox box = chart::chart_box(1, 1, 600, 450);
   const chart::ChartRange range{Real(0.0L), Real(10.0L), Real(0.0L), Real(1.0L)};
-  const auto xs = array_of({0, 10, 5});
-  const auto ys = array_of({1, 0, 0.5L});
+  const auto xs = array_of<kCap>({0, 10, 5});
+  const auto ys = array_of<kCap>({1, 0, 0.5L});
   struct Case {
     std::int32_t count;
     Calls expected;
   };
-  for (const Case& tc : {Case{3, {"Circle(51,31,2)", "Circle(570,420,2)", "Circle(311,226,2)"}},
-                         Case{1, {"Circle(51,31,2)"}}, Case{0, {"Circle(51,31,2)"}}, Case{-4, {"Circle(51,31,2)"}}}) {
+  for (const Case& tc :
+       {Case{3, {"Circle(51,31,2)", "Circle(570,420,2)", "Circle(311,226,2)"}}, Case{1, {"Circle(51,31,2)"}},
+        Case{0, {"Circle(51,31,2)"}}, Case{-4, {"Circle(51,31,2)"}}}) {
     RecordingDevice device;
     chart::draw_markers(device, box, range, xs.all(), ys.all(), tc.count);
     EXPECT_EQ(device.calls(), tc.expected) << tc.count;
@@ -281,10 +276,10 @@ TEST(ChartLayout, MarkersStartAtPointOneWhateverTheCount) {
 
 TEST(ChartLayout, RangeOverSeveralPointSets) {
   // The nodes reach beyond the evaluation points and widen the common range.
-  const auto nodes_x = array_of({-1, 3, 8});
-  const auto nodes_y = array_of({2, 7, 4});
-  const auto points_x = array_of({0, 6});
-  const auto points_y = array_of({1, 9});
+  const auto nodes_x = array_of<kCap>({-1, 3, 8});
+  const auto nodes_y = array_of<kCap>({2, 7, 4});
+  const auto points_x = array_of<kCap>({0, 6});
+  const auto points_y = array_of<kCap>({1, 9});
   chart::ChartRange r = chart::range_from_start_values();
   chart::widen_range(r, nodes_x.all(), nodes_y.all(), 1, 3);
   chart::widen_range(r, points_x.all(), points_y.all(), 1, 2);
@@ -293,11 +288,13 @@ TEST(ChartLayout, RangeOverSeveralPointSets) {
   EXPECT_EQ(r.ymin, Real(1.0L));
   EXPECT_EQ(r.ymax, Real(9.0L));
 
-  chart::ChartRange first = chart::range_from_first_point(nodes_x.all(), nodes_y.all());
-  chart::widen_range(first, nodes_x.all(), nodes_y.all(), 2, 1);  // nothing to scan
-  EXPECT_EQ(first.xmin, Real(-1.0L));
-  EXPECT_EQ(first.xmax, Real(-1.0L));
-  EXPECT_THROW(chart::widen_range(first, nodes_x.all(), nodes_y.all(), 1, kCap + 1), std::out_of_range);
+  // One point, or none: the range of point 1 alone, nothing else scanned.
+  for (const std::int32_t count : {1, 0}) {
+    const chart::ChartRange first = chart::range_of_points(nodes_x.all(), nodes_y.all(), count);
+    EXPECT_EQ(first.xmin, Real(-1.0L)) << count;
+    EXPECT_EQ(first.xmax, Real(-1.0L)) << count;
+  }
+  EXPECT_THROW(chart::widen_range(r, nodes_x.all(), nodes_y.all(), 1, kCap + 1), std::out_of_range);
 }
 
 TEST(PlotCurves, EmptyChartsKeepTheStartRange) {
@@ -306,14 +303,15 @@ TEST(PlotCurves, EmptyChartsKeepTheStartRange) {
     Calls after_grid;
   };
   const Case cases[] = {
-      {4, 0,
+      {4,
+       0,
        {"SetLineStyle(0,1,1)", "SetColor(28)", "SetColor(29)", "SetColor(30)", "SetColor(31)", "WaitForEnter",
         "CloseGraph"}},
       {0, 5, {"SetLineStyle(0,1,1)", "WaitForEnter", "CloseGraph"}},
   };
   for (const Case& tc : cases) {
     RecordingDevice device;
-    const auto xs = array_of({5000, 6000, 7000, 8000, 9000});  // would widen the range if scanned
+    const auto xs = array_of<kCap>({5000, 6000, 7000, 8000, 9000});  // would widen the range if scanned
     CurveBlock<kCap> ys;
     ys[1] = xs;
     plot_curves(device, tc.curve_count, tc.count, 1, 1, 600, 450, xs, ys, 11, 11, "M", "GF", "T");
@@ -333,15 +331,16 @@ TEST(PlotCurves, EmptyChartsKeepTheStartRange) {
 
 TEST(PlotCurves, FourCurvesShareOneRangeAndDrawInColourOrder) {
   RecordingDevice device;
-  const auto xs = array_of({0, 0.125L, 0.25L});
+  const auto xs = array_of<kCap>({0, 0.125L, 0.25L});
   CurveBlock<kCap> ys;
   // Binary fractions keep the rounding ties exact.
-  ys[1] = array_of({0.5L, 0.5L, 0.5L});
-  ys[2] = array_of({0.25L, 0.125L, 0.375L});  // holds the smallest value
-  ys[3] = array_of({0.375L, 0.875L, 0.625L});  // holds the largest value
-  ys[4] = array_of({0.75L, 0.5L, 0.25L});
+  ys[1] = array_of<kCap>({0.5L, 0.5L, 0.5L});
+  ys[2] = array_of<kCap>({0.25L, 0.125L, 0.375L});   // holds the smallest value
+  ys[3] = array_of<kCap>({0.375L, 0.875L, 0.625L});  // holds the largest value
+  ys[4] = array_of<kCap>({0.75L, 0.5L, 0.25L});
   ys[4][4] = Real(-50.0L);  // beyond count: not read
-  plot_curves(device, 4, 3, 1, 1, 600, 450, xs, ys, 11, 11, "M", "GF", "Gasdynamic function,s from Mach number");
+  plot_curves(device, 4, 3, 1, 1, 600, 450, xs, ys, 11, 11, "M", "GF",
+              "Gasdynamic function,s from Mach number");
 
   const Calls texts = with_prefix(device.calls(), "OutTextXY");
   EXPECT_EQ(texts[3], text_call(21, 430, "  0.00"));
@@ -357,16 +356,24 @@ TEST(PlotCurves, FourCurvesShareOneRangeAndDrawInColourOrder) {
   // py = 31 + Round((0.875 - y) / 0.75 * 389): 0.875 -> 31, 0.75 -> 96 (64.83), 0.625 -> 161 (129.67),
   // 0.5 -> 226 (194.5), 0.375 -> 290 (259.33), 0.25 -> 355 (324.17), 0.125 -> 420;
   // px = 51, 311 (259.5), 570.
-  const Calls expected = {
-      "SetColor(28)", line_call(51, 226, 311, 226), line_call(311, 226, 570, 226),
-      "SetColor(29)", line_call(51, 355, 311, 420), line_call(311, 420, 570, 290),
-      "SetColor(30)", line_call(51, 290, 311, 31), line_call(311, 31, 570, 161),
-      "SetColor(31)", line_call(51, 96, 311, 226), line_call(311, 226, 570, 355),
-      "AttachPoints(Gasdynamic function,s from Mach number,3,3)",
-      "AttachPoints(Gasdynamic function,s from Mach number,3,3)",
-      "AttachPoints(Gasdynamic function,s from Mach number,3,3)",
-      "AttachPoints(Gasdynamic function,s from Mach number,3,3)",
-      "WaitForEnter", "CloseGraph"};
+  const Calls expected = {"SetColor(28)",
+                          line_call(51, 226, 311, 226),
+                          line_call(311, 226, 570, 226),
+                          "SetColor(29)",
+                          line_call(51, 355, 311, 420),
+                          line_call(311, 420, 570, 290),
+                          "SetColor(30)",
+                          line_call(51, 290, 311, 31),
+                          line_call(311, 31, 570, 161),
+                          "SetColor(31)",
+                          line_call(51, 96, 311, 226),
+                          line_call(311, 226, 570, 355),
+                          "AttachPoints(Gasdynamic function,s from Mach number,3,3)",
+                          "AttachPoints(Gasdynamic function,s from Mach number,3,3)",
+                          "AttachPoints(Gasdynamic function,s from Mach number,3,3)",
+                          "AttachPoints(Gasdynamic function,s from Mach number,3,3)",
+                          "WaitForEnter",
+                          "CloseGraph"};
   EXPECT_EQ(curves, expected);
 }
 
@@ -388,13 +395,13 @@ TEST(PlotCurves, RangeBeyondTheStartValues) {
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);
     RecordingDevice device;
-    const auto xs = array_of(tc.xs);
+    const auto xs = array_of<kCap>(tc.xs);
     CurveBlock<kCap> ys;
-    ys[1] = array_of({0, 1, 0.5L});
+    ys[1] = array_of<kCap>({0, 1, 0.5L});
     bool stopped = false;
     try {
       plot_curves(device, 1, tc.count, 1, 1, 600, 450, xs, ys, 11, 11, "M", "GF", "T");
-    } catch (const RunError& e) {
+    } catch (const Fault& e) {
       EXPECT_EQ(e.code(), 200);
       stopped = true;
     }

@@ -12,6 +12,7 @@
 
 #include "fuzz/fuzz_check.hpp"
 #include "services/console/console.hpp"
+#include "services/console/testing/console_capture.hpp"
 #include "services/real/real.hpp"
 #include "services/real/real_decimal.hpp"
 

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +122,22 @@ bool on_screen(int x, int y) {
   return x >= 0 && y >= 0 && x < Raster::width() && y < Raster::height();
 }
 
+struct Point {
+  int x = 0, y = 0;
+};
+
+// Whether each of the points that lies on the screen has the colour; the first that
+// does not goes to *missed.
+bool all_set(const Raster& raster, std::uint8_t color, std::initializer_list<Point> points, Point* missed) {
+  for (const Point& p : points) {
+    if (on_screen(p.x, p.y) && raster.at(p.x, p.y) != color) {
+      *missed = p;
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -153,12 +170,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         device.Line(static_cast<std::int16_t>(x1), static_cast<std::int16_t>(y1),
                     static_cast<std::int16_t>(x2), static_cast<std::int16_t>(y2));
         box = span(x1, y1, x2, y2, margin);
-        if (was_open && solid_thin) {
-          for (const auto& [x, y] : {std::pair{x1, y1}, std::pair{x2, y2}}) {
-            FUZZ_CHECK(!on_screen(x, y) || device.raster().at(x, y) == color,
-                       "line (%d, %d)-(%d, %d) misses its end point (%d, %d)", x1, y1, x2, y2, x, y);
-          }
-        }
+        Point missed;
+        FUZZ_CHECK(!was_open || !solid_thin || all_set(device.raster(), color, {{x1, y1}, {x2, y2}}, &missed),
+                   "line (%d, %d)-(%d, %d) misses its end point (%d, %d)", x1, y1, x2, y2, missed.x,
+                   missed.y);
         break;
       }
       case 2: {
@@ -166,13 +181,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         device.Rectangle(static_cast<std::int16_t>(x1), static_cast<std::int16_t>(y1),
                          static_cast<std::int16_t>(x2), static_cast<std::int16_t>(y2));
         box = span(x1, y1, x2, y2, margin);
-        if (was_open && solid_thin) {
-          for (const auto& [x, y] :
-               {std::pair{x1, y1}, std::pair{x2, y2}, std::pair{x1, y2}, std::pair{x2, y1}}) {
-            FUZZ_CHECK(!on_screen(x, y) || device.raster().at(x, y) == color,
-                       "rectangle (%d, %d)-(%d, %d) misses its corner (%d, %d)", x1, y1, x2, y2, x, y);
-          }
-        }
+        Point missed;
+        FUZZ_CHECK(!was_open || !solid_thin ||
+                       all_set(device.raster(), color, {{x1, y1}, {x2, y2}, {x1, y2}, {x2, y1}}, &missed),
+                   "rectangle (%d, %d)-(%d, %d) misses its corner (%d, %d)", x1, y1, x2, y2, missed.x,
+                   missed.y);
         break;
       }
       case 3: {
@@ -180,13 +193,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         device.Circle(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
                       static_cast<std::uint16_t>(r));
         box = span(x - r, y - r, x + r, y + r, 0);
-        if (was_open) {
-          for (const auto& [px, py] :
-               {std::pair{x - r, y}, std::pair{x + r, y}, std::pair{x, y - r}, std::pair{x, y + r}}) {
-            FUZZ_CHECK(!on_screen(px, py) || device.raster().at(px, py) == color,
-                       "circle (%d, %d) r %d misses (%d, %d)", x, y, r, px, py);
-          }
-        }
+        Point missed;
+        FUZZ_CHECK(!was_open || all_set(device.raster(), color,
+                                        {{x - r, y}, {x + r, y}, {x, y - r}, {x, y + r}}, &missed),
+                   "circle (%d, %d) r %d misses (%d, %d)", x, y, r, missed.x, missed.y);
         break;
       }
       case 4: {

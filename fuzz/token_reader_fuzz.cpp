@@ -22,10 +22,11 @@
 
 #include "fuzz/fuzz_check.hpp"
 #include "services/console/console.hpp"
-#include "services/text/cp866.hpp"
+#include "services/console/testing/console_capture.hpp"
+#include "services/real/fault.hpp"
 #include "services/real/real.hpp"
 #include "services/real/real_decimal.hpp"
-#include "services/real/run_error.hpp"
+#include "services/text/cp866.hpp"
 
 namespace {
 
@@ -226,14 +227,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           FUZZ_CHECK(got == low, "token \"%s\": read_int %d, expected %d", printable(*token).c_str(), got,
                      low);
         }
-      } catch (const numlab::RunError& error) {
+      } catch (const numlab::Fault& error) {
         FUZZ_CHECK(false, "read %d of statement %d raised %d before end_read", r, s, error.code());
       }
     }
     try {
       numlab::end_read();
       FUZZ_CHECK(!failed, "end_read of statement %d raised nothing after a failed read", s);
-    } catch (const numlab::RunError& error) {
+    } catch (const numlab::Fault& error) {
       FUZZ_CHECK(error.code() == numlab::fault_code::kInvalidNumber, "end_read raised %d", error.code());
       FUZZ_CHECK(failed, "end_read of statement %d raised 106, yet every token was good", s);
       FUZZ_CHECK(error.site().unit == site.unit && error.site().operation == site.operation,

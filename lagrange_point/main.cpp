@@ -3,11 +3,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "chart/chart.hpp"
 #include "services/console/console.hpp"
-#include "services/graphics/select_display.hpp"
 #include "services/console/program.hpp"
+#include "services/graphics/select_display.hpp"
+#include "services/real/equidistant.hpp"
 #include "services/real/real.hpp"
 #include "services/real/real_array.hpp"
 
@@ -59,32 +61,22 @@ std::uint16_t window_start(std::uint16_t i, std::uint16_t count) {
   return static_cast<std::uint16_t>(i + count - 1 <= N ? i : N - count + 1);
 }
 
-void write_line_text(std::string_view text) {
-  write_text(text);
-  write_line();
-}
-
-void write_labelled(std::string_view label, Real value) {
-  write_text(label);
-  write_real(value, 17, -1);
-  write_line();
-}
-
-void run_lagrange() {
+// program: the name the chart screen goes by.
+void run_lagrange(std::string_view program) {
   LagrangePoint s;
   const Real a(0.0L);
   const Real b(5.0L);
   for (std::uint16_t i = 1; i <= N; ++i) {
-    s.X[i] = ((b - a) * Real::from_int(i - 1)) / Real::from_int(N - 1) + a;
+    s.X[i] = equidistant_node(a, b, i, N);
     s.Y[i] = test_function(s.X[i]);
   }
 
   for (;;) {
-    write_line_text("Enter the point where you want to see the function");
+    write_line("Enter the point where you want to see the function");
     s.p = read_real();
     end_read();
     if (s.p >= a && s.p <= b) break;
-    write_line_text("The point must lie from 0 to 5");
+    write_line("The point must lie from 0 to 5");
   }
 
   s.i = interval_of(s);
@@ -99,7 +91,7 @@ void run_lagrange() {
   s.E3 = s.L3 - s.fp;
 
   {
-    const auto device = graphics::make_graphics_device(program_name());
+    const auto device = graphics::make_graphics_device(program);
     plot_curve(*device, N, 1, 1, 600, 450, s.X, s.Y, 11, 11, "X", "Y", "Y(X)");
   }
   wait_enter();
@@ -121,5 +113,5 @@ void run_lagrange() {
 }  // namespace numlab
 
 int main() {
-  return numlab::run_program("lagrange_point", numlab::run_lagrange);
+  return numlab::run_program([] { numlab::run_lagrange("lagrange_point"); });
 }

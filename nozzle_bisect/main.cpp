@@ -7,8 +7,8 @@
 #include "nozzle_study/nozzle_state.hpp"
 #include "nozzle_study/study_pass.hpp"
 #include "services/console/console.hpp"
-#include "services/graphics/select_display.hpp"
 #include "services/console/program.hpp"
+#include "services/graphics/select_display.hpp"
 
 namespace numlab {
 namespace {
@@ -25,17 +25,17 @@ constexpr std::string_view kMachTitle =
 constexpr std::string_view kFunctionsTitle =
     "\x83\xa0\xa7\xae\xa4\xa8\xad\xa0\xac\xa8\xe7\xa5\xe1\xaa\xa8\xa5 \xe4\xe3\xad\xaa\xe6\xa8\xa8";
 
-void run() {
+// program: the name the chart screens go by.
+void run(std::string_view program) {
   // The question is a leftover of a dialogue this program never had: nothing is read.
-  write_text(
+  write_line(
       "what is the method you want to use? if you want method bisection - pull1, if - method Newton,s-pull2");
-  write_line();
 
   NozzleState<kCapacity> s;
   use_fixed_data(s, kPoints);
 
   const NozzleChartTitles titles{kProfileTitle, kMachTitle, kFunctionsTitle, kFunctionsTitle};
-  const auto device = graphics::make_graphics_device(program_name());
+  const auto device = graphics::make_graphics_device(program);
   study_pass(*device, s, solve_bisection_ru, titles);
   study_pass(*device, s, solve_second_method, titles);
 }
@@ -44,5 +44,5 @@ void run() {
 }  // namespace numlab
 
 int main() {
-  return numlab::run_program("nozzle_bisect", numlab::run);
+  return numlab::run_program([] { numlab::run("nozzle_bisect"); });
 }

@@ -8,6 +8,7 @@
 #include "root_finders/area_mach.hpp"
 #include "root_finders/bisection.hpp"
 #include "root_finders/family.hpp"
+#include "services/console/console.hpp"
 
 namespace numlab {
 namespace {
@@ -165,7 +166,7 @@ void solve_second_method(Real q_target, Real branch, Real k, Real& mach) {
       return;
     }
   }
-  write_message_line(kNozzleBisectNoRootMessage);
+  write_line(kNozzleBisectNoRootMessage);
 }
 
 }  // namespace numlab

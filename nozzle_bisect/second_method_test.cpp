@@ -9,9 +9,10 @@
 #include "nozzle_study/study_pass.hpp"
 #include "root_finders/area_mach.hpp"
 #include "root_finders/bisection.hpp"
-#include "root_finders/testing/reference_root.hpp"
 #include "root_finders/root_finder.hpp"
+#include "root_finders/testing/reference_root.hpp"
 #include "services/console/console.hpp"
+#include "services/console/testing/console_capture.hpp"
 #include "services/text/cp866.hpp"
 
 namespace numlab {

@@ -12,25 +12,14 @@
 #include "root_finders/false_position.hpp"
 #include "root_finders/newton.hpp"
 #include "services/console/console.hpp"
-#include "services/graphics/select_display.hpp"
 #include "services/console/program.hpp"
+#include "services/graphics/select_display.hpp"
 
 namespace numlab {
 namespace {
 
 constexpr std::size_t kCapacity = 100;
 using State = NozzleState<kCapacity>;
-
-void write_line(std::string_view text) {
-  write_text(text);
-  numlab::write_line();
-}
-
-void write_labelled(std::string_view label, Real value) {
-  write_text(label);
-  write_real(value, 17, -1);
-  numlab::write_line();
-}
 
 void write_menu() {
   write_line("What is the method you would like to use?");
@@ -50,7 +39,7 @@ std::int16_t read_one_int() {
 
 // Choices 1 to 4 run a study pass; 5 and above answer with a message and a wait;
 // 0 and below do nothing.
-void dispatch(std::int16_t choice, State& s) {
+void dispatch(std::int16_t choice, State& s, std::string_view program) {
   RootFinder finder = nullptr;
   switch (choice) {
     case 1: finder = solve_bisection; break;
@@ -60,7 +49,7 @@ void dispatch(std::int16_t choice, State& s) {
     default: break;
   }
   if (finder != nullptr) {
-    const auto device = graphics::make_graphics_device(program_name());
+    const auto device = graphics::make_graphics_device(program);
     study_pass(*device, s, finder);
   } else if (choice == 5) {
     write_line("The process of programing this method is really in progress");
@@ -87,7 +76,7 @@ void read_typed_data(State& s) {
   }
   write_text("N ");
   write_int(s.N, 0);
-  numlab::write_line();
+  write_line();
   write_labelled("G ", s.k);
 
   write_line("enter the nozle,s profile");
@@ -117,7 +106,8 @@ void write_closing() {
   write_line("goodbye");
 }
 
-void nozzle_study() {
+// program: the name the chart screens go by.
+void nozzle_study(std::string_view program) {
   State s;
   write_line("Do you want to experiment with the nozle,s profile?");
   write_line("if yes,enter - 1");
@@ -126,11 +116,11 @@ void nozzle_study() {
   if (answer == 2) {
     use_fixed_data(s, 20);
     write_menu();
-    dispatch(read_one_int(), s);
+    dispatch(read_one_int(), s, program);
   } else if (answer == 1) {
     read_typed_data(s);
     write_menu();
-    dispatch(read_one_int(), s);
+    dispatch(read_one_int(), s, program);
   }
   write_closing();
   wait_enter();
@@ -140,5 +130,5 @@ void nozzle_study() {
 }  // namespace numlab
 
 int main() {
-  return numlab::run_program("nozzle_study", numlab::nozzle_study);
+  return numlab::run_program([] { numlab::nozzle_study("nozzle_study"); });
 }

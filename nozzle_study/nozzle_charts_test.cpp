@@ -1,12 +1,13 @@
 // The gas-dynamic functions and the sequence of the four nozzle charts.
 
+#include "nozzle_study/nozzle_charts.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "nozzle_study/nozzle_charts.hpp"
 #include "services/graphics/testing/recording_device.hpp"
 
 namespace numlab {
@@ -19,7 +20,7 @@ TEST(GasFunctions, MatchKnownValues) {
   };
   const Case cases[] = {
       {1.0L, {0.528282L, 0.633938L, 0.912871L, 0.833333L}},
-      {0.09326171875L, {0.993935L, 0.995664L, 0.999131L, 0.998263L}},  // fixed data, point 1
+      {0.09326171875L, {0.993935L, 0.995664L, 0.999131L, 0.998263L}},             // fixed data, point 1
       {9.139598846435547L, {4.28094e-05L, 7.58003e-04L, 0.237648L, 0.0564766L}},  // point 20
   };
   const Real k(1.4L);
@@ -59,34 +60,6 @@ TEST(GasFunctions, FillPointsOneToNOfEveryRow) {
   for (std::size_t row = 1; row <= 4; ++row) EXPECT_TRUE(s.GF[row][4].is_zero()) << row;
 }
 
-// Logs the calls like RecordingDevice and keeps the values of every point set.
-class CapturingDevice final : public graphics::GraphicsDevice {
- public:
-  struct Set {
-    std::string title;
-    std::vector<Real> xs, ys;
-  };
-  void InitGraph(std::int16_t& d, std::int16_t& m, std::string_view p) override { log.InitGraph(d, m, p); }
-  std::int16_t GraphResult() override { return log.GraphResult(); }
-  void Rectangle(std::int16_t a, std::int16_t b, std::int16_t c, std::int16_t d) override {
-    log.Rectangle(a, b, c, d);
-  }
-  void OutTextXY(std::int16_t x, std::int16_t y, std::string_view t) override { log.OutTextXY(x, y, t); }
-  void SetLineStyle(std::uint16_t s, std::uint16_t p, std::uint16_t t) override { log.SetLineStyle(s, p, t); }
-  void Line(std::int16_t a, std::int16_t b, std::int16_t c, std::int16_t d) override { log.Line(a, b, c, d); }
-  void SetColor(std::uint16_t c) override { log.SetColor(c); }
-  void Circle(std::int16_t x, std::int16_t y, std::uint16_t r) override { log.Circle(x, y, r); }
-  void CloseGraph() override { log.CloseGraph(); }
-  void AttachPoints(std::string_view title, std::span<const Real> xs, std::span<const Real> ys) override {
-    log.AttachPoints(title, xs, ys);
-    sets.push_back({std::string(title), {xs.begin(), xs.end()}, {ys.begin(), ys.end()}});
-  }
-  void WaitForEnter() override { log.WaitForEnter(); }
-
-  graphics::RecordingDevice log;
-  std::vector<Set> sets;
-};
-
 std::vector<Real> first_points(const RealArray<6>& a, std::size_t n) {
   const auto all = a.all().first(n);
   return {all.begin(), all.end()};
@@ -109,26 +82,26 @@ NozzleState<6> sample_state() {
 
 TEST(NozzleCharts, FourChartsWithTheirTitlesAxesAndData) {
   NozzleState<6> s = sample_state();
-  CapturingDevice device;
+  graphics::RecordingDevice device;
   show_nozzle_charts(device, s);
+  const std::vector<graphics::PointSet>& sets = device.point_sets();
 
   // Each chart's three texts, in order: x_name, y_name, title.
   std::vector<std::string> texts;
-  for (const auto& c : device.log.calls()) {
+  for (const auto& c : device.calls()) {
     if (c.rfind("OutTextXY(585,418,", 0) == 0 || c.rfind("OutTextXY(46,11,", 0) == 0 ||
         c.rfind("OutTextXY(301,16,", 0) == 0) {
       texts.push_back(c.substr(c.find(',', c.find(',') + 1) + 1));
     }
   }
-  const std::vector<std::string> expected_texts = {
-      "X)", "Y)", "Profile of the Nozzle )",
-      "X)", "M)", "Disposition of  Mach number by the axis)",
-      "M)", "GF)", "Gasdynamic function,s from Mach number)",
-      "X)", "GF)", "Gasdynamic function,s by the axis )"};
+  const std::vector<std::string> expected_texts = {"X)", "Y)",  "Profile of the Nozzle )",
+                                                   "X)", "M)",  "Disposition of  Mach number by the axis)",
+                                                   "M)", "GF)", "Gasdynamic function,s from Mach number)",
+                                                   "X)", "GF)", "Gasdynamic function,s by the axis )"};
   EXPECT_EQ(texts, expected_texts);
 
   std::size_t waits = 0, closes = 0;
-  for (const auto& c : device.log.calls()) {
+  for (const auto& c : device.calls()) {
     waits += c == "WaitForEnter";
     closes += c == "CloseGraph";
   }
@@ -136,17 +109,17 @@ TEST(NozzleCharts, FourChartsWithTheirTitlesAxesAndData) {
   EXPECT_EQ(closes, 4u);
 
   // The data of each chart: profile, Mach number, then the four functions against M and X.
-  ASSERT_EQ(device.sets.size(), 10u);
+  ASSERT_EQ(sets.size(), 10u);
   const auto X = first_points(s.X, 4), Y = first_points(s.Y, 4), M = first_points(s.M, 4);
-  EXPECT_EQ(device.sets[0].xs, X);
-  EXPECT_EQ(device.sets[0].ys, Y);
-  EXPECT_EQ(device.sets[1].xs, X);
-  EXPECT_EQ(device.sets[1].ys, M);
+  EXPECT_EQ(sets[0].xs, X);
+  EXPECT_EQ(sets[0].ys, Y);
+  EXPECT_EQ(sets[1].xs, X);
+  EXPECT_EQ(sets[1].ys, M);
   for (std::size_t row = 1; row <= 4; ++row) {
     std::vector<Real> expected_row;
     for (std::size_t i = 1; i <= 4; ++i) expected_row.push_back(gas_functions(s.k, s.M[i])[row - 1]);
-    const auto& by_mach = device.sets[1 + row];
-    const auto& by_axis = device.sets[5 + row];
+    const auto& by_mach = sets[1 + row];
+    const auto& by_axis = sets[5 + row];
     EXPECT_EQ(by_mach.title, "Gasdynamic function,s from Mach number");
     EXPECT_EQ(by_mach.xs, M);
     EXPECT_EQ(by_mach.ys, expected_row) << row;
@@ -158,11 +131,12 @@ TEST(NozzleCharts, FourChartsWithTheirTitlesAxesAndData) {
 
 TEST(NozzleCharts, TitlesCanBeReplaced) {
   NozzleState<6> s = sample_state();
-  CapturingDevice device;
+  graphics::RecordingDevice device;
   const NozzleChartTitles titles{"P", "Q", "R", "S"};
   show_nozzle_charts(device, s, titles);
+  const std::vector<graphics::PointSet>& sets = device.point_sets();
   std::vector<std::string> seen;
-  for (const auto& set : device.sets) {
+  for (const auto& set : sets) {
     if (seen.empty() || seen.back() != set.title) seen.push_back(set.title);
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"P", "Q", "R", "S"}));

@@ -8,6 +8,7 @@
 #include "nozzle_study/nozzle_state.hpp"
 #include "root_finders/root_finder.hpp"
 #include "services/graphics/device.hpp"
+#include "services/real/equidistant.hpp"
 
 namespace numlab {
 
@@ -19,8 +20,7 @@ void sweep_axis(NozzleState<Capacity>& s, RootFinder finder) {
   const Real subsonic(0.0L);
   const Real supersonic(1.0L);
   for (unsigned i = 1; i <= s.N; ++i) {
-    s.X[i] =
-        ((s.x3 - s.x1) * Real::from_int(static_cast<std::int64_t>(i) - 1)) / Real::from_int(s.N - 1) + s.x1;
+    s.X[i] = equidistant_node(s.x1, s.x3, i, s.N);
     if (s.x1 <= s.X[i] && s.X[i] <= s.x2) {
       s.Y[i] = ((s.x2 - s.X[i]) / (s.x2 - s.x1)) * s.y1 + ((s.X[i] - s.x1) / (s.x2 - s.x1)) * s.y2;
       s.q = sqr(s.y2 / s.Y[i]);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "nozzle_study/study_pass.hpp"
-#include "services/real/run_error.hpp"
+#include "services/real/fault.hpp"
 
 namespace numlab {
 namespace {
@@ -45,14 +45,7 @@ TEST(SweepAxis, FixedDataSplitsEightSubsonicAndTwelveSupersonicPoints) {
 TEST(SweepAxis, ThroatPointIsSolvedTwiceAndTheSupersonicResultStands) {
   g_calls.clear();
   NozzleState<100> s;
-  s.N = 3;
-  s.k = Real(1.4L);
-  s.x1 = Real(0.0L);
-  s.x2 = Real(0.5L);
-  s.x3 = Real(1.0L);
-  s.y1 = Real(1.0L);
-  s.y2 = Real(0.5L);
-  s.y3 = Real(1.0L);
+  use_profile(s, 3, {.k = 1.4L, .x1 = 0.0L, .x2 = 0.5L, .x3 = 1.0L, .y1 = 1.0L, .y2 = 0.5L, .y3 = 1.0L});
   sweep_axis(s, recording_finder);
   ASSERT_EQ(g_calls.size(), 4u);
   EXPECT_EQ(g_calls[1].branch, 0.0L);
@@ -77,7 +70,7 @@ TEST(SweepAxis, DataStopsWithDivisionByZero) {
     try {
       sweep_axis(s, recording_finder);
       ADD_FAILURE() << c.name << ": no fault";
-    } catch (const RunError& e) {
+    } catch (const Fault& e) {
       EXPECT_EQ(e.code(), 200) << c.name;
     }
   }

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "root_finders/testing/reference_root.hpp"
-#include "services/real/run_error.hpp"
+#include "services/real/fault.hpp"
 
 namespace numlab {
 namespace {
@@ -68,7 +68,7 @@ TEST(AreaMachResidual, FaultsOfTheGasConstantStopWithTheirCodes) {
         slope ? area_mach_slope(Real(0.5L), Real(c.k), Real(c.M))
               : area_mach_residual(Real(0.5L), Real(c.k), Real(c.M));
         ADD_FAILURE() << "no fault for k " << static_cast<double>(c.k);
-      } catch (const RunError& e) {
+      } catch (const Fault& e) {
         EXPECT_EQ(e.code(), c.code) << "k " << static_cast<double>(c.k) << (slope ? " slope" : " residual");
       }
     }

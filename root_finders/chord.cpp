@@ -27,7 +27,7 @@ void solve_chord(Real q_target, Real branch, Real k, Real& mach) {
     narrow(s, x, fx);
     Real xn;
     if (fx == fp) {
-      write_message_line(kChordEqualResidualsMessage);
+      write_line(kChordEqualResidualsMessage);
       wait_enter();
       xn = midpoint(s);
     } else {
@@ -42,7 +42,7 @@ void solve_chord(Real q_target, Real branch, Real k, Real& mach) {
     x = xn;
     fx = area_mach_residual(q_target, k, x);
   }
-  write_message_line(kChordNoRootMessage);
+  write_line(kChordNoRootMessage);
 }
 
 }  // namespace numlab

@@ -2,6 +2,7 @@
 
 #include "root_finders/area_mach.hpp"
 #include "root_finders/family.hpp"
+#include "services/console/console.hpp"
 
 namespace numlab {
 
@@ -22,7 +23,7 @@ void solve_false_position(Real q_target, Real branch, Real k, Real& mach) {
     Real xn;
     if (s.fa == s.fb) {
       // Cannot happen while the ends keep opposite signs; kept for the message's sake.
-      write_message_line(kFalsePositionEqualResidualsMessage);
+      write_line(kFalsePositionEqualResidualsMessage);
       xn = midpoint(s);
     } else {
       xn = s.a - ((s.a - s.b) * s.fa) / (s.fa - s.fb);
@@ -46,7 +47,7 @@ void solve_false_position(Real q_target, Real branch, Real k, Real& mach) {
       replaced = -1;
     }
   }
-  write_message_line(kFalsePositionNoRootMessage);
+  write_line(kFalsePositionNoRootMessage);
 }
 
 }  // namespace numlab

@@ -5,11 +5,6 @@
 
 namespace numlab {
 
-void write_message_line(std::string_view text) {
-  write_text(text);
-  write_line();
-}
-
 std::optional<SignBracket> enter_bracket(Real q_target, Real branch, Real k, const BracketEnds& ends,
                                          std::string_view no_root_message) {
   const bool subsonic = branch.is_zero();
@@ -18,7 +13,7 @@ std::optional<SignBracket> enter_bracket(Real q_target, Real branch, Real k, con
   const Real fa = area_mach_residual(q_target, k, a);
   const Real fb = area_mach_residual(q_target, k, b);
   if (fa * fb < Real()) return SignBracket{a, b, fa, fb};
-  write_message_line(no_root_message);
+  write_line(no_root_message);
   return std::nullopt;
 }
 

@@ -27,9 +27,6 @@ struct SignBracket {
 // call that reaches it gives up with the finder's no-root message.
 inline constexpr int kIterationLimit = 1000;
 
-// The one message line of a finder.
-void write_message_line(std::string_view text);
-
 // The entry steps: picks the bracket by the branch, evaluates the residual at a then b,
 // and returns them when fa * fb < 0. Otherwise (an exact 0 product included) writes the
 // message line and returns nothing.

@@ -2,6 +2,7 @@
 
 #include "root_finders/area_mach.hpp"
 #include "root_finders/family.hpp"
+#include "services/console/console.hpp"
 
 namespace numlab {
 
@@ -32,7 +33,7 @@ void solve_newton(Real q_target, Real branch, Real k, Real& mach) {
     }
     fx = area_mach_residual(q_target, k, x);
   }
-  write_message_line(kNewtonNoRootMessage);
+  write_line(kNewtonNoRootMessage);
 }
 
 }  // namespace numlab

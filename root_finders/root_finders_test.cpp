@@ -9,9 +9,10 @@
 #include "root_finders/chord.hpp"
 #include "root_finders/false_position.hpp"
 #include "root_finders/newton.hpp"
-#include "root_finders/testing/reference_root.hpp"
 #include "root_finders/root_finder.hpp"
+#include "root_finders/testing/reference_root.hpp"
 #include "services/console/console.hpp"
+#include "services/console/testing/console_capture.hpp"
 
 namespace numlab {
 namespace {

@@ -2,12 +2,13 @@
 // at the one point 0.41.
 
 #include <cstdint>
+#include <stdexcept>
 
 #include "services/console/console.hpp"
 #include "services/console/program.hpp"
+#include "services/real/equidistant.hpp"
 #include "services/real/real.hpp"
 #include "services/real/real_array.hpp"
-#include "services/real/run_error.hpp"
 #include "spline_study/spline.hpp"
 
 namespace numlab {
@@ -33,16 +34,12 @@ void run_point() {
   const Real p(0.41L);
 
   for (std::uint16_t i = 1; i <= N; ++i) {
-    s.X[i] = ((b - a) * Real::from_int(i - 1)) / Real::from_int(N - 1) + a;
+    s.X[i] = equidistant_node(a, b, i, N);
     s.Y[i] = sqr(s.X[i]) * sin(s.X[i]);
   }
   const auto k = find_interval(N, s.X, p);
   // 0.41 lies strictly between two nodes; anything else is a bug here.
-  if (!k) {
-    write_text("No node interval holds the point");
-    write_line();
-    throw ProgramExit(3);
-  }
+  if (!k) throw std::logic_error("no node interval holds the point 0.41");
   s.k = *k;
   s.M = spline_moments(N, s.X, s.Y);
   s.S = spline_value(s.X, s.Y, s.M, s.k, p);
@@ -59,12 +56,8 @@ void run_point() {
   write_text("Spline");
   write_fixed(s.S);
   write_line();
-  write_text("m[0]");
-  write_real(s.M[1], 17, -1);
-  write_line();
-  write_text("m[n]");
-  write_real(s.M[N], 17, -1);
-  write_line();
+  write_labelled("m[0]", s.M[1]);
+  write_labelled("m[n]", s.M[N]);
   write_text("eps");
   write_fixed(s.eps);
   write_line();
@@ -75,5 +68,5 @@ void run_point() {
 }  // namespace numlab
 
 int main() {
-  return numlab::run_program("spline_point", numlab::run_point);
+  return numlab::run_program(numlab::run_point);
 }

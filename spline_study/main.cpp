@@ -3,13 +3,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
+#include <string_view>
 
 #include "services/console/console.hpp"
-#include "services/graphics/select_display.hpp"
 #include "services/console/program.hpp"
+#include "services/graphics/select_display.hpp"
+#include "services/real/equidistant.hpp"
 #include "services/real/real.hpp"
 #include "services/real/real_array.hpp"
-#include "services/real/run_error.hpp"
 #include "spline_study/panels.hpp"
 #include "spline_study/spline.hpp"
 
@@ -29,7 +31,8 @@ Real test_function(Real x) {
   return sqr(x) * sin(Real(5.0L) * x) + Real(100.0L);
 }
 
-void run_study() {
+// program: the name the chart screens go by.
+void run_study(std::string_view program) {
   SplineStudy s;
   const Real a(1.0L);
   const Real b(7.0L);
@@ -38,7 +41,7 @@ void run_study() {
   const Real half(0.5L);
 
   for (std::uint16_t i = 1; i <= N; ++i) {
-    s.X[i] = ((b - a) * Real::from_int(i - 1)) / Real::from_int(N - 1) + a;
+    s.X[i] = equidistant_node(a, b, i, N);
     s.Y[i] = test_function(s.X[i]);
   }
   s.M = spline_moments(N, s.X, s.Y);
@@ -50,11 +53,7 @@ void run_study() {
     s.Yf = test_function(s.x);
     const auto k = find_interval(N, s.X, s.x);
     // The fixed points all lie strictly between nodes; anything else is a bug here.
-    if (!k) {
-      write_text("No node interval holds the point");
-      write_line();
-      throw ProgramExit(3);
-    }
+    if (!k) throw std::logic_error("no node interval holds a check point of the spline");
     s.S = spline_value(s.X, s.Y, s.M, *k, s.x);
     s.YSpl[j] = s.S;
     s.epsS = abs(Real(1.0L) - s.S / s.Yf) * Real(100.0L);
@@ -77,7 +76,7 @@ void run_study() {
 
   wait_enter();
 
-  const auto device = graphics::make_graphics_device(program_name());
+  const auto device = graphics::make_graphics_device(program);
   plot_first_panel(*device, N, P, 1, 1, 600, 225, s.X.all(), s.Y.all(), s.Xi.all(), s.YSpl.all(), 11, 11, "X",
                    "Y", "Y(X)");
   plot_last_panel(*device, P, 1, 230, 600, 450, s.Xi.all(), s.Eps.all(), 11, 11, "X", "Eps", "Eps(Xi)");
@@ -87,5 +86,5 @@ void run_study() {
 }  // namespace numlab
 
 int main() {
-  return numlab::run_program("spline_study", numlab::run_study);
+  return numlab::run_program([] { numlab::run_study("spline_study"); });
 }

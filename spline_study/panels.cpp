@@ -20,14 +20,13 @@ void plot_first_panel(graphics::GraphicsDevice& device, std::int16_t count1, std
                       std::span<const Real> ys2, std::int16_t x_ticks, std::int16_t y_ticks,
                       std::string_view x_name, std::string_view y_name, std::string_view title) {
   chart::open_screen(device);
-  const chart::ChartBox box = chart::chart_box(left, top, right, bottom);
-  chart::draw_frame_and_texts(device, box, x_name, y_name, title);
+  const chart::ChartBox box =
+      chart::draw_frame_and_texts(device, left, top, right, bottom, x_name, y_name, title);
   // One scale for both sets, from the multi-curve start values.
   chart::ChartRange range = chart::range_from_start_values();
   chart::widen_range(range, xs1, ys1, 1, count1);
   chart::widen_range(range, xs2, ys2, 1, count2);
   chart::draw_grid_and_labels(device, box, range, x_ticks, y_ticks);
-  chart::set_curve_style(device);
   device.SetColor(kPolylineColor);
   chart::draw_polyline(device, box, range, xs1, ys1, count1);
   device.SetColor(kFirstMarkerColor);
@@ -44,12 +43,10 @@ void plot_last_panel(graphics::GraphicsDevice& device, std::int16_t count, std::
                      std::string_view x_name, std::string_view y_name, std::string_view title) {
   // The first panel left its marker colour set.
   device.SetColor(kFrameColor);
-  const chart::ChartBox box = chart::chart_box(left, top, right, bottom);
-  chart::draw_frame_and_texts(device, box, x_name, y_name, title);
-  chart::ChartRange range = chart::range_from_first_point(xs, ys);
-  chart::widen_range(range, xs, ys, 2, count);
+  const chart::ChartBox box =
+      chart::draw_frame_and_texts(device, left, top, right, bottom, x_name, y_name, title);
+  const chart::ChartRange range = chart::range_of_points(xs, ys, count);
   chart::draw_grid_and_labels(device, box, range, x_ticks, y_ticks);
-  chart::set_curve_style(device);
   device.SetColor(kLastMarkerColor);
   chart::draw_markers(device, box, range, xs, ys, count);
   chart::attach_points(device, title, xs, ys, std::max<std::int32_t>(count, 1));

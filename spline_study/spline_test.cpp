@@ -8,18 +8,13 @@
 #include <initializer_list>
 #include <vector>
 
+#include "services/real/testing/real_arrays.hpp"
+
 namespace numlab {
 namespace {
 
 constexpr std::size_t kCap = 40;
 using Array = RealArray<kCap>;
-
-Array array_of(std::initializer_list<long double> values) {
-  Array a;
-  std::size_t i = 1;
-  for (long double v : values) a[i++] = Real(v);
-  return a;
-}
 
 long double ld(Real r) {
   return r.to_long_double();
@@ -111,7 +106,7 @@ TEST(SplineMoments, AgreeWithDenseSolveOnUnevenGrid) {
 TEST(SplineMoments, StraightLineIsReproduced) {
   // Dyadic nodes and slope: every difference and quotient of the sweep is exact, so the
   // moments must come out exactly 0 and the values on the line up to Real rounding.
-  const Array X = array_of({0.0L, 0.25L, 0.75L, 1.0L, 2.0L, 2.5L, 4.0L, 4.125L, 5.0L});
+  const Array X = array_of<kCap>({0.0L, 0.25L, 0.75L, 1.0L, 2.0L, 2.5L, 4.0L, 4.125L, 5.0L});
   const std::uint16_t n = 9;
   Array Y;
   for (std::uint16_t i = 1; i <= n; ++i) Y[i] = Real(3.0L) * X[i] - Real(1.0L);
@@ -177,7 +172,7 @@ TEST(SplineValue, ConvergesToSmoothFunctionAtFourthOrder) {
 
 TEST(FindInterval, StrictSearchWithinTheNodes) {
   // X[4] lies past the three nodes in use: the search must never look at it.
-  const Array X = array_of({1.0L, 2.0L, 4.0L, 100.0L});
+  const Array X = array_of<kCap>({1.0L, 2.0L, 4.0L, 100.0L});
   struct Case {
     long double x;
     std::optional<std::uint16_t> k;

@@ -13,13 +13,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -28,85 +26,18 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/built_displays.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/pty.hpp"
+#include "tests/support/shell.hpp"
+#include "tests/support/tmux.hpp"
 #include "tests/support/xvfb.hpp"
 
 namespace numlab::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-#ifdef NUMLAB_HAVE_TERMINAL_DISPLAY
-constexpr bool kTerminalBuilt = true;
-#else
-constexpr bool kTerminalBuilt = false;
-#endif
-#ifdef NUMLAB_HAVE_WINDOW_DISPLAY
-constexpr bool kWindowBuilt = true;
-#else
-constexpr bool kWindowBuilt = false;
-#endif
-
-// Runs a shell command; its standard output, and its exit status in status.
-std::string shell(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  std::array<char, 4096> buffer;
-  std::size_t got;
-  while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), got);
-  const int s = pclose(pipe);
-  if (status) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-  return out;
-}
-
-bool have_tool(const std::string& name) {
-  int status = 0;
-  shell("command -v " + name + " >/dev/null 2>&1", &status);
-  return status == 0;
-}
-
-std::string quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-// Waits, up to a generous limit, until probe() gives true; false when it never does.
-bool eventually(const std::function<bool()>& probe, std::chrono::seconds limit = 30s) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (probe()) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return probe();
-}
-
-// A tmux server of the test's own, with one 80 x 24 pane.
-class TmuxTerminal {
- public:
-  explicit TmuxTerminal(const std::string& command) {
-    socket_ = "numlab_displays_" + std::to_string(getpid());
-    shell(tmux() + " -f /dev/null new-session -d -x 80 -y 24 " + quoted(command) + " 2>&1");
-  }
-  ~TmuxTerminal() { shell(tmux() + " kill-server >/dev/null 2>&1"); }
-  std::string capture() const { return shell(tmux() + " capture-pane -p -t 0 2>/dev/null"); }
-  void keys(const std::string& keys) const { shell(tmux() + " send-keys -t 0 " + keys); }
-  void resize(int cols, int rows) const {
-    shell(tmux() + " resize-window -t 0 -x " + std::to_string(cols) + " -y " + std::to_string(rows));
-  }
-  bool shows(const std::string& text, std::string* screen = nullptr) const {
-    const std::string now = capture();
-    if (screen) *screen = now;
-    return now.find(text) != std::string::npos;
-  }
-
- private:
-  std::string tmux() const { return "tmux -u -L " + socket_; }
-  std::string socket_;
-};
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -133,20 +64,12 @@ int column_of(const std::string& line, const std::string& text) {
 }
 
 TEST(TerminalDisplay, ShowsTheChartAsTextAndGivesTheConsoleBack) {
-  if (!kTerminalBuilt) GTEST_SKIP() << "built without libchafa: no terminal display";
-  if (!have_tool("tmux")) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
-  const std::string command = "env LC_ALL=C.UTF-8 NUMLAB_GRAPHICS=terminal NUMLAB_TERMINAL_PIXELS=symbols " +
-                              program_path("nozzle_study") + "; echo EXIT=$?; sleep 600";
-  TmuxTerminal term(command);
-  ASSERT_TRUE(eventually([&] { return term.shows("if no,enter - 2"); })) << term.capture();
-  term.keys("2 Enter");
-  std::string before;
-  ASSERT_TRUE(eventually([&] { return term.shows("enter your choice", &before); })) << term.capture();
-  term.keys("1 Enter");
+  if (const char* why = no_terminal_in_tmux()) GTEST_SKIP() << why;
+  TmuxTerminal term(nozzle_study_on_the_terminal("echo EXIT=$?; sleep 600"));
+  std::string before, chart;
+  ASSERT_TRUE(type_to_the_first_chart(term, &before, &chart)) << term.capture();
 
   // The first chart covers the console: its title, axis names and labels are characters.
-  std::string chart;
-  ASSERT_TRUE(eventually([&] { return term.shows("Profile of the Nozzle", &chart); })) << term.capture();
   EXPECT_EQ(chart.find("enter your choice"), std::string::npos) << chart;
   EXPECT_TRUE(has_braille(chart)) << chart;  // the picture, as braille dots
   for (const char* label : {"0.00", "0.25", "0.75", "X", "Y"})
@@ -162,7 +85,7 @@ TEST(TerminalDisplay, ShowsTheChartAsTextAndGivesTheConsoleBack) {
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(term.capture().find("abc"), std::string::npos);
   term.keys("Enter");
-  ASSERT_TRUE(eventually([&] { return term.shows("Mach number by the axis"); })) << term.capture();
+  ASSERT_TRUE(term.wait_for("Mach number by the axis")) << term.capture();
   term.keys("Enter");
   ASSERT_TRUE(eventually([&] { return !term.shows("Mach number by the axis"); })) << term.capture();
   term.keys("Enter");
@@ -176,7 +99,7 @@ TEST(TerminalDisplay, ShowsTheChartAsTextAndGivesTheConsoleBack) {
 
   // After the last chart: the console as it was, then the closing text.
   std::string after;
-  ASSERT_TRUE(eventually([&] { return term.shows("goodbye", &after); })) << term.capture();
+  ASSERT_TRUE(term.wait_for("goodbye", &after)) << term.capture();
   const std::vector<std::string> before_lines = lines_of(before);
   const std::vector<std::string> after_lines = lines_of(after);
   std::size_t asked = 0;
@@ -189,20 +112,13 @@ TEST(TerminalDisplay, ShowsTheChartAsTextAndGivesTheConsoleBack) {
   EXPECT_EQ(after.find("Profile of the Nozzle"), std::string::npos) << after;
   EXPECT_FALSE(has_braille(after)) << after;
   term.keys("Enter");
-  ASSERT_TRUE(eventually([&] { return term.shows("EXIT=0"); })) << term.capture();
+  ASSERT_TRUE(term.wait_for("EXIT=0")) << term.capture();
 }
 
 TEST(TerminalDisplay, RedrawsForTheNewSizeWhenTheTerminalIsResized) {
-  if (!kTerminalBuilt) GTEST_SKIP() << "built without libchafa: no terminal display";
-  if (!have_tool("tmux")) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
-  const std::string command = "env LC_ALL=C.UTF-8 NUMLAB_GRAPHICS=terminal NUMLAB_TERMINAL_PIXELS=symbols " +
-                              program_path("nozzle_study") + "; echo EXIT=$?; sleep 600";
-  TmuxTerminal term(command);
-  ASSERT_TRUE(eventually([&] { return term.shows("if no,enter - 2"); })) << term.capture();
-  term.keys("2 Enter");
-  ASSERT_TRUE(eventually([&] { return term.shows("enter your choice"); })) << term.capture();
-  term.keys("1 Enter");
-  ASSERT_TRUE(eventually([&] { return term.shows("Profile of the Nozzle"); })) << term.capture();
+  if (const char* why = no_terminal_in_tmux()) GTEST_SKIP() << why;
+  TmuxTerminal term(nozzle_study_on_the_terminal("echo EXIT=$?; sleep 600"));
+  ASSERT_TRUE(type_to_the_first_chart(term)) << term.capture();
   term.resize(120, 40);
   // 107 x 40 cells hold the screen at 4:3, from column 6: the title starts at column
   // 6 + 301 / 5.98 of row 1, the X labels stand on row 36.
@@ -214,26 +130,18 @@ TEST(TerminalDisplay, RedrawsForTheNewSizeWhenTheTerminalIsResized) {
   EXPECT_NE(lines[36].find("0.13"), std::string::npos) << lines[36];
   for (int i = 0; i < 4; ++i) term.keys("Enter");
   std::string after;
-  ASSERT_TRUE(eventually([&] { return term.shows("goodbye", &after); })) << term.capture();
+  ASSERT_TRUE(term.wait_for("goodbye", &after)) << term.capture();
   // Nothing of the picture is left on the console text after the resize.
   EXPECT_FALSE(has_braille(after)) << after;
   EXPECT_NE(after.find("if no,enter - 2"), std::string::npos) << after;
 }
 
 TEST(TerminalDisplay, CtrlCDuringTheChartRestoresTheConsoleFirst) {
-  if (!kTerminalBuilt) GTEST_SKIP() << "built without libchafa: no terminal display";
-  if (!have_tool("tmux")) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
+  if (const char* why = no_terminal_in_tmux()) GTEST_SKIP() << why;
   // After the program: whether the terminal echoes again ("echo", not "-echo").
-  const std::string command =
-      "env LC_ALL=C.UTF-8 NUMLAB_GRAPHICS=terminal NUMLAB_TERMINAL_PIXELS=symbols " +
-      program_path("nozzle_study") +
-      "; echo EXIT=$?; stty -a | tr ' ' '\\n' | grep -x -e -echo -e echo; echo DONE; sleep 600";
-  TmuxTerminal term(command);
-  ASSERT_TRUE(eventually([&] { return term.shows("if no,enter - 2"); })) << term.capture();
-  term.keys("2 Enter");
-  ASSERT_TRUE(eventually([&] { return term.shows("enter your choice"); })) << term.capture();
-  term.keys("1 Enter");
-  ASSERT_TRUE(eventually([&] { return term.shows("Profile of the Nozzle"); })) << term.capture();
+  TmuxTerminal term(nozzle_study_on_the_terminal(
+      "echo EXIT=$?; stty -a | tr ' ' '\\n' | grep -x -e -echo -e echo; echo DONE; sleep 600"));
+  ASSERT_TRUE(type_to_the_first_chart(term)) << term.capture();
   // After a resize too (tmux then keeps long picture rows unless the screen is blanked).
   term.resize(120, 40);
   ASSERT_TRUE(eventually([&] {
@@ -242,7 +150,7 @@ TEST(TerminalDisplay, CtrlCDuringTheChartRestoresTheConsoleFirst) {
   }));
   term.keys("C-c");
   std::string after;
-  ASSERT_TRUE(eventually([&] { return term.shows("DONE", &after); })) << term.capture();
+  ASSERT_TRUE(term.wait_for("DONE", &after)) << term.capture();
   const std::vector<std::string> lines = lines_of(after);
   std::size_t at = 0;
   while (at < lines.size() && lines[at] != "enter your choice") ++at;

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/csv.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/process.hpp"
 
 namespace numlab::testing {
@@ -17,63 +17,15 @@ const std::string kQuestion =
     "what is the method you want to use? if you want method bisection - pull1, if - method "
     "Newton,s-pull2\r\n";
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-struct Row {
-  std::string title;
-  int series = 0;
-  int i = 0;
-  double x = 0, y = 0;
-};
-
-// The chart data: "title,series,i,x,y" rows (titles here hold no comma or quote).
-std::vector<Row> read_rows(const std::filesystem::path& path) {
-  std::vector<Row> rows;
-  std::istringstream in(read_file(path));
-  std::string line;
-  std::getline(in, line);  // header
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    Row r;
-    std::istringstream fields(line);
-    std::string field;
-    std::getline(fields, r.title, ',');
-    std::getline(fields, field, ',');
-    r.series = std::stoi(field);
-    std::getline(fields, field, ',');
-    r.i = std::stoi(field);
-    std::getline(fields, field, ',');
-    r.x = std::stod(field);
-    std::getline(fields, field, ',');
-    r.y = std::stod(field);
-    rows.push_back(r);
-  }
-  return rows;
-}
-
 class NozzleBisect : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("nozzle_bisect_e2e_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { ASSERT_FALSE(dir_.path.empty()); }
   ProcessResult run(std::string input) const {
-    ProcessOptions options;
-    options.input = std::move(input);
-    options.env = {{"NUMLAB_GRAPHICS", "image"}, {"NUMLAB_CHARTS", dir_.string()}};
-    return run_process(program_path("nozzle_bisect"), options);
+    return run_process(
+        program_path("nozzle_bisect"),
+        with_input(std::move(input), {{"NUMLAB_GRAPHICS", "image"}, {"NUMLAB_CHARTS", dir_.path.string()}}));
   }
-  std::filesystem::path dir_;
+  TempDir dir_;
 };
 
 TEST_F(NozzleBisect, WritesItsLineShowsEightChartsAndExits) {
@@ -85,20 +37,20 @@ TEST_F(NozzleBisect, WritesItsLineShowsEightChartsAndExits) {
 
   const char* titles[] = {"Профиль сопла", "Распределение числа маха вдоль оси сопла",
                           "Газодинамические функции", "Газодинамические функции"};
-  std::vector<std::vector<Row>> charts;
+  std::vector<std::vector<CsvRow>> charts;
   for (int n = 1; n <= 8; ++n) {
-    const auto base = dir_ / ("nozzle_bisect-" + std::to_string(n));
+    const auto base = dir_.path / ("nozzle_bisect-" + std::to_string(n));
     ASSERT_TRUE(std::filesystem::exists(base.string() + ".png")) << n;
-    charts.push_back(read_rows(base.string() + ".csv"));
+    charts.push_back(read_chart_csv(base.string() + ".csv"));
     ASSERT_FALSE(charts.back().empty()) << n;
     EXPECT_EQ(charts.back().front().title, titles[(n - 1) % 4]) << n;
   }
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "nozzle_bisect-9.png"));
+  EXPECT_FALSE(std::filesystem::exists(dir_.path / "nozzle_bisect-9.png"));
 
   // The Mach charts (2 and 6): 200 points, subsonic up to point 80, supersonic after;
   // bisection's ends as known, and the second method within 0.001 of bisection.
-  const std::vector<Row>& first = charts[1];
-  const std::vector<Row>& second = charts[5];
+  const std::vector<CsvRow>& first = charts[1];
+  const std::vector<CsvRow>& second = charts[5];
   ASSERT_EQ(first.size(), 200u);
   ASSERT_EQ(second.size(), 200u);
   EXPECT_NEAR(first[0].y, 0.09326171875, 1e-11);

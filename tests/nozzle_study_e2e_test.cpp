@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/csv.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/process.hpp"
 
@@ -145,38 +146,6 @@ const DialogueCase kDialogueCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, NozzleStudyDialogue, ::testing::ValuesIn(kDialogueCases),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
-struct CsvRow {
-  std::string title;
-  int series = 0, index = 0;
-  double x = 0, y = 0;
-};
-
-std::vector<CsvRow> read_csv(const std::filesystem::path& path) {
-  std::istringstream in(read_file(path));
-  std::string line;
-  std::vector<CsvRow> rows;
-  std::getline(in, line);
-  EXPECT_EQ(line, "title,series,i,x,y");
-  while (std::getline(in, line)) {
-    // A title with a comma stands in quotes; the other fields are plain numbers.
-    std::vector<std::string> f;
-    std::size_t rest = 0;
-    if (!line.empty() && line[0] == '"') {
-      const std::size_t close = line.find('"', 1);
-      f.push_back(line.substr(1, close - 1));
-      rest = close + 2;
-    }
-    std::stringstream fields(line.substr(rest));
-    for (std::string field; std::getline(fields, field, ',');) f.push_back(field);
-    if (f.size() != 5) {
-      ADD_FAILURE() << "bad row: " << line;
-      continue;
-    }
-    rows.push_back({f[0], std::stoi(f[1]), std::stoi(f[2]), std::stod(f[3]), std::stod(f[4])});
-  }
-  return rows;
-}
-
 TEST(NozzleStudyCharts, BisectionRunsEndToEndHeadlessAndSavesFourCharts) {
   TempDir dir;
   ASSERT_FALSE(dir.path.empty());
@@ -203,7 +172,7 @@ TEST(NozzleStudyCharts, BisectionRunsEndToEndHeadlessAndSavesFourCharts) {
     EXPECT_EQ(image.at(50, 100), (graphics::Rgb{0, 0, 0})) << n;
     EXPECT_EQ(image.at(620, 470), (graphics::Rgb{0, 0, 0})) << n;
 
-    const auto rows = read_csv(base.string() + ".csv");
+    const auto rows = read_chart_csv(base.string() + ".csv");
     const std::size_t curves = n <= 2 ? 1 : 4;
     ASSERT_EQ(rows.size(), curves * 20) << n;
     for (const CsvRow& row : rows) EXPECT_EQ(row.title, titles[n - 1]);
@@ -211,7 +180,7 @@ TEST(NozzleStudyCharts, BisectionRunsEndToEndHeadlessAndSavesFourCharts) {
   }
   // The Mach numbers of the fixed data by bisection: subsonic before the throat,
   // supersonic after it, and the two end values the bisection is known to give.
-  const auto mach = read_csv(dir.path / "nozzle_study-2.csv");
+  const auto mach = read_chart_csv(dir.path / "nozzle_study-2.csv");
   EXPECT_DOUBLE_EQ(mach[0].y, 0.09326171875);
   EXPECT_NEAR(mach[19].y, 9.139598846435547, 1e-10);
   for (int i = 0; i < 20; ++i) EXPECT_EQ(mach[i].y < 1.0, i < 8) << "point " << i + 1;
@@ -266,7 +235,7 @@ TEST(NozzleStudyCharts, EveryMethodAgreesWithBisection) {
     EXPECT_EQ(r.exit_code, 0) << choice;
     EXPECT_EQ(r.out, kQuestion + kMenu + kClosing) << "choice " << choice;
     std::vector<double> mach;
-    for (const CsvRow& row : read_csv(dir.path / "nozzle_study-2.csv")) mach.push_back(row.y);
+    for (const CsvRow& row : read_chart_csv(dir.path / "nozzle_study-2.csv")) mach.push_back(row.y);
     return mach;
   };
   const std::vector<double> bisection = mach_numbers("1");

@@ -20,8 +20,10 @@
 #include <string>
 #include <tuple>
 
+#include "tests/support/built_displays.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/pty.hpp"
+#include "tests/support/shell.hpp"
 #include "tests/support/xvfb.hpp"
 
 namespace numlab::testing {
@@ -33,11 +35,6 @@ const std::string kAlternateOn = "\x1b[?1049h";
 const std::string kAlternateOff = "\x1b[?1049l";
 const std::string kCursorOff = "\x1b[?25l";
 const std::string kCursorOn = "\x1b[?25h";
-
-bool have_program(const std::string& name) {
-  const std::string command = "command -v " + name + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
 
 enum class Stage { kRead, kTerminalChart, kWindowChart };
 
@@ -78,18 +75,14 @@ TEST_P(SignalsOnATerminal, RestoreTheTerminalAndEndWithTheDocumentedCode) {
   switch (stage) {
     case Stage::kRead: options.env = {{"NUMLAB_GRAPHICS", "none"}}; break;
     case Stage::kTerminalChart:
-#ifndef NUMLAB_HAVE_TERMINAL_DISPLAY
-      GTEST_SKIP() << "this build has no terminal display";
-#endif
+      if (!kTerminalBuilt) GTEST_SKIP() << "this build has no terminal display";
       options.env = {
           {"NUMLAB_GRAPHICS", "terminal"}, {"NUMLAB_TERMINAL_PIXELS", "symbols"}, {"TERM", "xterm-256color"}};
       break;
     case Stage::kWindowChart:
-#ifndef NUMLAB_HAVE_WINDOW_DISPLAY
-      GTEST_SKIP() << "this build has no window display";
-#endif
-      if (!have_program("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
-      ASSERT_TRUE(have_program("xdotool")) << "xdotool finds the window (Debian package xdotool)";
+      if (!kWindowBuilt) GTEST_SKIP() << "this build has no window display";
+      if (!have_tool("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+      ASSERT_TRUE(have_tool("xdotool")) << "xdotool finds the window (Debian package xdotool)";
       screen = std::make_unique<VirtualScreen>("1024x768x24", 300, 600);
       ASSERT_FALSE(screen->display.empty()) << "Xvfb did not start";
       options.env = {{"NUMLAB_GRAPHICS", "window"}, {"DISPLAY", screen->display}};

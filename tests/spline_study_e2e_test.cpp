@@ -2,22 +2,19 @@
 // its layout byte for byte, and the saved two-panel screen.
 
 #include <gtest/gtest.h>
-#include <png.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <numbers>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "services/graphics/raster.hpp"
+#include "tests/support/csv.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/process.hpp"
 
@@ -240,24 +237,11 @@ TEST(SplineStudyProgram, SavesOneTwoPanelScreenWithAllThreePointSets) {
   EXPECT_GT(seen[12], 100);
   EXPECT_GT(seen[14], 100);
 
-  std::ifstream csv(dir.path / "spline_study-1.csv");
-  std::string line;
-  ASSERT_TRUE(std::getline(csv, line));
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  EXPECT_EQ(line, "title,series,i,x,y");
   std::map<std::string, int> rows;  // "title/series" -> count
-  std::map<int, std::vector<std::pair<long double, long double>>> series;
-  while (std::getline(csv, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::stringstream fields(line);
-    std::string title, set, index, x, y;
-    std::getline(fields, title, ',');
-    std::getline(fields, set, ',');
-    std::getline(fields, index, ',');
-    std::getline(fields, x, ',');
-    std::getline(fields, y, ',');
-    ++rows[title + "/" + set];
-    series[std::stoi(set)].emplace_back(std::stold(x), std::stold(y));
+  std::map<int, std::vector<std::pair<double, double>>> series;
+  for (const CsvRow& row : read_chart_csv(dir.path / "spline_study-1.csv")) {
+    ++rows[row.title + "/" + std::to_string(row.series)];
+    series[row.series].emplace_back(row.x, row.y);
   }
   EXPECT_EQ(rows, (std::map<std::string, int>{{"Y(X)/1", 20}, {"Y(X)/2", 100}, {"Eps(Xi)/3", 100}}));
   ASSERT_EQ(series[1].size(), 20u);

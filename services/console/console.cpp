@@ -5,9 +5,8 @@
 #include <algorithm>
 
 #include "services/console/console_binding.hpp"
+#include "services/real/fault.hpp"
 #include "services/text/number_text.hpp"
-#include "services/console/program.hpp"
-#include "services/real/run_error.hpp"
 
 namespace numlab {
 namespace {
@@ -105,10 +104,12 @@ Console& current_console() {
   return installed != nullptr ? *installed : process_console();
 }
 
-Console* install_console(Console* console) {
-  Console* previous = installed;
-  installed = console;
-  return previous;
+InstalledConsole::InstalledConsole(Console& console) : previous_(installed) {
+  installed = &console;
+}
+
+InstalledConsole::~InstalledConsole() {
+  installed = previous_;
 }
 
 void write_text(std::string_view text) {
@@ -125,6 +126,17 @@ void write_real(Real x, int width, int decimals) {
 
 void write_line() {
   current_console().write_line();
+}
+
+void write_line(std::string_view text) {
+  write_text(text);
+  write_line();
+}
+
+void write_labelled(std::string_view label, Real value) {
+  write_text(label);
+  write_real(value, 17, -1);
+  write_line();
 }
 
 std::int16_t read_int() {
@@ -149,47 +161,6 @@ void wait_enter(const WaitOptions& options) {
 
 void run_error(std::uint16_t code) {
   raise_fault(code, kRunErrorSite);
-}
-
-struct ConsoleCapture::State {
-  std::string output;
-  Console console;
-  Console* previous = nullptr;
-
-  State(std::unique_ptr<LineSource> source, bool utf8)
-      : console(std::move(source), std::make_unique<ConsoleOutput>(&output, utf8)) {
-    previous = install_console(&console);
-  }
-  ~State() { install_console(previous); }
-};
-
-ConsoleCapture::ConsoleCapture(std::string_view input, bool utf8)
-    : state_(std::make_unique<State>(make_text_source(input, utf8), utf8)) {}
-
-ConsoleCapture::ConsoleCapture(InputFd input, bool utf8)
-    : state_(std::make_unique<State>(make_stream_source(input.fd, utf8), utf8)) {}
-
-ConsoleCapture::~ConsoleCapture() = default;
-
-int ConsoleCapture::run(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const RunError& error) {
-    state_->console.write(fault_report_line(error));
-    state_->console.write_line();
-    return error.code();
-  } catch (const ProgramExit& exit) {
-    return exit.code();
-  }
-  return 0;
-}
-
-const std::string& ConsoleCapture::output() const {
-  return state_->output;
-}
-
-void ConsoleCapture::clear_output() {
-  state_->output.clear();
 }
 
 }  // namespace numlab

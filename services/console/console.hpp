@@ -4,8 +4,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <string>
 #include <string_view>
 
 #include "services/real/real.hpp"
@@ -17,6 +15,10 @@ void write_text(std::string_view text);
 void write_int(std::int32_t n, int width);
 void write_real(Real x, int width, int decimals);
 void write_line();
+// The text, then the line end.
+void write_line(std::string_view text);
+// The label, the plain form of the value (width 17, scientific), then the line end.
+void write_labelled(std::string_view label, Real value);
 
 // read_int delivers the low 16 bits of the 32-bit value read; callers that keep an
 // unsigned count convert it with static_cast<std::uint16_t>.
@@ -34,39 +36,7 @@ struct WaitOptions {
 void wait_enter();
 void wait_enter(const WaitOptions& options);
 
-// Writes the report line and ends the program with the code (through RunError).
+// Ends the program with the report line and the code (through Fault).
 [[noreturn]] void run_error(std::uint16_t code);
-
-// Points the console operations at scripted input and an in-memory output for the life
-// of the object (tests; captures nest, the innermost wins). The input is what the user
-// types: lines ended by LF or CR LF; its end is the end of input. The output keeps the
-// console's bytes: code page 866, or UTF-8 when utf8 is set. The lines of a scripted
-// text are always at hand, so no wait calls its tick; give an InputFd to see ticks.
-class ConsoleCapture {
- public:
-  // Input from a file descriptor the test controls, such as a pipe it leaves empty
-  // while a tick ends the wait.
-  struct InputFd {
-    int fd;
-  };
-
-  explicit ConsoleCapture(std::string_view input = {}, bool utf8 = false);
-  explicit ConsoleCapture(InputFd input, bool utf8 = false);
-  ConsoleCapture(const ConsoleCapture&) = delete;
-  ConsoleCapture& operator=(const ConsoleCapture&) = delete;
-  ~ConsoleCapture();
-
-  // Runs body as run_program does, on this capture: a RunError writes the report line;
-  // returns the exit code (0, the fault's code, or ProgramExit's).
-  int run(const std::function<void()>& body);
-
-  // Everything written so far, line ends included.
-  const std::string& output() const;
-  void clear_output();
-
- private:
-  struct State;
-  std::unique_ptr<State> state_;
-};
 
 }  // namespace numlab

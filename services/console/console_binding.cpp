@@ -10,9 +10,10 @@
 #include <clocale>
 #include <cstring>
 
-#include "services/text/cp866.hpp"
 #include "services/console/line_editor.hpp"
-#include "services/real/run_error.hpp"
+#include "services/console/write_all.hpp"
+#include "services/real/fault.hpp"
+#include "services/text/cp866.hpp"
 
 namespace numlab {
 namespace {
@@ -21,17 +22,6 @@ constexpr int kTickMilliseconds = 20;
 // Terminals send the bytes of one key together; a lone Esc is one with nothing after it
 // for this long.
 constexpr std::chrono::milliseconds kKeySequenceTimeout{50};
-
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return;  // a closed output loses the text, the program goes on
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-}
 
 // Waits until fd has bytes (or has ended), calling the tick at least every 20 ms meanwhile.
 // timeout_ms < 0 waits without limit.
@@ -111,8 +101,7 @@ class StreamSource final : public LineSource {
 
 class TerminalSource final : public LineSource {
  public:
-  TerminalSource(int fd, bool utf8, ConsoleOutput& screen, std::function<void()> interrupt)
-      : fd_(fd), utf8_(utf8), screen_(screen), interrupt_(std::move(interrupt)) {}
+  TerminalSource(int fd, bool utf8, ConsoleOutput& screen) : fd_(fd), utf8_(utf8), screen_(screen) {}
 
   std::optional<std::string> take_line(const WaitOptions& options) override {
     if (ended_) return std::nullopt;
@@ -126,10 +115,8 @@ class TerminalSource final : public LineSource {
         const LineEditor::Event event = editor_.feed(byte, shown);
         show(shown);
         if (event == LineEditor::Event::kLine) return editor_.finished_line();
-        if (event == LineEditor::Event::kInterrupt) {
-          interrupt_();
-          throw ProgramExit(255);
-        }
+        // Ends the program as SIGINT would; the entry wrapper writes the "^C".
+        if (event == LineEditor::Event::kInterrupt) throw Fault::interrupted();
       }
       const int timeout = editor_.escape_pending() ? static_cast<int>(kKeySequenceTimeout.count()) : -1;
       const Ready ready = wait_readable(fd_, options, timeout);
@@ -165,7 +152,6 @@ class TerminalSource final : public LineSource {
   int fd_;
   bool utf8_;
   ConsoleOutput& screen_;
-  std::function<void()> interrupt_;
   LineEditor editor_;
   Utf8ToCp866Decoder decoder_;
   std::string typed_;  // code page 866 bytes not yet given to the editor
@@ -183,7 +169,7 @@ void ConsoleOutput::write(std::string_view text) {
   }
 }
 
-void ConsoleOutput::flush() {
+void ConsoleOutput::flush() noexcept {
   if (capture_ != nullptr || held_.empty()) return;
   write_all(fd_, held_);
   held_.clear();
@@ -220,9 +206,8 @@ std::unique_ptr<LineSource> make_stream_source(int fd, bool utf8) {
   return std::make_unique<StreamSource>(fd, utf8);
 }
 
-std::unique_ptr<LineSource> make_terminal_source(int fd, bool utf8, ConsoleOutput& screen,
-                                                 std::function<void()> interrupt) {
-  return std::make_unique<TerminalSource>(fd, utf8, screen, std::move(interrupt));
+std::unique_ptr<LineSource> make_terminal_source(int fd, bool utf8, ConsoleOutput& screen) {
+  return std::make_unique<TerminalSource>(fd, utf8, screen);
 }
 
 bool locale_is_utf8() {

@@ -3,14 +3,13 @@
 // tests; UTF-8 or code page 866 bytes) and where typed lines come from (a terminal through
 // the line editor, a pipe or file, or a scripted text).
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "services/console/console.hpp"
-#include "services/real/run_error.hpp"
+#include "services/real/fault.hpp"
 
 namespace numlab {
 
@@ -23,7 +22,7 @@ class ConsoleOutput {
 
   // Text in code page 866.
   void write(std::string_view text);
-  void flush();
+  void flush() noexcept;
   bool utf8() const { return utf8_; }
 
  private:
@@ -47,9 +46,8 @@ std::unique_ptr<LineSource> make_text_source(std::string_view text, bool utf8);
 // Lines as they come from a pipe or file; no echo.
 std::unique_ptr<LineSource> make_stream_source(int fd, bool utf8);
 // Lines typed on a terminal in the console's mode, edited and echoed through `screen`.
-// Ctrl-C calls `interrupt`, which must not return.
-std::unique_ptr<LineSource> make_terminal_source(int fd, bool utf8, ConsoleOutput& screen,
-                                                 std::function<void()> interrupt);
+// A Ctrl-C byte raises Fault::interrupted().
+std::unique_ptr<LineSource> make_terminal_source(int fd, bool utf8, ConsoleOutput& screen);
 
 // Splits bytes into typed lines: LF or CR LF ends one, a longer line keeps its first 126
 // characters, UTF-8 is decoded to code page 866 when asked.
@@ -75,7 +73,7 @@ class Console {
 
   void write(std::string_view text) { output_->write(text); }
   void write_line();
-  void flush() { output_->flush(); }
+  void flush() noexcept { output_->flush(); }
   ConsoleOutput& output() { return *output_; }
   void set_source(std::unique_ptr<LineSource> source) { source_ = std::move(source); }
 
@@ -99,9 +97,17 @@ class Console {
 // The console of this process: the one installed last, or one over standard input and
 // output made on first use.
 Console& current_console();
-// Makes `console` current until the returned previous one is put back (nullptr: the
-// process console).
-Console* install_console(Console* console);
+// Makes a console current for the life of the object, then puts back the one before.
+class InstalledConsole {
+ public:
+  explicit InstalledConsole(Console& console);
+  InstalledConsole(const InstalledConsole&) = delete;
+  InstalledConsole& operator=(const InstalledConsole&) = delete;
+  ~InstalledConsole();
+
+ private:
+  Console* previous_;
+};
 
 // Whether the locale's character set is UTF-8 (sets LC_CTYPE from the environment).
 bool locale_is_utf8();

@@ -54,6 +54,14 @@ TEST(ConsoleProgram, ReportLines) {
   }
 }
 
+TEST(ConsoleProgram, AnExceptionThatEscapesTheBodyIsAnInternalError) {
+  const ProcessResult result = probe({"bug"}, "");
+  ASSERT_FALSE(result.timed_out);
+  EXPECT_EQ(result.out, "before\r\n");
+  EXPECT_EQ(result.err, "numlab: internal error: probe index beyond its array\n");
+  EXPECT_EQ(result.exit_code, 70);
+}
+
 TEST(ConsoleProgram, TextIsUtf8OnlyWhenTheLocaleSaysSo) {
   EXPECT_EQ(probe({"text"}, "", "C.UTF-8").out, "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\r\n");
   EXPECT_EQ(probe({"text"}, "", "C").out, "\x8F\xE0\xA8\xA2\xA5\xE2\r\n");

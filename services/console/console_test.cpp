@@ -7,22 +7,27 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
+#include <stdexcept>
 #include <string>
 
-#include "services/real/run_error.hpp"
+#include "services/console/program.hpp"
+#include "services/console/testing/console_capture.hpp"
+#include "services/real/fault.hpp"
+#include "services/real/real_array.hpp"
 
 namespace numlab {
 namespace {
 
 // Runs `statement` and returns the code and site of the fault it raises (code 0: none).
 template <typename F>
-RunError fault_of(F statement) {
+Fault fault_of(F statement) {
   try {
     statement();
-  } catch (const RunError& error) {
+  } catch (const Fault& error) {
     return error;
   }
-  return RunError(0, {});
+  return Fault(0, {});
 }
 
 TEST(ConsoleReading, NumbersOfOneStatementOnOneLineOrSeveral) {
@@ -77,7 +82,7 @@ TEST(ConsoleReading, MalformedTokenIsReportedAtTheEndOfItsStatement) {
     ConsoleCapture console(typed);
     EXPECT_EQ(read_real(), Real()) << typed;
     EXPECT_EQ(read_int(), 0) << typed;  // takes nothing: 7 stays pending
-    const RunError error = fault_of([] { end_read(); });
+    const Fault error = fault_of([] { end_read(); });
     EXPECT_EQ(error.code(), 106) << typed;
     EXPECT_EQ(error.site().unit, fault_site::kReadReal.unit);
     EXPECT_EQ(error.site().operation, fault_site::kReadReal.operation);
@@ -86,7 +91,7 @@ TEST(ConsoleReading, MalformedTokenIsReportedAtTheEndOfItsStatement) {
   }
   ConsoleCapture console("12a\n");
   read_int();
-  const RunError error = fault_of([] { end_read(); });
+  const Fault error = fault_of([] { end_read(); });
   EXPECT_EQ(error.code(), 106);
   EXPECT_EQ(error.site().operation, fault_site::kReadInt.operation);
 }
@@ -189,7 +194,7 @@ TEST(ConsoleReading, Utf8InputIsTakenAsCodePage866) {
 }
 
 TEST(ConsoleFault, RunErrorRaisesTheCodeItIsGiven) {
-  const RunError error = fault_of([] { run_error(205); });
+  const Fault error = fault_of([] { run_error(205); });
   EXPECT_EQ(error.code(), 205);
   EXPECT_EQ(error.site().unit, 0x0003);
   EXPECT_EQ(error.site().operation, 0x0003);
@@ -208,8 +213,47 @@ TEST(ConsoleCaptures, RunWritesTheReportAndGivesTheCode) {
   });
   EXPECT_EQ(code, 106);
   EXPECT_EQ(console.output(), "N=1\r\nRuntime error 106 at 0003:0002.\r\n");
-  EXPECT_EQ(console.run([] { throw ProgramExit(1); }), 1);
-  EXPECT_EQ(console.run([] {}), 0);
+  EXPECT_EQ(console.errors(), "");
+}
+
+// Every way out of a body, as the entry wrapper ends it: what reaches the console, what
+// reaches standard error, and the exit code.
+TEST(ConsoleCaptures, RunEndsEveryWayOutOfTheBody) {
+  struct Case {
+    const char* name;
+    std::function<void()> body;
+    int code;
+    std::string output;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"returns", [] { write_line("done"); }, 0, "done\r\n", ""},
+      {"screen", [] { throw Fault::screen_unavailable(); }, 1, "", ""},
+      {"ctrl-c", [] { throw Fault::interrupted(); }, 255, "^C\r\n", ""},
+      {"report", [] { raise_fault(fault_code::kOverflow, fault_site::kExp); }, 205,
+       "Runtime error 205 at 0002:0001.\r\n", ""},
+      {"bug",
+       [] {
+         write_text("half a line");
+         throw std::out_of_range("chart point index beyond the array");
+       },
+       70, "half a line", "numlab: internal error: chart point index beyond the array\n"},
+      {"not std", [] { throw 42; }, 70, "", "numlab: internal error: an exception of unknown type\n"},
+  };
+  for (const Case& c : cases) {
+    ConsoleCapture console;
+    EXPECT_EQ(console.run(c.body), c.code) << c.name;
+    EXPECT_EQ(console.output(), c.output) << c.name;
+    EXPECT_EQ(console.errors(), c.errors) << c.name;
+  }
+}
+
+TEST(ConsoleCaptures, AnIndexBeyondARealArrayIsAnInternalError) {
+  ConsoleCapture console;
+  RealArray<2> values;
+  EXPECT_EQ(console.run([&values] { values[3] = Real(1.0L); }), kInternalErrorExit);
+  EXPECT_TRUE(console.errors().starts_with("numlab: internal error: ")) << console.errors();
+  EXPECT_EQ(console.errors().back(), '\n');
 }
 
 TEST(ConsoleCaptures, NestAndRestoreTheOuterOne) {

@@ -6,6 +6,7 @@
 #include <termios.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/pty.hpp"
@@ -28,6 +29,18 @@ class ProbeOnTerminal : public numlab::testing::PtyProgram {
     return options;
   }
 };
+
+// Whether the cursor was shown and the normal screen back on the screen before `text`.
+::testing::AssertionResult restored_before(const std::string& screen, std::string_view text) {
+  const std::size_t at = screen.find(text);
+  if (at == std::string::npos) return ::testing::AssertionFailure() << "no \"" << text << "\"";
+  for (std::string_view restore : {"\x1b[?25h", "\x1b[?1049l"}) {
+    if (screen.find(restore) >= at) {
+      return ::testing::AssertionFailure() << "\"" << text << "\" before the restore " << restore.substr(1);
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
 
 TEST(ConsoleOnTerminal, LineEditorEchoesEditsAndCtrlCEndsWith255) {
   ProbeOnTerminal program({"reals"});
@@ -79,15 +92,7 @@ TEST(ConsoleOnTerminal, CtrlCLeavesTheAlternateScreenFirst) {
   ASSERT_TRUE(program.expect("? "));
   ASSERT_TRUE(program.type("\x03"));
   EXPECT_EQ(program.wait_exit(), 255);
-  const std::string& screen = program.screen();
-  const std::size_t cursor = screen.find("\x1b[?25h");
-  const std::size_t normal = screen.find("\x1b[?1049l");
-  const std::size_t interrupt = screen.find("^C");
-  ASSERT_NE(cursor, std::string::npos);
-  ASSERT_NE(normal, std::string::npos);
-  ASSERT_NE(interrupt, std::string::npos);
-  EXPECT_LT(normal, interrupt);
-  EXPECT_LT(cursor, interrupt);
+  EXPECT_TRUE(restored_before(program.screen(), "^C"));
   EXPECT_TRUE(same_modes(program.modes(), program.modes_before()));
 }
 
@@ -108,6 +113,16 @@ TEST(ConsoleOnTerminal, FaultReportAfterTheTerminalIsRestored) {
   ASSERT_TRUE(program.started());
   EXPECT_TRUE(program.expect("Runtime error 205 at 0003:0003.\r"));
   EXPECT_EQ(program.wait_exit(), 205);
+  EXPECT_TRUE(same_modes(program.modes(), program.modes_before()));
+}
+
+TEST(ConsoleOnTerminal, InternalErrorAfterTheTerminalIsRestored) {
+  ProbeOnTerminal program({"bug", "screen"});
+  ASSERT_TRUE(program.started());
+  EXPECT_TRUE(program.expect("numlab: internal error: probe index beyond its array"));
+  EXPECT_EQ(program.wait_exit(), 70);
+  EXPECT_TRUE(restored_before(program.screen(), "numlab: internal error"));
+  EXPECT_LT(program.screen().find("before"), program.screen().find("\x1b[?1049h"));
   EXPECT_TRUE(same_modes(program.modes(), program.modes_before()));
 }
 

@@ -4,82 +4,101 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <exception>
+#include <memory>
 #include <string>
 
 #include "services/console/console_binding.hpp"
-#include "services/real/run_error.hpp"
 #include "services/console/terminal.hpp"
+#include "services/console/write_all.hpp"
 
 namespace numlab {
 namespace {
 
-std::string& name_storage() {
-  static std::string name;
-  return name;
+// Flushes the console, then gives the terminal back its modes, its normal screen and its
+// cursor: text written so far goes out on the screen it belongs to before the terminal
+// changes under it.
+class ConsoleRestore {
+ public:
+  explicit ConsoleRestore(Console& console) noexcept : console_(console) {}
+  ConsoleRestore(const ConsoleRestore&) = delete;
+  ConsoleRestore& operator=(const ConsoleRestore&) = delete;
+  ~ConsoleRestore() {
+    console_.flush();
+    terminal::restore_terminal();
+  }
+
+ private:
+  Console& console_;
+};
+
+int end_by_fault(Console& console, const Fault& fault) {
+  switch (fault.kind()) {
+    case FaultKind::report:
+      console.write(fault_report_line(fault));
+      console.write_line();
+      break;
+    case FaultKind::interrupted:
+      console.write("^C");
+      console.write_line();
+      break;
+    case FaultKind::screen_unavailable: break;
+  }
+  return fault.code();
 }
 
-// Ctrl-C read as a byte by the line editor: the same ending as the SIGINT handler's.
-void interrupt_from_keyboard(Console& console) {
-  console.flush();
-  terminal::restore_terminal();
-  console.write("^C");
-  console.write_line();
-  throw ProgramExit(255);
+// Formed in place: the exception may be std::bad_alloc.
+using InternalErrorLine = char[512];
+void form_internal_error_line(InternalErrorLine& line, const char* what) {
+  std::snprintf(line, sizeof line, "numlab: internal error: %s", what);
+}
+
+void write_error_line(std::string_view line) {
+  write_all(STDERR_FILENO, line);
+  write_all(STDERR_FILENO, "\n");
 }
 
 }  // namespace
 
-std::string_view program_name() {
-  return name_storage();
-}
-
-std::string fault_report_line(const RunError& error) {
+std::string fault_report_line(const Fault& fault) {
   char text[64];
-  std::snprintf(text, sizeof text, "Runtime error %03u at %04X:%04X.", static_cast<unsigned>(error.code()),
-                static_cast<unsigned>(error.site().unit), static_cast<unsigned>(error.site().operation));
+  std::snprintf(text, sizeof text, "Runtime error %03u at %04X:%04X.", static_cast<unsigned>(fault.code()),
+                static_cast<unsigned>(fault.site().unit), static_cast<unsigned>(fault.site().operation));
   return text;
 }
 
-int run_program(std::string_view name, const std::function<void()>& body) {
-  name_storage() = std::string(name);
+int run_on_console(Console& console, const std::function<void()>& body,
+                   const std::function<void(std::string_view)>& write_error) {
+  // The guard lives inside the try: it has done its work before any handler writes.
+  InternalErrorLine line = "";
+  try {
+    const ConsoleRestore restore(console);
+    body();
+    return 0;
+  } catch (const Fault& fault) {
+    return end_by_fault(console, fault);
+  } catch (const std::exception& error) {
+    form_internal_error_line(line, error.what());
+  } catch (...) {
+    form_internal_error_line(line, "an exception of unknown type");
+  }
+  write_error(line);
+  return kInternalErrorExit;
+}
+
+int run_program(const std::function<void()>& body) {
   ::signal(SIGPIPE, SIG_IGN);  // a closed output loses text, it does not end the program
   terminal::install_signal_handlers();
 
   const bool utf8 = locale_is_utf8();
   Console console(nullptr, std::make_unique<ConsoleOutput>(STDOUT_FILENO, utf8));
-  if (terminal::enter_console_mode(STDIN_FILENO)) {
-    console.set_source(make_terminal_source(STDIN_FILENO, utf8, console.output(),
-                                            [&console] { interrupt_from_keyboard(console); }));
-  } else {
-    console.set_source(make_stream_source(STDIN_FILENO, utf8));
-  }
-  Console* previous = install_console(&console);
-
-  // Every way out: the text written so far goes out on the screen it belongs to, then
-  // the terminal gets its modes and its normal screen back, then any report follows.
-  int code = 0;
-  try {
-    body();
-    console.flush();
-    terminal::restore_terminal();
-  } catch (const RunError& error) {
-    console.flush();
-    terminal::restore_terminal();
-    console.write(fault_report_line(error));
-    console.write_line();
-    code = error.code();
-  } catch (const ProgramExit& exit) {
-    console.flush();
-    terminal::restore_terminal();
-    code = exit.code();
-  } catch (...) {
-    console.flush();
-    terminal::restore_terminal();
-    install_console(previous);
-    throw;
-  }
-  install_console(previous);
-  return code;
+  // Made before the terminal changes mode: nothing between that and the wrapper's guard
+  // can fail.
+  std::unique_ptr<LineSource> source = make_terminal_source(STDIN_FILENO, utf8, console.output());
+  if (!terminal::enter_console_mode(STDIN_FILENO)) source = make_stream_source(STDIN_FILENO, utf8);
+  console.set_source(std::move(source));
+  const InstalledConsole installed(console);
+  return run_on_console(console, body, write_error_line);
 }
 
 }  // namespace numlab

@@ -1,22 +1,34 @@
 #pragma once
 // The entry wrapper of every program: sets up the console (and the terminal, when
-// standard input is one), runs the body, and turns RunError into the report line and
-// its exit code, ProgramExit into its exit code. The terminal is restored on every way out.
+// standard input is one), runs the body and ends the program by what the body ended with.
+// The console is flushed and the terminal restored first, on every way out; then:
+//   the body returned                 exit 0
+//   a Fault with a report             "Runtime error CCC at SSSS:OOOO." on the console, exit CCC
+//   Fault::screen_unavailable()       nothing written, exit 1
+//   Fault::interrupted()              "^C" and a line end on the console, exit 255
+//   any other exception (a bug)       "numlab: internal error: WHAT" on standard error, exit 70
 
 #include <functional>
 #include <string>
 #include <string_view>
 
-#include "services/real/run_error.hpp"
+#include "services/real/fault.hpp"
 
 namespace numlab {
 
-// name: the program's name (shown in window titles, used for chart image file names).
-int run_program(std::string_view name, const std::function<void()>& body);
-// The name given to run_program ("" before it runs).
-std::string_view program_name();
+class Console;
+
+inline constexpr int kInternalErrorExit = 70;
+
+// Returns the exit code for main to return.
+int run_program(const std::function<void()>& body);
+
+// The same ending rules on a console the caller made current (ConsoleCapture runs its
+// bodies here); the internal-error line, without its line end, goes to write_error.
+int run_on_console(Console& console, const std::function<void()>& body,
+                   const std::function<void(std::string_view)>& write_error);
 
 // "Runtime error CCC at SSSS:OOOO." without its line end.
-std::string fault_report_line(const RunError& error);
+std::string fault_report_line(const Fault& fault);
 
 }  // namespace numlab

@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string_view>
+
+#include "services/console/write_all.hpp"
 
 namespace numlab::terminal {
 namespace {
@@ -26,27 +29,15 @@ constexpr char kAlternateOff[] = "\x1b[0m\x1b[2J\x1b[?1049l";
 constexpr char kCursorOff[] = "\x1b[?25l";
 constexpr char kCursorOn[] = "\x1b[?25h";
 
-void write_all(int fd, const char* text, std::size_t size) noexcept {
-  while (size > 0) {
-    const ssize_t put = ::write(fd, text, size);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    text += put;
-    size -= static_cast<std::size_t>(put);
-  }
-}
-
 template <std::size_t N>
 void write_sequence(int fd, const char (&text)[N]) noexcept {
-  write_all(fd, text, N - 1);
+  write_all(fd, std::string_view(text, N - 1));
 }
 
 void on_interrupt(int) {
   const int saved_errno = errno;
   restore_terminal();
-  write_all(STDOUT_FILENO, "^C\r\n", 4);
+  write_all(STDOUT_FILENO, "^C\r\n");
   errno = saved_errno;
   _exit(255);
 }

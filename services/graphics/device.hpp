@@ -37,8 +37,7 @@ class GraphicsDevice {
 
   // A set of points drawn on the open screen, kept with the picture. title is the
   // title (code page 866) of the chart that drew it; sets are numbered from 1 per screen.
-  virtual void AttachPoints(std::string_view title, std::span<const Real> xs,
-                            std::span<const Real> ys) = 0;
+  virtual void AttachPoints(std::string_view title, std::span<const Real> xs, std::span<const Real> ys) = 0;
   // Shows the screen and waits for Enter on the console (discarding pending input).
   virtual void WaitForEnter() = 0;
 };

@@ -1,8 +1,10 @@
 #pragma once
 // Where the raster is shown. A display only presents the screen and waits for Enter;
-// the device draws, the charts decide what. Each display lives in a pair of files of
-// its own (headless, terminal, window).
+// the device draws, the charts decide what. Each display is a backend of its own in
+// displays/: the headless one in the program, the terminal and window ones in modules
+// (display_modules.hpp).
 
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 
@@ -21,5 +23,16 @@ class Display {
   // At CloseGraph.
   virtual void close() = 0;
 };
+
+// Whether the environment names a desktop to show windows on (DISPLAY or
+// WAYLAND_DISPLAY). Without one no window can open, and SDL might take over the Linux
+// console itself (KMS/DRM), which is no window.
+inline bool desktop_named() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
 
 }  // namespace numlab::graphics

@@ -1,19 +1,70 @@
 #include "services/graphics/display_modules.hpp"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 #include <system_error>
 
+#include "services/console/terminal.hpp"
 #include "services/graphics/display_factories.hpp"
+#include "services/text/cp866.hpp"
 
 #ifndef NUMLAB_DISPLAY_MODULE_DIR
 #error "NUMLAB_DISPLAY_MODULE_DIR (the module folder relative to the program's) is set by the build"
 #endif
+#if !defined(NUMLAB_TERMINAL_DISPLAY_BUILT) || !defined(NUMLAB_WINDOW_DISPLAY_BUILT)
+#error "NUMLAB_<NAME>_DISPLAY_BUILT (1 when the build made that module, else 0) is set by the build"
+#endif
 
 namespace numlab::graphics {
+namespace {
+
+struct ModuleFile {
+  bool built;
+  const char* file;
+  const char* entry;
+};
+
+constexpr ModuleFile kModuleFiles[] = {
+    {NUMLAB_TERMINAL_DISPLAY_BUILT != 0, "libnumlab_terminal_display.so", "numlab_terminal_display_entry"},
+    {NUMLAB_WINDOW_DISPLAY_BUILT != 0, "libnumlab_window_display.so", "numlab_window_display_entry"},
+};
+
+const ModuleFile& module_file(DisplayModule module) {
+  return kModuleFiles[static_cast<int>(module)];
+}
+
+constexpr DisplayHost kHost{
+    .wait_enter = &numlab::wait_enter,
+    .enter_alternate_screen = &terminal::enter_alternate_screen,
+    .leave_alternate_screen = &terminal::leave_alternate_screen,
+    .hide_cursor = &terminal::hide_cursor,
+    .show_cursor = &terminal::show_cursor,
+    .take_resize = &terminal::take_resize,
+    .palette_rgb = &palette_rgb,
+    .cp866_to_unicode = &cp866_to_unicode,
+    .cp866_to_utf8 = &cp866_to_utf8,
+    .append_utf8 = &append_utf8,
+};
+
+// The module's entry, looked up once per run; nullptr when this build has no such
+// display or its module is not there or not ours.
+NumlabDisplayEntry entry_of(DisplayModule module) {
+  const ModuleFile& m = module_file(module);
+  if (!m.built) return nullptr;
+  return load_display_entry(display_module_dir(), m.file, m.entry);
+}
+
+std::unique_ptr<Display> call(NumlabDisplayEntry entry, std::string_view program_name, int use) {
+  if (!entry) return nullptr;
+  return std::unique_ptr<Display>(entry(&kHost, program_name.data(), program_name.size(), use));
+}
+
+}  // namespace
+
+bool display_module_built(DisplayModule module) {
+  return module_file(module).built;
+}
 
 std::filesystem::path display_module_dir() {
   std::error_code error;
@@ -22,62 +73,36 @@ std::filesystem::path display_module_dir() {
   return (self.parent_path() / NUMLAB_DISPLAY_MODULE_DIR).lexically_normal();
 }
 
-void* load_display_entry(const std::filesystem::path& dir, const char* file, const char* entry) {
+NumlabDisplayEntry load_display_entry(const std::filesystem::path& dir, const char* file, const char* entry) {
   if (dir.empty()) return nullptr;
   const std::string path = (dir / file).string();
-  // RTLD_NOW: a module that needs a symbol the program lacks fails here, not at a call.
-  // Never closed: its libraries keep state (SDL's video, chafa's tables) for the run.
+  // RTLD_NOW: a module that needs a symbol nobody has fails here, not at a call.
+  // Never closed once taken: its libraries keep state (SDL's video, chafa's tables)
+  // for the run.
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) return nullptr;
-  return dlsym(module, entry);
+  const auto* version = static_cast<const std::uint32_t*>(dlsym(module, "numlab_display_interface_version"));
+  void* found = version && *version == kDisplayInterfaceVersion ? dlsym(module, entry) : nullptr;
+  if (!found) {
+    dlclose(module);
+    return nullptr;
+  }
+  return reinterpret_cast<NumlabDisplayEntry>(found);
 }
 
-namespace {
-
-// The module's entry, looked up once per run; nullptr when this build has no such
-// display or its module is not there.
-NumlabDisplayEntry entry_of(bool built, const char* file, const char* entry) {
-  if (!built) return nullptr;
-  return reinterpret_cast<NumlabDisplayEntry>(load_display_entry(display_module_dir(), file, entry));
+const DisplayHost& display_host() {
+  return kHost;
 }
-
-std::unique_ptr<Display> call(NumlabDisplayEntry entry, std::string_view program_name, int use) {
-  if (!entry) return nullptr;
-  return std::unique_ptr<Display>(entry(program_name.data(), program_name.size(), use));
-}
-
-#ifdef NUMLAB_HAVE_TERMINAL_DISPLAY
-constexpr bool kTerminalBuilt = true;
-#else
-constexpr bool kTerminalBuilt = false;
-#endif
-#ifdef NUMLAB_HAVE_WINDOW_DISPLAY
-constexpr bool kWindowBuilt = true;
-#else
-constexpr bool kWindowBuilt = false;
-#endif
-
-bool desktop_named() {
-  auto set = [](const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v;
-  };
-  return set("DISPLAY") || set("WAYLAND_DISPLAY");
-}
-
-}  // namespace
 
 std::unique_ptr<Display> make_terminal_display(std::string_view program_name, TerminalUse use) {
-  static const NumlabDisplayEntry entry =
-      entry_of(kTerminalBuilt, "libnumlab_terminal_display.so", "numlab_terminal_display_entry");
+  static const NumlabDisplayEntry entry = entry_of(DisplayModule::terminal);
   return call(entry, program_name, static_cast<int>(use));
 }
 
 std::unique_ptr<Display> make_window_display(std::string_view program_name, WindowUse use) {
   // auto without a display server named: no window can open, so SDL stays unloaded.
   if (use == WindowUse::when_reachable && !desktop_named()) return nullptr;
-  static const NumlabDisplayEntry entry =
-      entry_of(kWindowBuilt, "libnumlab_window_display.so", "numlab_window_display_entry");
+  static const NumlabDisplayEntry entry = entry_of(DisplayModule::window);
   return call(entry, program_name, static_cast<int>(use));
 }
 

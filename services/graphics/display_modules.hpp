@@ -7,15 +7,25 @@
 
 #include <filesystem>
 
+#include "services/graphics/display_host.hpp"
+
 namespace numlab::graphics {
+
+enum class DisplayModule { terminal, window };
+
+// Whether this build made the module (its library was found and it was not left out).
+bool display_module_built(DisplayModule module);
 
 // <folder of this program's file>/../lib/numlab, from /proc/self/exe (build and install
 // trees alike); empty when the program's file cannot be named.
 std::filesystem::path display_module_dir();
 
-// The address of entry in the module dir/file, which stays loaded for the rest of the
-// run; nullptr when the file is missing, does not load (a symbol it needs is not in the
-// program) or lacks entry.
-void* load_display_entry(const std::filesystem::path& dir, const char* file, const char* entry);
+// The entry of the module dir/file, which stays loaded for the rest of the run; nullptr
+// when the file is missing, does not load, was built for another interface version
+// (numlab_display_interface_version) or lacks entry.
+NumlabDisplayEntry load_display_entry(const std::filesystem::path& dir, const char* file, const char* entry);
+
+// The program's side of the interface: the table every module it loads is given.
+const DisplayHost& display_host();
 
 }  // namespace numlab::graphics

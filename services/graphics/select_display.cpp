@@ -8,7 +8,6 @@
 
 #include "services/graphics/chart_images.hpp"
 #include "services/graphics/display_factories.hpp"
-#include "services/graphics/displays/headless_display.hpp"
 #include "services/graphics/raster_device.hpp"
 
 namespace numlab::graphics {
@@ -36,14 +35,14 @@ std::unique_ptr<Display> make_display(DisplayChoice choice, std::string_view pro
       if (stdout_is_terminal) display = make_terminal_display(program_name, TerminalUse::images_only);
       if (!display) display = make_window_display(program_name, WindowUse::when_reachable);
       if (!display && stdout_is_terminal) display = make_terminal_display(program_name, TerminalUse::any);
-      if (!display) display = std::make_unique<HeadlessDisplay>();
+      if (!display) display = make_headless_display();
       break;
-    case DisplayChoice::image: display = std::make_unique<HeadlessDisplay>(); break;
+    case DisplayChoice::image: display = make_headless_display(); break;
     case DisplayChoice::none: break;
     case DisplayChoice::terminal: display = make_terminal_display(program_name, TerminalUse::any); break;
     case DisplayChoice::window: display = make_window_display(program_name, WindowUse::any); break;
   }
-  if (!display) display = std::make_unique<NoneDisplay>();
+  if (!display) display = make_unopenable_display();
   return display;
 }
 

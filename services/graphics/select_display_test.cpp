@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <typeinfo>
 
 #include "services/graphics/display_factories.hpp"
-#include "services/graphics/displays/headless_display.hpp"
 
 namespace numlab::graphics {
 namespace {
@@ -39,6 +39,15 @@ TEST(GraphicsSetting, KnownValuesAndTheUnknownOne) {
   }
 }
 
+// Whether display is of the same kind as the one the factory makes.
+bool same_kind(const std::unique_ptr<Display>& display, std::unique_ptr<Display> (*factory)()) {
+  if (!display) return false;
+  const std::unique_ptr<Display> made = factory();
+  const Display& a = *display;
+  const Display& b = *made;
+  return typeid(a) == typeid(b);
+}
+
 class DisplayChoiceTest : public testing::Test {
  protected:
   // No display server: auto must not pick a window in these tests.
@@ -51,20 +60,20 @@ class DisplayChoiceTest : public testing::Test {
 TEST_F(DisplayChoiceTest, WithoutATerminalAutoAndImageStayInMemory) {
   for (DisplayChoice c : {DisplayChoice::automatic, DisplayChoice::image}) {
     auto d = make_display(c, "prog", /*stdout_is_terminal=*/false);
-    EXPECT_NE(dynamic_cast<HeadlessDisplay*>(d.get()), nullptr);
+    EXPECT_TRUE(same_kind(d, &make_headless_display));
     EXPECT_TRUE(d->open());
   }
   // image means the raster even on a terminal.
-  EXPECT_NE(dynamic_cast<HeadlessDisplay*>(make_display(DisplayChoice::image, "prog", true).get()), nullptr);
+  EXPECT_TRUE(same_kind(make_display(DisplayChoice::image, "prog", true), &make_headless_display));
 }
 
 TEST_F(DisplayChoiceTest, NoneAndDisplaysNotBuiltCannotOpen) {
   EXPECT_FALSE(make_display(DisplayChoice::none, "prog", true)->open());
   if (!make_terminal_display("prog", TerminalUse::any)) {
-    EXPECT_NE(dynamic_cast<NoneDisplay*>(make_display(DisplayChoice::terminal, "prog", true).get()), nullptr);
+    EXPECT_TRUE(same_kind(make_display(DisplayChoice::terminal, "prog", true), &make_unopenable_display));
   }
   if (!make_window_display("prog", WindowUse::any)) {
-    EXPECT_NE(dynamic_cast<NoneDisplay*>(make_display(DisplayChoice::window, "prog", true).get()), nullptr);
+    EXPECT_TRUE(same_kind(make_display(DisplayChoice::window, "prog", true), &make_unopenable_display));
   }
 }
 

@@ -8,7 +8,7 @@
 //
 // Every result of + - * /, of a conversion and of exp, ln, sin, cos is rounded to
 // nearest (ties to even) on the 40-bit significand; a magnitude below the smallest
-// becomes 0. Faults raise RunError: division by zero 200, a result beyond the
+// becomes 0. A fault raises Fault with its code: division by zero 200, a result beyond the
 // largest magnitude 205, exp of an argument of magnitude 128*ln 2 or more 205,
 // ln of a value <= 0 207, rounding or truncating outside the signed 32-bit range 207.
 
@@ -67,8 +67,10 @@ Real ln(Real x);
 Real sin(Real x);
 Real cos(Real x);
 Real abs(Real x) noexcept;
-inline Real sqr(Real x) { return x * x; }  // squares are products
-Real pi();                                  // pi rounded to a Real
+inline Real sqr(Real x) {
+  return x * x;
+}  // squares are products
+Real pi();  // pi rounded to a Real
 // Nearest integer, halves away from zero; 207 outside the signed 32-bit range.
 std::int32_t round_to_int(Real x);
 // Towards zero; 207 outside the signed 32-bit range.

@@ -14,7 +14,8 @@ template <std::size_t Capacity>
 class RealArray {
  public:
   static constexpr std::size_t capacity = Capacity;
-  // Elements 1..Capacity; index 0 and indices past the capacity are caller errors.
+  // Elements 1..Capacity; index 0 and indices past the capacity are caller errors
+  // (std::out_of_range, which the entry wrapper ends as an internal error).
   Real& operator[](std::size_t i) { return values_.at(i - 1); }
   const Real& operator[](std::size_t i) const { return values_.at(i - 1); }
   // Elements 1..Capacity as a span (element 1 at position 0).

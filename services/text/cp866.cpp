@@ -51,7 +51,6 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
-
 char32_t cp866_to_unicode(unsigned char byte) noexcept {
   return byte < 0x80 ? char32_t{byte} : char32_t{kUpperHalf[byte - 0x80u]};
 }

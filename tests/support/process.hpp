@@ -43,6 +43,22 @@ inline std::string program_path(const std::string& name) {
   return std::string(NUMLAB_BIN_DIR) + "/" + name;
 }
 
+// In a forked child: the names in unset_env leave the environment, LC_ALL is C.UTF-8
+// unless env gives it, env is added; then the program at path, with args, takes the
+// child's place. A program that cannot start ends the child with 127.
+[[noreturn]] inline void exec_program(const std::string& path, const std::vector<std::string>& args,
+                                      const std::map<std::string, std::string>& env,
+                                      const std::vector<std::string>& unset_env) {
+  for (const auto& name : unset_env) unsetenv(name.c_str());
+  if (!env.contains("LC_ALL")) setenv("LC_ALL", "C.UTF-8", 1);
+  for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+  std::vector<char*> argv{const_cast<char*>(path.c_str())};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(path.c_str(), argv.data());
+  _exit(127);
+}
+
 inline ProcessResult run_process(const std::string& path, const ProcessOptions& options = {}) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {};
@@ -59,16 +75,8 @@ inline ProcessResult run_process(const std::string& path, const ProcessOptions& 
     // windows: the tests that want one name it in env.
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    for (const auto& name : options.unset_env) unsetenv(name.c_str());
     if (!options.env.contains("NUMLAB_GRAPHICS")) setenv("NUMLAB_GRAPHICS", "auto", 1);
-    if (!options.env.contains("LC_ALL")) setenv("LC_ALL", "C.UTF-8", 1);
-    for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(path.c_str()));
-    for (const auto& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(path.c_str(), argv.data());
-    _exit(127);
+    exec_program(path, options.args, options.env, options.unset_env);
   }
   close(in_pipe[0]);
   close(out_pipe[1]);

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/process.hpp"
+
 namespace numlab::testing {
 
 // Hang guard only: every wait ends as soon as what it waits for is there.
@@ -52,14 +54,7 @@ class PtyProgram {
       dup2(slave_, 2);
       close(master_);
       close(slave_);
-      for (const auto& name : options.unset_env) unsetenv(name.c_str());
-      if (!options.env.contains("LC_ALL")) setenv("LC_ALL", "C.UTF-8", 1);
-      for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
-      std::vector<char*> argv{const_cast<char*>(path.c_str())};
-      for (const auto& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(path.c_str(), argv.data());
-      _exit(127);
+      exec_program(path, options.args, options.env, options.unset_env);
     }
     // The slave stays open here too, so that its modes can be read after the program ends.
   }

@@ -6,10 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
-#include <cstdio>
 #include <string>
+
+#include "tests/support/shell.hpp"
 
 namespace numlab::testing {
 
@@ -40,14 +40,7 @@ class VirtualScreen {
 
   // Standard output of a shell command run against this screen (its errors dropped).
   std::string x(const std::string& command) const {
-    std::string out;
-    FILE* pipe = popen(("DISPLAY=" + display + " " + command + " 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr) return out;
-    std::array<char, 4096> buffer;
-    std::size_t got;
-    while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), got);
-    pclose(pipe);
-    return out;
+    return shell("DISPLAY=" + display + " " + command + " 2>/dev/null");
   }
 
   bool shows_window_of(const std::string& program) const {

@@ -8,10 +8,13 @@
 //   screen           enter the alternate screen and hide the cursor, then as reals
 //   fault CODE       run_error(CODE)
 //   text             a code page 866 line
+//   bug [screen]     "before", then a std::out_of_range escapes the body (after entering
+//                    the alternate screen and hiding the cursor when "screen" is given)
 
 #include <unistd.h>
 
 #include <cstdlib>
+#include <stdexcept>
 #include <string_view>
 
 #include "services/console/console.hpp"
@@ -35,7 +38,7 @@ void read_reals_forever() {
 
 int main(int argc, char** argv) {
   const std::string_view mode = argc > 1 ? argv[1] : "reals";
-  return numlab::run_program("console_echo_probe", [&] {
+  return numlab::run_program([&] {
     if (mode == "reals") {
       read_reals_forever();
     } else if (mode == "ints") {
@@ -48,14 +51,11 @@ int main(int argc, char** argv) {
         numlab::write_line();
       }
     } else if (mode == "wait" || mode == "silent") {
-      numlab::write_text("wait");
-      numlab::write_line();
+      numlab::write_line("wait");
       numlab::wait_enter(numlab::WaitOptions{.echo = mode == "wait", .tick = {}});
-      numlab::write_text("done");
-      numlab::write_line();
+      numlab::write_line("done");
     } else if (mode == "tick") {
-      numlab::write_text("wait");
-      numlab::write_line();
+      numlab::write_line("wait");
       int ticks = 0;
       numlab::wait_enter(numlab::WaitOptions{.echo = true, .tick = [&ticks] { return ++ticks == 5; }});
       numlab::write_text("ticks ");
@@ -68,8 +68,14 @@ int main(int argc, char** argv) {
     } else if (mode == "fault") {
       numlab::run_error(static_cast<std::uint16_t>(std::atoi(argc > 2 ? argv[2] : "0")));
     } else if (mode == "text") {
-      numlab::write_text("\x8F\xE0\xA8\xA2\xA5\xE2");
-      numlab::write_line();
+      numlab::write_line("\x8F\xE0\xA8\xA2\xA5\xE2");
+    } else if (mode == "bug") {
+      numlab::write_line("before");
+      if (argc > 2 && std::string_view(argv[2]) == "screen") {
+        numlab::terminal::enter_alternate_screen(STDOUT_FILENO);
+        numlab::terminal::hide_cursor(STDOUT_FILENO);
+      }
+      throw std::out_of_range("probe index beyond its array");
     }
   });
 }

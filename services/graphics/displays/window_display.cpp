@@ -7,17 +7,13 @@
 #include <memory>
 #include <vector>
 
-#include "services/console/console.hpp"
-#include "services/text/cp866.hpp"
-#include "services/graphics/display_factories.hpp"
-
 namespace numlab::graphics {
 
 int window_scale(int usable_width, int usable_height) {
   return std::max(1, std::min(usable_width / kScreenWidth, usable_height / kScreenHeight));
 }
 
-std::string window_title(std::string_view program, const ScreenView& screen) {
+std::string window_title(std::string_view program, const ScreenView& screen, Cp866ToUtf8 to_utf8) {
   std::string_view title;
   for (const PointSet& set : screen.point_sets) {
     title = set.title;
@@ -27,20 +23,10 @@ std::string window_title(std::string_view program, const ScreenView& screen) {
   const auto first = title.find_first_not_of(' ');
   if (first == std::string_view::npos) return std::string(program);
   title = title.substr(first, title.find_last_not_of(' ') - first + 1);
-  return std::string(program) + " \u2014 " + cp866_to_utf8(title);
+  return std::string(program) + " \u2014 " + to_utf8(title);
 }
 
 namespace {
-
-// A desktop to show windows on, named by the environment. Without one SDL might take
-// over the Linux console itself (KMS/DRM), which is no window.
-bool desktop_named() {
-  auto set = [](const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v;
-  };
-  return set("DISPLAY") || set("WAYLAND_DISPLAY");
-}
 
 // Video stays up from the first window to the end of the run: the next chart's window
 // opens at once, and the libraries SDL loads for X11 or Wayland stay loaded (unloading
@@ -61,7 +47,7 @@ bool start_video() {
 
 class WindowDisplay final : public Display {
  public:
-  explicit WindowDisplay(std::string_view program) : program_(program) {}
+  WindowDisplay(const DisplayHost& host, std::string_view program) : host_(host), program_(program) {}
   ~WindowDisplay() override { close(); }
 
   bool open() override {
@@ -89,23 +75,23 @@ class WindowDisplay final : public Display {
   }
 
   void show_and_wait(const ScreenView& screen) override {
+    WaitOptions options;
     if (!texture_) {
-      wait_enter();
+      host_.wait_enter(options);
       return;
     }
-    SDL_SetWindowTitle(window_, window_title(program_, screen).c_str());
+    SDL_SetWindowTitle(window_, window_title(program_, screen, host_.cp866_to_utf8).c_str());
     const std::vector<std::uint8_t>& pixels = screen.raster.pixels();
     for (std::size_t i = 0; i < pixels.size(); ++i) {
-      const Rgb c = palette_rgb(pixels[i]);
+      const Rgb c = host_.palette_rgb(pixels[i]);
       rgb_[i * 3] = c.r;
       rgb_[i * 3 + 1] = c.g;
       rgb_[i * 3 + 2] = c.b;
     }
     paint();
     SDL_RaiseWindow(window_);
-    WaitOptions options;
     options.tick = [this] { return pump(); };
-    wait_enter(options);
+    host_.wait_enter(options);
   }
 
   void close() override {
@@ -155,6 +141,7 @@ class WindowDisplay final : public Display {
     return done;
   }
 
+  const DisplayHost& host_;
   std::string program_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -164,22 +151,22 @@ class WindowDisplay final : public Display {
 
 }  // namespace
 
-std::unique_ptr<Display> make_window_display(std::string_view program_name, WindowUse use) {
-  if (use == WindowUse::when_reachable) {
-    // Only with a display server that answers; the window itself opens at InitGraph.
-    if (!start_video()) return nullptr;
-  }
-  return std::make_unique<WindowDisplay>(program_name);
-}
-
 }  // namespace numlab::graphics
 
-// The module's entry point (display_factories.hpp): the program loads this display only
-// when a run shows charts in a window. (The leak check's suppression of SDL's D-Bus
-// buffer is in display_modules.cpp: it is read at start-up, before any module loads.)
-extern "C" numlab::graphics::Display* numlab_window_display_entry(const char* program_name,
-                                                                  std::size_t name_length, int use) {
-  return numlab::graphics::make_window_display(std::string_view(program_name, name_length),
-                                               static_cast<numlab::graphics::WindowUse>(use))
-      .release();
+extern "C" {
+
+const std::uint32_t numlab_display_interface_version = numlab::graphics::kDisplayInterfaceVersion;
+
+// The module's entry: the program loads this display only when a run shows charts in a
+// window. (The leak check's suppression of SDL's D-Bus buffer is in display_modules.cpp:
+// it is read at start-up, before any module loads.)
+numlab::graphics::Display* numlab_window_display_entry(const numlab::graphics::DisplayHost* host,
+                                                       const char* program_name, std::size_t name_length,
+                                                       int use) {
+  using namespace numlab::graphics;
+  if (!host_fits(host)) return nullptr;
+  // auto: only with a display server that answers; the window itself opens at InitGraph.
+  if (static_cast<WindowUse>(use) == WindowUse::when_reachable && !start_video()) return nullptr;
+  return new WindowDisplay(*host, std::string_view(program_name, name_length));
+}
 }

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "services/text/cp866.hpp"
+
 namespace numlab::graphics {
 namespace {
 
@@ -27,11 +29,14 @@ TEST(WindowTitle, ProgramAndChartTitle) {
   const std::vector<PointSet> none;
   const std::vector<TextRun> no_texts;
   const std::vector<PointSet> blank = {{"   ", {}, {}}};
-  EXPECT_EQ(window_title("nozzle_study", {raster, texts, sets}), "nozzle_study \u2014 Profile of the Nozzle");
-  EXPECT_EQ(window_title("nozzle_bisect", {raster, texts, russian}), "nozzle_bisect \u2014 Профиль сопла");
-  EXPECT_EQ(window_title("p", {raster, texts, none}), "p \u2014 X");  // no data: the first text
-  EXPECT_EQ(window_title("p", {raster, no_texts, none}), "p");
-  EXPECT_EQ(window_title("p", {raster, no_texts, blank}), "p");
+  EXPECT_EQ(window_title("nozzle_study", {raster, texts, sets}, &cp866_to_utf8),
+            "nozzle_study \u2014 Profile of the Nozzle");
+  EXPECT_EQ(window_title("nozzle_bisect", {raster, texts, russian}, &cp866_to_utf8),
+            "nozzle_bisect \u2014 Профиль сопла");
+  EXPECT_EQ(window_title("p", {raster, texts, none}, &cp866_to_utf8),
+            "p \u2014 X");  // no data: the first text
+  EXPECT_EQ(window_title("p", {raster, no_texts, none}, &cp866_to_utf8), "p");
+  EXPECT_EQ(window_title("p", {raster, no_texts, blank}, &cp866_to_utf8), "p");
 }
 
 }  // namespace

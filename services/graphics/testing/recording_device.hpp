@@ -1,13 +1,48 @@
 #pragma once
 // A device that logs every call as one line of text, so that chart layout can be
-// tested without pixels. Lines look like "Line(51,31,51,420)" or "OutTextXY(1,28,  1.00)".
+// tested without pixels, and keeps the values of every point set attached. Lines look
+// like "Line(51,31,51,420)" or "OutTextXY(1,28,  1.00)"; the helpers below write and
+// pick such lines for the tests' expectations.
 
+#include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "services/graphics/device.hpp"
+#include "services/graphics/raster.hpp"
 
 namespace numlab::graphics {
+
+// The line of a call with numeric arguments: logged_call("Line", {51, 31, 51, 420}).
+inline std::string logged_call(std::string_view name, std::initializer_list<long> args) {
+  std::string line(name);
+  line += "(";
+  bool first = true;
+  for (long a : args) {
+    if (!first) line += ",";
+    line += std::to_string(a);
+    first = false;
+  }
+  return line + ")";
+}
+
+// The line of OutTextXY(x, y, text).
+inline std::string text_call(long x, long y, std::string_view text) {
+  std::string line = logged_call("OutTextXY", {x, y});
+  line.insert(line.size() - 1, "," + std::string(text));
+  return line;
+}
+
+// The lines of a log that start with prefix, in their order.
+inline std::vector<std::string> with_prefix(const std::vector<std::string>& calls, std::string_view prefix) {
+  std::vector<std::string> picked;
+  for (const auto& c : calls) {
+    if (c.starts_with(prefix)) picked.push_back(c);
+  }
+  return picked;
+}
 
 class RecordingDevice final : public GraphicsDevice {
  public:
@@ -24,42 +59,39 @@ class RecordingDevice final : public GraphicsDevice {
     return graph_result_;
   }
   void Rectangle(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) override {
-    log("Rectangle(" + args({x1, y1, x2, y2}) + ")");
+    log(logged_call("Rectangle", {x1, y1, x2, y2}));
   }
   void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text) override {
-    log("OutTextXY(" + args({x, y}) + "," + std::string(text) + ")");
+    log(text_call(x, y, text));
   }
   void SetLineStyle(std::uint16_t style, std::uint16_t pattern, std::uint16_t thickness) override {
-    log("SetLineStyle(" + args({style, pattern, thickness}) + ")");
+    log(logged_call("SetLineStyle", {style, pattern, thickness}));
   }
   void Line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) override {
-    log("Line(" + args({x1, y1, x2, y2}) + ")");
+    log(logged_call("Line", {x1, y1, x2, y2}));
   }
-  void SetColor(std::uint16_t color) override { log("SetColor(" + std::to_string(color) + ")"); }
+  void SetColor(std::uint16_t color) override { log(logged_call("SetColor", {color})); }
   void Circle(std::int16_t x, std::int16_t y, std::uint16_t radius) override {
-    log("Circle(" + args({x, y, radius}) + ")");
+    log(logged_call("Circle", {x, y, radius}));
   }
   void CloseGraph() override { log("CloseGraph"); }
+  // Logged with the sizes of the two arrays; the values are kept in point_sets().
   void AttachPoints(std::string_view title, std::span<const Real> xs, std::span<const Real> ys) override {
     log("AttachPoints(" + std::string(title) + "," + std::to_string(xs.size()) + "," +
         std::to_string(ys.size()) + ")");
+    point_sets_.push_back(PointSet{std::string(title), {xs.begin(), xs.end()}, {ys.begin(), ys.end()}});
   }
   void WaitForEnter() override { log("WaitForEnter"); }
 
   const std::vector<std::string>& calls() const { return calls_; }
+  // Every set attached, in order, whichever screen it was drawn on.
+  const std::vector<PointSet>& point_sets() const { return point_sets_; }
 
  private:
   void log(std::string line) { calls_.push_back(std::move(line)); }
-  static std::string args(std::initializer_list<long> values) {
-    std::string s;
-    for (long v : values) {
-      if (!s.empty()) s += ",";
-      s += std::to_string(v);
-    }
-    return s;
-  }
   std::int16_t graph_result_;
   std::vector<std::string> calls_;
+  std::vector<PointSet> point_sets_;
 };
 
 }  // namespace numlab::graphics

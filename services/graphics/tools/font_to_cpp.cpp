@@ -60,6 +60,19 @@ void add_mapping(Font& font, char32_t c, std::size_t glyph) {
   font.by_char.emplace(c, glyph);
 }
 
+// count glyphs of 8 rows, each stride bytes long, from d[at]; at moves past them.
+std::vector<Glyph> read_glyphs(const std::vector<std::uint8_t>& d, std::size_t& at, std::size_t count,
+                               std::size_t stride, const std::string& path) {
+  need(d, at + count * stride, path);
+  std::vector<Glyph> glyphs;
+  for (std::size_t g = 0; g < count; ++g, at += stride) {
+    Glyph glyph{};
+    for (std::size_t r = 0; r < 8; ++r) glyph[r] = d[at + r];
+    glyphs.push_back(glyph);
+  }
+  return glyphs;
+}
+
 Font parse_psf1(const std::vector<std::uint8_t>& d, const std::string& path) {
   need(d, 4, path);
   const std::uint8_t mode = d[2];
@@ -67,14 +80,8 @@ Font parse_psf1(const std::vector<std::uint8_t>& d, const std::string& path) {
   const std::size_t count = (mode & 0x01) ? 512 : 256;
   if (height != 8) throw std::runtime_error(path + ": not an 8 x 8 font");
   if (!(mode & 0x02)) throw std::runtime_error(path + ": no Unicode table");
-  Font font{path, {}, {}};
   std::size_t at = 4;
-  need(d, at + count * height, path);
-  for (std::size_t g = 0; g < count; ++g, at += height) {
-    Glyph glyph{};
-    for (std::size_t r = 0; r < 8; ++r) glyph[r] = d[at + r];
-    font.glyphs.push_back(glyph);
-  }
+  Font font{path, read_glyphs(d, at, count, height, path), {}};
   // Per glyph: 16-bit characters, then 0xFFFE before combining sequences, 0xFFFF at the end.
   for (std::size_t g = 0; g < count; ++g) {
     bool in_sequence = false;
@@ -98,14 +105,8 @@ Font parse_psf2(const std::vector<std::uint8_t>& d, const std::string& path) {
                       height = le32(d, 24), width = le32(d, 28);
   if (height != 8 || width != 8 || size != 8) throw std::runtime_error(path + ": not an 8 x 8 font");
   if (!(flags & 0x01)) throw std::runtime_error(path + ": no Unicode table");
-  Font font{path, {}, {}};
   std::size_t at = header;
-  need(d, at + static_cast<std::size_t>(count) * size, path);
-  for (std::uint32_t g = 0; g < count; ++g, at += size) {
-    Glyph glyph{};
-    for (std::size_t r = 0; r < 8; ++r) glyph[r] = d[at + r];
-    font.glyphs.push_back(glyph);
-  }
+  Font font{path, read_glyphs(d, at, count, size, path), {}};
   // Per glyph: UTF-8 characters, then 0xFE before combining sequences, 0xFF at the end.
   for (std::uint32_t g = 0; g < count; ++g) {
     bool in_sequence = false;
