@@ -1,7 +1,7 @@
 #include "services/graphics/chart_images.hpp"
 
+#include <isa-l/igzip_lib.h>
 #include <png.h>
-#include <zlib.h>
 
 #include <bit>
 #include <cerrno>
@@ -11,16 +11,57 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <system_error>
+#include <vector>
 
 #include "services/text/cp866.hpp"
 
 namespace numlab::graphics {
 namespace {
 
-// libpng reports errors by longjmp: this function keeps only plain locals across the
-// setjmp, so nothing is skipped when it jumps.
-bool write_png_file(std::FILE* file, const std::uint8_t* pixels, const png_color* palette) {
+// The image data of a PNG: each row behind its filter byte (0: none, as palette rows
+// want), as one zlib stream. A chart is long runs of a few colours; ISA-L's fastest
+// level deflates it about seven times as fast as zlib's fastest run-length matching,
+// in fewer bytes. Empty if the compressor fails.
+std::vector<std::uint8_t> deflated_rows(const std::uint8_t* pixels) {
+  constexpr std::size_t kRowBytes = 1 + kScreenWidth;
+  constexpr std::size_t kBytes = kRowBytes * kScreenHeight;
+  const auto rows = std::make_unique_for_overwrite<std::uint8_t[]>(kBytes);
+  for (std::size_t y = 0; y < kScreenHeight; ++y) {
+    rows[y * kRowBytes] = 0;
+    std::memcpy(&rows[y * kRowBytes + 1], pixels + y * kScreenWidth, kScreenWidth);
+  }
+  const auto level_buffer = std::make_unique_for_overwrite<std::uint8_t[]>(ISAL_DEF_LVL1_SMALL);
+  isal_zstream stream;
+  isal_deflate_init(&stream);
+  stream.gzip_flag = IGZIP_ZLIB;
+  stream.level = 1;
+  stream.level_buf = level_buffer.get();
+  stream.level_buf_size = ISAL_DEF_LVL1_SMALL;
+  stream.end_of_stream = 1;
+  stream.flush = NO_FLUSH;
+  stream.next_in = rows.get();
+  stream.avail_in = kBytes;
+  // A chart deflates to a few per cent of its bytes; the buffer grows if one does not.
+  std::vector<std::uint8_t> out(kBytes / 16);
+  for (;;) {
+    stream.next_out = out.data() + stream.total_out;
+    stream.avail_out = static_cast<std::uint32_t>(out.size() - stream.total_out);
+    if (isal_deflate(&stream) != COMP_OK) return {};
+    if (stream.internal_state.state == ZSTATE_END) break;
+    out.resize(out.size() * 2);
+  }
+  out.resize(stream.total_out);
+  return out;
+}
+
+// libpng writes the signature, the header, the palette and the chunk frames (the image
+// data goes in one IDAT chunk as it stands; png_write_end would look for rows it
+// deflated itself, so the closing chunk is written the same way). It reports errors by
+// longjmp: this function keeps only plain locals across the setjmp, so nothing is
+// skipped when it jumps.
+bool write_png_file(std::FILE* file, const png_color* palette, const std::uint8_t* data, std::size_t size) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -33,19 +74,12 @@ bool write_png_file(std::FILE* file, const std::uint8_t* pixels, const png_color
     return false;
   }
   png_init_io(png, file);
-  // A chart is long runs of one colour: run-length matching at the fastest level encodes
-  // it nearly three times as fast as the default, for about 1.6 times the bytes. Palette
-  // rows go unfiltered (filtering them only costs time here).
-  png_set_compression_level(png, 1);
-  png_set_compression_strategy(png, Z_RLE);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, palette, 256);
   png_write_info(png, info);
-  for (int y = 0; y < kScreenHeight; ++y)
-    png_write_row(png, pixels + static_cast<std::size_t>(y) * kScreenWidth);
-  png_write_end(png, info);
+  png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), data, size);
+  png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
   png_destroy_write_struct(&png, &info);
   return true;
 }
@@ -91,12 +125,17 @@ bool write_png(const std::filesystem::path& path, const Raster& raster, std::str
     const Rgb c = palette_rgb(static_cast<std::uint8_t>(i));
     palette[i] = png_color{c.r, c.g, c.b};
   }
+  const std::vector<std::uint8_t> data = deflated_rows(raster.pixels().data());
+  if (data.empty()) {
+    error = path.string() + ": the image data could not be compressed";
+    return false;
+  }
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
     error = path.string() + ": " + std::strerror(errno);
     return false;
   }
-  const bool written = write_png_file(file, raster.pixels().data(), palette);
+  const bool written = write_png_file(file, palette, data.data(), data.size());
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed) {
     error = path.string() + ": write failed";

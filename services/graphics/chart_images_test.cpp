@@ -47,6 +47,32 @@ TEST(ChartPng, WritesTheScreenInPaletteColours) {
   EXPECT_NE(error.find("b.png"), std::string::npos);
 }
 
+// Every pixel reads back as its colour, for a screen of a few long runs and for one of
+// noise in every colour number, which does not compress (its image data outgrows the
+// buffer the encoder starts with).
+TEST(ChartPng, EveryPixelReadsBackWhetherTheScreenCompressesOrNot) {
+  Raster chart;
+  draw_rectangle(chart, 0, 0, 639, 479, 15);
+  for (int x = 1; x < 639; ++x) chart.plot(x, 240 + (x % 97) - 48, static_cast<std::uint8_t>(28 + x % 4));
+  Raster noise;
+  std::mt19937 rng(7);
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x) noise.plot(x, y, static_cast<std::uint8_t>(rng()));
+  TempDir dir;
+  for (const Raster* r : {&chart, &noise}) {
+    std::string error;
+    ASSERT_TRUE(write_png(dir.path / "c.png", *r, error)) << error;
+    const RgbImage d = read_png(dir.path / "c.png");
+    ASSERT_EQ(d.width, kScreenWidth);
+    ASSERT_EQ(d.height, kScreenHeight);
+    int wrong = 0;
+    for (int y = 0; y < kScreenHeight; ++y)
+      for (int x = 0; x < kScreenWidth; ++x) wrong += d.at(x, y) != palette_rgb(r->at(x, y));
+    EXPECT_EQ(wrong, 0) << (r == &noise ? "noise" : "chart");
+    fs::remove(dir.path / "c.png");
+  }
+}
+
 TEST(ChartPalette, CurveColoursStandApartFromEachOtherAndTheChartColours) {
   EXPECT_EQ(palette_rgb(10), (Rgb{85, 255, 85}));
   EXPECT_EQ(palette_rgb(14), (Rgb{255, 255, 85}));
