@@ -3,14 +3,16 @@
 # the same eight charts to PNG (bench/nozzle_charts.gp), timed side by side in one
 # hyperfine run. Prints a markdown table with the ratio of the means.
 #
-# Usage: bench/charts_vs_gnuplot.sh [BIN_DIR]
+# Usage: bench/charts_vs_gnuplot.sh [BIN_DIR [JSON]]
 #   BIN_DIR holds nozzle_bisect; default build/bench/bin, made by
 #   cmake --preset bench && cmake --build --preset bench
+#   JSON, if given, receives hyperfine's results (bench/measure_runs.sh reads them).
 # Nothing here is a test: the goal is printed beside the figure, never enforced.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-$here/build/bench/bin}
+json=${2:-}
 goal=4
 
 missing=()
@@ -70,6 +72,7 @@ hyperfine --warmup 5 --min-runs 50 --export-json "$work/pair.json" \
   --command-name "gnuplot, png terminal" "gnuplot -c $gp $work/data $work/png png" \
   --command-name "gnuplot, pngcairo terminal" "gnuplot -c $gp $work/data $work/pngcairo pngcairo" \
   >/dev/null 2>&1
+[[ -n $json ]] && cp "$work/pair.json" "$json"
 
 echo "| command | mean | σ | runs | gnuplot / nozzle_bisect | goal |"
 echo "|---|---:|---:|---:|---:|---|"

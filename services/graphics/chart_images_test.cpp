@@ -104,7 +104,8 @@ TEST(ChartCsv, LongFormRowsWithUtf8TitlesAndTwelveDigits) {
 
 // The numbers of the files read back as they always were: printf's %.12Lg of the exact
 // value. Random bit patterns over the whole range, and values whose 13th digit is an
-// exact 5 (halfway cases, rounded to even) or just beside one.
+// exact 5 (halfway cases, rounded to even) or just beside one, that round up to the
+// next power of ten, or that stand where fixed notation gives way to scientific.
 TEST(ChartCsv, NumbersAreTwelveDigitPrintfTextOverTheWholeRange) {
   PointSet set;
   set.title = "t";
@@ -114,9 +115,27 @@ TEST(ChartCsv, NumbersAreTwelveDigitPrintfTextOverTheWholeRange) {
     set.xs.push_back(r);
     set.ys.push_back(-r);
   }
-  for (long double v :
-       {1000000000005.0L, 1000000000015.0L, 1000000000025.0L, 999999999995.0L, 1099511627775.0L, 0.5L,
-        0.0001L, 0.00001L, 123456789012.5L, 1e12L, 1e-5L, 0.000123456789012345L}) {
+  for (long double v : {1000000000005.0L,
+                        1000000000015.0L,
+                        1000000000025.0L,
+                        999999999995.0L,
+                        1099511627775.0L,
+                        0.5L,
+                        0.0001L,
+                        0.00001L,
+                        123456789012.5L,
+                        123456789013.5L,
+                        999999999999.5L,
+                        99999999999.95L,
+                        1e12L,
+                        1e-5L,
+                        0.000123456789012345L,
+                        0.1L,
+                        1e-15L,
+                        1e-16L,
+                        1e30L,
+                        1e38L,
+                        1e-38L}) {
     for (const Real near : {Real(v), Real(v) * Real(1.0000000001L), Real(v) / Real(1.0000000001L)}) {
       set.xs.push_back(near);
       set.ys.push_back(Real(1.0L) / near);
@@ -127,10 +146,19 @@ TEST(ChartCsv, NumbersAreTwelveDigitPrintfTextOverTheWholeRange) {
     std::snprintf(buf, sizeof buf, "%.12Lg", r.to_long_double());
     return std::string(buf);
   };
-  std::string expected = "title,series,i,x,y\n";
-  for (std::size_t i = 0; i < set.xs.size(); ++i)
-    expected += "t,1," + std::to_string(i + 1) + "," + text(set.xs[i]) + "," + text(set.ys[i]) + "\n";
-  EXPECT_EQ(chart_csv({set}), expected);
+  std::istringstream rows(chart_csv({set}));
+  std::string row;
+  std::getline(rows, row);
+  EXPECT_EQ(row, "title,series,i,x,y");
+  int wrong = 0;
+  for (std::size_t i = 0; i < set.xs.size(); ++i) {
+    const std::string expected =
+        "t,1," + std::to_string(i + 1) + "," + text(set.xs[i]) + "," + text(set.ys[i]);
+    if (!std::getline(rows, row)) row = "(missing)";
+    if (row != expected && ++wrong <= 5) ADD_FAILURE() << row << " instead of " << expected;
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_FALSE(std::getline(rows, row)) << "a row too many: " << row;
 }
 
 struct ShowSpy final : Display {
