@@ -115,27 +115,13 @@ TEST(ChartCsv, NumbersAreTwelveDigitPrintfTextOverTheWholeRange) {
     set.xs.push_back(r);
     set.ys.push_back(-r);
   }
-  for (long double v : {1000000000005.0L,
-                        1000000000015.0L,
-                        1000000000025.0L,
-                        999999999995.0L,
-                        1099511627775.0L,
-                        0.5L,
-                        0.0001L,
-                        0.00001L,
-                        123456789012.5L,
-                        123456789013.5L,
-                        999999999999.5L,
-                        99999999999.95L,
-                        1e12L,
-                        1e-5L,
-                        0.000123456789012345L,
-                        0.1L,
-                        1e-15L,
-                        1e-16L,
-                        1e30L,
-                        1e38L,
-                        1e-38L}) {
+  const long double edges[] = {
+      // halfway cases, ties to even, and roundings up to the next power of ten
+      1000000000005.0L, 1000000000015.0L, 1000000000025.0L, 999999999995.0L, 123456789012.5L, 123456789013.5L,
+      999999999999.5L, 99999999999.95L, 1099511627775.0L, 1e12L,
+      // where fixed notation gives way to scientific, and the far ends of the range
+      0.5L, 0.1L, 0.0001L, 0.00001L, 1e-5L, 0.000123456789012345L, 1e-15L, 1e-16L, 1e30L, 1e38L, 1e-38L};
+  for (long double v : edges) {
     for (const Real near : {Real(v), Real(v) * Real(1.0000000001L), Real(v) / Real(1.0000000001L)}) {
       set.xs.push_back(near);
       set.ys.push_back(Real(1.0L) / near);
