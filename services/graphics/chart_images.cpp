@@ -3,6 +3,7 @@
 #include <isa-l/igzip_lib.h>
 #include <png.h>
 
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -107,10 +108,15 @@ double exact_double(Real value) {
 __extension__ typedef unsigned __int128 u128;
 constexpr int kDigits = 12;
 
-constexpr u128 power_of_ten(int n) {
-  u128 p = 1;
-  while (n-- > 0) p *= 10;
+// 10^0 ... 10^38, all below 2^127.
+constexpr auto kPowersOfTen = [] {
+  std::array<u128, 39> p{};
+  p[0] = 1;
+  for (std::size_t n = 1; n < p.size(); ++n) p[n] = p[n - 1] * 10;
   return p;
+}();
+constexpr u128 power_of_ten(int n) {
+  return kPowersOfTen[static_cast<std::size_t>(n)];
 }
 
 // The value m * 2^q (m below 2^40) times 10^k, rounded to an integer, ties to even, when
