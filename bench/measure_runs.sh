@@ -76,6 +76,9 @@ declare -A input=(
 programs=(nozzle_study nozzle_bisect spline_study spline_point lagrange_point)
 for p in "${programs[@]}"; do printf "${input[$p]}" >"$work/$p.in"; done
 
+# Other work on the machine slows every figure: its load is printed with them.
+load_before=$(cut -d' ' -f1 /proc/loadavg)
+
 # summary FIGURE GOAL MEASURED COMMAND: one row of the table that heads the results.
 # A pipe in the command is escaped, as a table cell wants it.
 summary() { echo "| $1 | $2 | $3 | \`${4//|/\\|}\` |" >>"$work/summary.md"; }
@@ -111,20 +114,24 @@ jq -r --argjson goals "$real_goals" '
      then "≤ \($goals[$parts[0]])×: " + (if $ratio <= $goals[$parts[0]] then "met" else "**missed**" end)
      else "—" end) as $goal
   | "| \($base) | \(.ns * 100 | round / 100) | \($ns[$base + "/double"] * 100 | round / 100) | \($ratio * 10 | round / 10)× | \($goal) |"
-' "$work/real.json" | tee "$work/real.md"
+' "$work/real.json"
 echo
 echo "double is computed by the processor's floating-point unit. decimal_digits: Real's"
 echo "exact 12-digit expansion against std::to_chars of the double in scientific form with"
 echo "12 significant digits."
 echo
 # Summary rows: the throughput figures that have a goal.
-while IFS='|' read -r _ op _ _ ratio goal _; do
-  op=$(echo "$op" | xargs)
-  [[ $op == */throughput && $goal != *—* ]] || continue
-  name=${op%/throughput}
-  summary "Real $name / double, throughput" "${goal%%:*}" "$(echo "$ratio" | xargs): ${goal##*: }" \
-    "$(rel "$bin")/real_bench --benchmark_filter=^$name/throughput/"
-done <"$work/real.md"
+jq -r --argjson goals "$real_goals" '
+  [.benchmarks[] | select(.aggregate_name == "median") | {key: .run_name, value: .items_per_second}]
+  | from_entries as $rate
+  | $goals | to_entries[] | .key as $op | .value as $goal
+  | select($rate[$op + "/throughput/Real"] != null and $rate[$op + "/throughput/double"] != null)
+  | ($rate[$op + "/throughput/double"] / $rate[$op + "/throughput/Real"]) as $ratio
+  | [$op, $goal, ($ratio * 10 | round / 10), (if $ratio <= $goal then "met" else "**missed**" end)] | @tsv
+' "$work/real.json" | while IFS=$'\t' read -r op goal ratio status; do
+  summary "Real $op / double, throughput" "≤ ${goal}×" "${ratio}×: $status" \
+    "$(rel "$bin")/real_bench --benchmark_filter=^$op/throughput/"
+done
 
 # --- Charts -----------------------------------------------------------------------
 run_benchmark chart
@@ -160,7 +167,8 @@ echo "The PNG takes $size_ratio times the bytes of libpng's default encoding and
 echo "$faster times as fast."
 echo
 summary "plot_curves, one chart of 4 × 200 points" "< 1 ms" \
-  "$(awk -v us="$(chart_value BM_draw_plot_curves cpu_time)" 'BEGIN { printf "%.3f ms", us / 1000 }')" \
+  "$(awk -v us="$(chart_value BM_draw_plot_curves cpu_time)" \
+    'BEGIN { printf "%.3f ms: %s", us / 1000, (us < 1000 ? "met" : "**missed**") }')" \
   "$(rel "$bin")/chart_bench --benchmark_filter=BM_draw_plot_curves"
 summary "PNG bytes of that chart / libpng's default encoding (as before)" "≤ 2×" \
   "${size_ratio}×: $(awk -v r="$size_ratio" 'BEGIN { print (r <= 2 ? "met" : "**missed**") }')" \
@@ -290,8 +298,9 @@ echo '```'
 cpu=$(lscpu | sed -n 's/^Model name: *//p' | head -1)
 echo "## Performance"
 echo
-echo "Measured $(date -u +%Y-%m-%d) on ${cpu:-this machine} ($(nproc) cores), build type"
-echo "$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt"). Produced by:"
+echo "Measured $(date -u +%Y-%m-%d) on ${cpu:-this machine} ($(nproc) cores, load average"
+echo "$load_before at the start), build type $(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")."
+echo "Produced by:"
 echo
 echo '```sh'
 echo "scripts/setup"
