@@ -282,7 +282,7 @@ for p in "${programs[@]}"; do
 done
 summary "largest peak resident size of a program's run" "< 10 MiB" \
   "$(awk -v k="$largest" 'BEGIN { printf "%.1f MiB: %s", k / 1024, (k < 10240 ? "met" : "**missed**") }')" \
-  "printf '2\\n1\\n\\n\\n\\n\\n\\n' | /usr/bin/time -v env NUMLAB_GRAPHICS=image $(rel "$bin")/nozzle_study > /dev/null"
+  "/usr/bin/time -v env NUMLAB_GRAPHICS=image $(rel "$bin")/nozzle_study <<< \$'2\\n1\\n\\n\\n\\n\\n' > /dev/null"
 if [[ -n $bare ]]; then
   echo
   echo "The two builds differ only in the terminal and window displays. Those are modules that"
