@@ -1,6 +1,7 @@
 # Google Benchmark programs (not tests: nothing here is timed against a limit).
 #   real_bench   Real + - * /, exp, ln, sin and the decimal expansion beside double
-#   chart_bench  drawing a four-curve chart into the raster, encoding its PNG
+#   chart_bench  drawing a four-curve chart into the raster, encoding its PNG (and, to
+#                compare, encoding it with libpng's defaults)
 # bench/measure_runs.sh runs them and times whole program runs.
 find_package(benchmark REQUIRED)
 
@@ -8,4 +9,4 @@ add_executable(real_bench ${CMAKE_CURRENT_LIST_DIR}/real_bench.cpp)
 target_link_libraries(real_bench PRIVATE numlab_real benchmark::benchmark)
 
 add_executable(chart_bench ${CMAKE_CURRENT_LIST_DIR}/chart_bench.cpp)
-target_link_libraries(chart_bench PRIVATE numlab_chart numlab_graphics benchmark::benchmark)
+target_link_libraries(chart_bench PRIVATE numlab_chart numlab_graphics PNG::PNG benchmark::benchmark)

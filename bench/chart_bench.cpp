@@ -2,8 +2,10 @@
 // drawing it into the raster, and encoding the finished screen as PNG.
 
 #include <benchmark/benchmark.h>
+#include <png.h>
 
 #include <array>
+#include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -88,6 +90,7 @@ void BM_encode_png(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(png.data());
   }
+  state.counters["bytes"] = static_cast<double>(png.size());
 }
 BENCHMARK(BM_encode_png)->Unit(benchmark::kMicrosecond);
 
@@ -115,6 +118,61 @@ void BM_save_chart_files(benchmark::State& state) {
   std::filesystem::remove_all(dir, ignored);
 }
 BENCHMARK(BM_save_chart_files)->Unit(benchmark::kMicrosecond);
+
+// The CSV text of the chart's four point sets (800 rows), as NUMLAB_CHARTS saves it.
+void BM_chart_csv(benchmark::State& state) {
+  const ChartData data;
+  std::vector<graphics::PointSet> sets(kCurves);
+  for (int k = 0; k < kCurves; ++k) sets[k] = {"Gas-dynamic functions", data.xs, data.ys[k]};
+  for ([[maybe_unused]] auto _ : state) benchmark::DoNotOptimize(graphics::chart_csv(sets));
+}
+BENCHMARK(BM_chart_csv)->Unit(benchmark::kMicrosecond);
+
+// The same screen through libpng with all its defaults (zlib level 6, the filter chosen
+// row by row), as the charts were saved before: its time and bytes, to set ours beside.
+std::size_t encode_with_libpng_defaults(const graphics::Raster& raster) {
+  std::size_t bytes = 0;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return 0;
+  }
+  png_set_write_fn(
+      png, &bytes,
+      [](png_structp p, png_bytep, std::size_t n) { *static_cast<std::size_t*>(png_get_io_ptr(p)) += n; },
+      [](png_structp) {});
+  png_set_IHDR(png, info, graphics::kScreenWidth, graphics::kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[256];
+  for (int i = 0; i < 256; ++i) {
+    const graphics::Rgb c = graphics::palette_rgb(static_cast<std::uint8_t>(i));
+    palette[i] = png_color{c.r, c.g, c.b};
+  }
+  png_set_PLTE(png, info, palette, 256);
+  png_write_info(png, info);
+  for (int y = 0; y < graphics::kScreenHeight; ++y)
+    png_write_row(png, raster.pixels().data() + static_cast<std::size_t>(y) * graphics::kScreenWidth);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return bytes;
+}
+
+void BM_encode_png_libpng_defaults(benchmark::State& state) {
+  const ChartData data;
+  graphics::RasterDevice device(std::make_unique<ImmediateDisplay>());
+  draw(device, data);
+  std::size_t bytes = 0;
+  for ([[maybe_unused]] auto _ : state) {
+    bytes = encode_with_libpng_defaults(device.raster());
+    if (bytes == 0) {
+      state.SkipWithError("libpng failed");
+      break;
+    }
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_encode_png_libpng_defaults)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

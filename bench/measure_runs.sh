@@ -1,43 +1,53 @@
 #!/usr/bin/env bash
-# Measures what bench/RESULTS.md reports and prints it as markdown:
-#   - Real arithmetic beside double (bench real_bench), as time ratios;
+# Measures what bench/RESULTS.md reports and prints it as markdown, a summary first
+# (figure, goal, measured, command), then the details:
+#   - Real arithmetic and functions beside double (bench real_bench), as time ratios;
 #   - drawing and encoding one four-curve chart (bench chart_bench);
-#   - a whole scripted nozzle_bisect run with its eight charts saved (hyperfine);
+#   - a whole scripted nozzle_bisect run with its eight charts saved (hyperfine), and the
+#     same run beside gnuplot drawing those charts (bench/charts_vs_gnuplot.sh);
 #   - the peak resident size of each program on its scripted run (/usr/bin/time -v).
 #
 # Usage: bench/measure_runs.sh [BUILD_DIR [BARE_BUILD_DIR]] > bench/RESULTS.md
-#   BUILD_DIR defaults to build/default; it must hold bin/real_bench, bin/chart_bench
-#   and the five programs (ninja -C BUILD_DIR).
-#   BARE_BUILD_DIR, if given, is a build configured with -DNUMLAB_TERMINAL_DISPLAY=OFF
-#   -DNUMLAB_WINDOW_DISPLAY=OFF: its programs are timed and measured beside the others,
-#   to show what linking libchafa and SDL2 costs a run.
-# Nothing here is a test: the goals are printed beside the figures, never enforced.
+#   BUILD_DIR defaults to build/bench (cmake --preset bench && cmake --build --preset
+#   bench); it must hold bin/real_bench, bin/chart_bench and the five programs.
+#   BARE_BUILD_DIR, if given, is a build without the terminal and window displays, such
+#   as build/bench-nodisplay (the bench-nodisplay preset): its programs are timed and
+#   measured beside the others, to show what the display modules cost a run.
+# scripts/setup installs everything this needs. Nothing here is a test: the goals are
+# printed beside the figures, never enforced.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$here/build/default}
+build=${1:-$here/build/bench}
 bin=$build/bin
 bare=${2:-}
 
+# How a build folder is made: its preset's two commands, or a plain build of it.
+how_to_build() {
+  case $(realpath -m "$1") in
+    "$here/build/bench") echo "cmake --preset bench && cmake --build --preset bench" ;;
+    "$here/build/bench-nodisplay") echo "cmake --preset bench-nodisplay && cmake --build --preset bench-nodisplay" ;;
+    *) echo "cmake --build $1" ;;
+  esac
+}
+
 missing=()
-command -v hyperfine >/dev/null || missing+=("hyperfine")
+for tool in hyperfine jq gnuplot; do command -v "$tool" >/dev/null || missing+=("$tool"); done
 [[ -x /usr/bin/time ]] || missing+=("time")
-command -v jq >/dev/null || missing+=("jq")
 if ((${#missing[@]})); then
-  echo "measure_runs.sh needs: ${missing[*]}" >&2
-  echo "install with: sudo apt-get install ${missing[*]}" >&2
+  echo "measure_runs.sh needs: ${missing[*]} (scripts/setup installs them)" >&2
   exit 2
 fi
 for p in real_bench chart_bench nozzle_study nozzle_bisect spline_study spline_point lagrange_point; do
   if [[ ! -x $bin/$p ]]; then
-    echo "$bin/$p not built; run: ninja -C $build" >&2
+    echo "$bin/$p not built; run: $(how_to_build "$build")" >&2
     exit 2
   fi
 done
 if [[ -n $bare ]]; then
   for p in nozzle_study nozzle_bisect spline_study spline_point lagrange_point; do
     if [[ ! -x $bare/bin/$p ]]; then
-      echo "$bare/bin/$p not built; run: ninja -C $bare" >&2
+      echo "$bare/bin/$p not built; run: $(how_to_build "$bare")" >&2
       exit 2
     fi
   done
@@ -66,34 +76,32 @@ declare -A input=(
 programs=(nozzle_study nozzle_bisect spline_study spline_point lagrange_point)
 for p in "${programs[@]}"; do printf "${input[$p]}" >"$work/$p.in"; done
 
-cpu=$(lscpu | sed -n 's/^Model name: *//p' | head -1)
-echo "## Performance"
-echo
-echo "Measured $(date -u +%Y-%m-%d) on ${cpu:-this machine} ($(nproc) cores), one core per run,"
-echo "build type $(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt"). Produced by:"
-echo
-echo '```sh'
-echo "ninja -C ${build#"$here"/}"
-if [[ -n $bare ]]; then
-  echo "cmake -S . -B ${bare#"$here"/} -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \\"
-  echo "  -DNUMLAB_TERMINAL_DISPLAY=OFF -DNUMLAB_WINDOW_DISPLAY=OFF"
-  echo "ninja -C ${bare#"$here"/} nozzle_study nozzle_bisect spline_study spline_point lagrange_point"
-fi
-echo "bench/measure_runs.sh ${build#"$here"/}${bare:+ ${bare#"$here"/}} > bench/RESULTS.md"
-echo '```'
-echo
+# Other work on the machine slows every figure: its load is printed with them.
+load_before=$(cut -d' ' -f1 /proc/loadavg)
 
+# summary FIGURE GOAL MEASURED COMMAND: one row of the table that heads the results.
+# A pipe in the command is escaped, as a table cell wants it.
+summary() { echo "| $1 | $2 | $3 | \`${4//|/\\|}\` |" >>"$work/summary.md"; }
+: >"$work/summary.md"
+rel() { echo "${1#"$here"/}"; }
+# met GOAL_TEXT TRUE_OR_FALSE: the goal followed by whether the figure meets it.
+met() { if [[ $2 == true ]]; then echo "$1: met"; else echo "$1: **missed**"; fi; }
+
+{
 # --- Real against double ------------------------------------------------------------
 run_benchmark real
 echo "### Real arithmetic against double"
 echo
 echo "Median of 5 repetitions, nanoseconds per operation. *throughput*: independent"
 echo "operations over 512 operand pairs; *latency*: each result feeds the next operation."
-echo "Goal: + − × ÷ within 4× of double."
+echo "Goals, in throughput: + − × within 4× of double, ÷ within 2×, the functions within"
+echo "2× of double's libm."
 echo
 echo "| operation | Real ns | double ns | Real / double | goal |"
 echo "|---|---:|---:|---:|---|"
-jq -r '
+# The goal of each throughput figure, as the largest ratio Real / double that meets it.
+real_goals='{"add": 4, "subtract": 4, "multiply": 4, "divide": 2, "exp": 2, "ln": 2, "sin": 2, "cos": 2}'
+jq -r --argjson goals "$real_goals" '
   [.benchmarks[] | select(.aggregate_name == "median")
    | {name: .run_name, ns: (1e9 / .items_per_second)}] as $runs
   | ($runs | map({key: .name, value: .ns}) | from_entries) as $ns
@@ -101,37 +109,70 @@ jq -r '
   | (.name | rtrimstr("/Real")) as $base
   | select($ns[$base + "/double"] != null)
   | (.ns / $ns[$base + "/double"]) as $ratio
-  | (if ($base | test("^(add|subtract|multiply|divide)/"))
-     then (if $ratio <= 4 then "≤ 4×: met" else "≤ 4×: **missed**" end) else "—" end) as $goal
+  | ($base | split("/")) as $parts
+  | (if $parts[1] == "throughput" and $goals[$parts[0]] != null
+     then "≤ \($goals[$parts[0]])×: " + (if $ratio <= $goals[$parts[0]] then "met" else "**missed**" end)
+     else "—" end) as $goal
   | "| \($base) | \(.ns * 100 | round / 100) | \($ns[$base + "/double"] * 100 | round / 100) | \($ratio * 10 | round / 10)× | \($goal) |"
 ' "$work/real.json"
 echo
-echo "double is computed by the processor's floating-point unit, Real in integer"
-echo "instructions with one rounding step per operation. decimal_digits: Real's exact"
-echo "12-digit expansion against std::to_chars of the double in scientific form with"
+echo "double is computed by the processor's floating-point unit. decimal_digits: Real's"
+echo "exact 12-digit expansion against std::to_chars of the double in scientific form with"
 echo "12 significant digits."
 echo
+# Summary rows: the throughput figures that have a goal.
+jq -r --argjson goals "$real_goals" '
+  [.benchmarks[] | select(.aggregate_name == "median") | {key: .run_name, value: .items_per_second}]
+  | from_entries as $rate
+  | $goals | to_entries[] | .key as $op | .value as $goal
+  | select($rate[$op + "/throughput/Real"] != null and $rate[$op + "/throughput/double"] != null)
+  | ($rate[$op + "/throughput/double"] / $rate[$op + "/throughput/Real"]) as $ratio
+  | [$op, $goal, ($ratio * 10 | round / 10), (if $ratio <= $goal then "met" else "**missed**" end)] | @tsv
+' "$work/real.json" | while IFS=$'\t' read -r op goal ratio status; do
+  summary "Real $op / double, throughput" "≤ ${goal}×" "${ratio}×: $status" \
+    "$(rel "$bin")/real_bench --benchmark_filter=^$op/throughput/"
+done
 
 # --- Charts -----------------------------------------------------------------------
 run_benchmark chart
 echo "### One chart of 4 × 200 points"
 echo
-echo "Median of 5 repetitions."
+echo "Median of 5 repetitions (processor time)."
 echo
-echo "| step | time | goal |"
-echo "|---|---:|---|"
+echo "| step | time | bytes | goal |"
+echo "|---|---:|---:|---|"
 chart_row() {  # benchmark name, label, goal in ms (0: none)
   # The chart benchmarks report in microseconds.
   jq -r --arg n "$1" --arg what "$2" --argjson goal "$3" '
     .benchmarks[] | select(.run_name == $n and .aggregate_name == "median")
     | (.cpu_time / 1000) as $ms
     | (if $goal == 0 then "—" elif $ms < $goal then "< \($goal) ms: met" else "< \($goal) ms: **missed**" end) as $status
-    | "| \($what) | \($ms * 1000 | round / 1000) ms | \($status) |"' "$work/chart.json"
+    | "| \($what) | \($ms * 1000 | round / 1000) ms | \(.bytes // "—") | \($status) |"' "$work/chart.json"
+}
+chart_value() {  # benchmark name, field
+  jq -r --arg n "$1" --arg f "$2" \
+    '.benchmarks[] | select(.run_name == $n and .aggregate_name == "median") | .[$f]' "$work/chart.json"
 }
 chart_row BM_draw_plot_curves "plot_curves into the raster (open, draw, wait, close)" 1
 chart_row BM_encode_png "PNG encoding of the screen (in memory)" 5
 chart_row BM_save_chart_files "image and data saved as new files in a temporary folder" 0
+chart_row BM_encode_png_libpng_defaults "for comparison: the screen encoded with libpng's defaults, as before" 0
 echo
+own_bytes=$(chart_value BM_encode_png bytes)
+old_bytes=$(chart_value BM_encode_png_libpng_defaults bytes)
+size_ratio=$(awk -v a="$own_bytes" -v b="$old_bytes" 'BEGIN { printf "%.2f", a / b }')
+faster=$(awk -v a="$(chart_value BM_encode_png_libpng_defaults cpu_time)" -v b="$(chart_value BM_encode_png cpu_time)" \
+  'BEGIN { printf "%.1f", a / b }')
+echo "The PNG takes $size_ratio times the bytes of libpng's default encoding and is encoded"
+echo "$faster times as fast."
+echo
+summary "plot_curves, one chart of 4 × 200 points" "< 1 ms" \
+  "$(awk -v us="$(chart_value BM_draw_plot_curves cpu_time)" \
+    'BEGIN { printf "%.3f ms: %s", us / 1000, (us < 1000 ? "met" : "**missed**") }')" \
+  "$(rel "$bin")/chart_bench --benchmark_filter=BM_draw_plot_curves"
+summary "PNG bytes of that chart / libpng's default encoding (as before)" "≤ 2×" \
+  "${size_ratio}×: $(awk -v r="$size_ratio" 'BEGIN { print (r <= 2 ? "met" : "**missed**") }')" \
+  "$(rel "$bin")/chart_bench --benchmark_filter=png"
 
 # --- Whole run -----------------------------------------------------------------------
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f ms", s * 1000 }'; }
@@ -146,30 +187,55 @@ whole_run_row() {  # label, bin dir
     echo "$2/nozzle_bisect saved $saved chart files, not 16" >&2
     exit 1
   fi
-  # Each run into an empty folder: saved files are never replaced, so they would pile up.
-  hyperfine --warmup 5 --min-runs 50 --prepare "rm -f $charts/*" --export-json "$work/run.json" "$cmd" >/dev/null 2>&1
+  # Each run writes into an emptied folder, as a first run does.
+  hyperfine --warmup 5 --min-runs 50 --prepare "rm -f $charts/*" --export-json "$work/run.json" "$cmd" \
+    >/dev/null 2>&1
   local f
   f=$(jq -r '.results[0] | "\(.mean) \(.stddev) \(.min) \(.max) \(.times | length)"' "$work/run.json")
   read -r mean sd min max runs <<<"$f"
   local goal
   goal=$(awk -v s="$mean" 'BEGIN { print (s < 0.1 ? "met" : "**missed**") }')
   echo "| $1 | $(ms "$mean") | $(ms "$sd") | $(ms "$min") | $(ms "$max") | $runs | $goal |"
+  whole_run_mean=$mean
 }
 echo "### Whole run: nozzle_bisect with its eight charts saved"
 echo
 echo "Two study passes on 200 points, eight charts drawn and saved as PNG + CSV"
-echo "(NUMLAB_CHARTS, 16 files), eight Enters on standard input; timed by hyperfine"
-echo "(shell start-up subtracted). Goal: under 100 ms."
+echo "(NUMLAB_CHARTS, 16 files, into an emptied folder), eight Enters on standard input;"
+echo "timed by hyperfine (shell start-up subtracted). Goal: under 100 ms."
 echo
 echo "| build | mean | σ | min | max | runs | goal |"
 echo "|---|---:|---:|---:|---:|---:|---|"
-whole_run_row "${build#"$here"/}" "$bin"
-[[ -n $bare ]] && whole_run_row "${bare#"$here"/} (no terminal or window display)" "$bare/bin"
+whole_run_row "$(rel "$build")" "$bin"
+summary "nozzle_bisect run, eight charts saved" "< 100 ms" \
+  "$(ms "$whole_run_mean"): $(awk -v s="$whole_run_mean" 'BEGIN { print (s < 0.1 ? "met" : "**missed**") }')" \
+  "printf '\\n\\n\\n\\n\\n\\n\\n\\n' > in.txt; hyperfine --warmup 5 --min-runs 50 --prepare 'rm -rf charts' 'NUMLAB_GRAPHICS=image NUMLAB_CHARTS=charts $(rel "$bin")/nozzle_bisect < in.txt'"
+[[ -n $bare ]] && whole_run_row "$(rel "$bare") (no terminal or window display)" "$bare/bin"
 echo
 echo '```sh'
 echo "printf '\\n\\n\\n\\n\\n\\n\\n\\n' > in.txt"
-echo "hyperfine --warmup 5 --min-runs 50 \\"
-echo "  'NUMLAB_GRAPHICS=image NUMLAB_CHARTS=/tmp/charts ${bin#"$here"/}/nozzle_bisect < in.txt'"
+echo "hyperfine --warmup 5 --min-runs 50 --prepare 'rm -rf charts' \\"
+echo "  'NUMLAB_GRAPHICS=image NUMLAB_CHARTS=charts $(rel "$bin")/nozzle_bisect < in.txt'"
+echo '```'
+echo
+
+# --- Beside gnuplot --------------------------------------------------------------------
+echo "### The eight charts saved by nozzle_bisect, beside gnuplot drawing them"
+echo
+echo "nozzle_bisect's whole run with its charts saved, against gnuplot drawing the same"
+echo "eight charts (curves, grid, labels, axis names, titles) to 640 × 480 PNG files from the"
+echo "points that run saved (bench/nozzle_charts.gp), in one hyperfine run of 50 or more"
+echo "runs each. Goal: gnuplot's png terminal takes at least 4 times as long."
+echo
+"$here/bench/charts_vs_gnuplot.sh" "$bin" "$work/pair.json"
+echo
+ratio=$(jq -r '.results[0].mean as $own | .results[] | select(.command == "gnuplot, png terminal") | .mean / $own' \
+  "$work/pair.json")
+summary "gnuplot (png terminal) / nozzle_bisect, the eight charts saved" "≥ 4×" \
+  "$(awk -v r="$ratio" 'BEGIN { printf "%.1f×: %s", r, (r >= 4 ? "met" : "**missed**") }')" \
+  "bench/charts_vs_gnuplot.sh $(rel "$bin")"
+echo '```sh'
+echo "bench/charts_vs_gnuplot.sh $(rel "$bin")"
 echo '```'
 echo
 
@@ -202,15 +268,21 @@ else
   echo "| program | typed input | peak RSS | peak RSS, charts saved |"
   echo "|---|---|---:|---:|"
 fi
+largest=0
 for p in "${programs[@]}"; do
-  row="| $p | \`${input[$p]}\` | $(mib "$(peak_kib "$bin" "$p" NUMLAB_GRAPHICS=image)")"
-  row+=" | $(mib "$(peak_kib "$bin" "$p" NUMLAB_GRAPHICS=image NUMLAB_CHARTS="$charts")")"
+  plain=$(peak_kib "$bin" "$p" NUMLAB_GRAPHICS=image)
+  saving=$(peak_kib "$bin" "$p" NUMLAB_GRAPHICS=image NUMLAB_CHARTS="$charts")
+  for k in "$plain" "$saving"; do ((k > largest)) && largest=$k; done
+  row="| $p | \`${input[$p]}\` | $(mib "$plain") | $(mib "$saving")"
   if [[ -n $bare ]]; then
     row+=" | $(mib "$(peak_kib "$bare/bin" "$p" NUMLAB_GRAPHICS=image)")"
     row+=" | $(mib "$(peak_kib "$bare/bin" "$p" NUMLAB_GRAPHICS=image NUMLAB_CHARTS="$charts")")"
   fi
   echo "$row |"
 done
+summary "largest peak resident size of a program's run" "< 10 MiB" \
+  "$(awk -v k="$largest" 'BEGIN { printf "%.1f MiB: %s", k / 1024, (k < 10240 ? "met" : "**missed**") }')" \
+  "/usr/bin/time -v env NUMLAB_GRAPHICS=image $(rel "$bin")/nozzle_study <<< \$'2\\n1\\n\\n\\n\\n\\n' > /dev/null"
 if [[ -n $bare ]]; then
   echo
   echo "The two builds differ only in the terminal and window displays. Those are modules that"
@@ -219,5 +291,26 @@ if [[ -n $bare ]]; then
 fi
 echo
 echo '```sh'
-echo "printf '2\\n1\\n\\n\\n\\n\\n\\n' | /usr/bin/time -v env NUMLAB_GRAPHICS=image ${bin#"$here"/}/nozzle_study > /dev/null"
+echo "printf '2\\n1\\n\\n\\n\\n\\n\\n' | /usr/bin/time -v env NUMLAB_GRAPHICS=image $(rel "$bin")/nozzle_study > /dev/null"
 echo '```'
+} >"$work/body.md"
+
+cpu=$(lscpu | sed -n 's/^Model name: *//p' | head -1)
+echo "## Performance"
+echo
+echo "Measured $(date -u +%Y-%m-%d) on ${cpu:-this machine} ($(nproc) cores, load average"
+echo "$load_before at the start), build type $(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")."
+echo "Produced by:"
+echo
+echo '```sh'
+echo "scripts/setup"
+echo "$(how_to_build "$build")"
+[[ -n $bare ]] && echo "$(how_to_build "$bare")"
+echo "bench/measure_runs.sh $(rel "$build")${bare:+ $(rel "$bare")} > bench/RESULTS.md"
+echo '```'
+echo
+echo "| figure | goal | measured | command |"
+echo "|---|---|---|---|"
+cat "$work/summary.md"
+echo
+cat "$work/body.md"

@@ -45,11 +45,13 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
     install(TARGETS ${_numlab_modules} LIBRARY DESTINATION ${_numlab_module_dir})
   endif()
 
-  add_test(NAME install_rules
-           COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
-                   -DPREFIX=${CMAKE_BINARY_DIR}/install_rules_prefix
-                   "-DMODULE_DIR=${_numlab_module_dir}" "-DMODULES=${_numlab_module_files}"
-                   -P ${CMAKE_CURRENT_LIST_FILE})
+  if(BUILD_TESTING)
+    add_test(NAME install_rules
+             COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
+                     -DPREFIX=${CMAKE_BINARY_DIR}/install_rules_prefix
+                     "-DMODULE_DIR=${_numlab_module_dir}" "-DMODULES=${_numlab_module_files}"
+                     -P ${CMAKE_CURRENT_LIST_FILE})
+  endif()
   return()
 endif()
 

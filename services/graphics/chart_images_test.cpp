@@ -4,8 +4,10 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -43,6 +45,35 @@ TEST(ChartPng, WritesTheScreenInPaletteColours) {
   EXPECT_EQ(d.at(0, 0), (Rgb{0, 0, 0}));
 }
 
+// Every pixel reads back as its colour, for a screen of a few long runs and for one of
+// noise in every colour number, which does not compress (its image data outgrows the
+// buffer the encoder starts with).
+TEST(ChartPng, EveryPixelReadsBackWhetherTheScreenCompressesOrNot) {
+  Raster chart;
+  draw_rectangle(chart, 0, 0, 639, 479, 15);
+  for (int x = 1; x < 639; ++x) chart.plot(x, 240 + (x % 97) - 48, static_cast<std::uint8_t>(28 + x % 4));
+  Raster noise;
+  std::mt19937 rng(7);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) noise.plot(x, y, static_cast<std::uint8_t>(rng()));
+  }
+  TempDir dir;
+  for (const Raster* r : {&chart, &noise}) {
+    std::string png, error;
+    ASSERT_TRUE(encode_png(*r, png, error)) << error;
+    std::ofstream(dir.path / "c.png", std::ios::binary) << png;
+    const RgbImage d = read_png(dir.path / "c.png");
+    ASSERT_EQ(d.width, kScreenWidth);
+    ASSERT_EQ(d.height, kScreenHeight);
+    int wrong = 0;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) wrong += d.at(x, y) != palette_rgb(r->at(x, y));
+    }
+    EXPECT_EQ(wrong, 0) << (r == &noise ? "noise" : "chart");
+    fs::remove(dir.path / "c.png");
+  }
+}
+
 TEST(ChartPalette, CurveColoursStandApartFromEachOtherAndTheChartColours) {
   EXPECT_EQ(palette_rgb(10), (Rgb{85, 255, 85}));
   EXPECT_EQ(palette_rgb(14), (Rgb{255, 255, 85}));
@@ -71,6 +102,51 @@ TEST(ChartCsv, LongFormRowsWithUtf8TitlesAndTwelveDigits) {
             "\"Mach, \"\"M\"\"\",1,2,2,-1.18059162072e+21\n"
             "\xD0\x9C\xD0\xB0\xD1\x85,2,1,0,1.23456789012e+14\n");
   EXPECT_EQ(chart_csv({}), "title,series,i,x,y\n");
+}
+
+// The numbers of the files read back as they always were: printf's %.12Lg of the exact
+// value. Random bit patterns over the whole range, and values whose 13th digit is an
+// exact 5 (halfway cases, rounded to even) or just beside one, that round up to the
+// next power of ten, or that stand where fixed notation gives way to scientific.
+TEST(ChartCsv, NumbersAreTwelveDigitPrintfTextOverTheWholeRange) {
+  PointSet set;
+  set.title = "t";
+  std::mt19937_64 rng(14);
+  for (int i = 0; i < 200000; ++i) {
+    const Real r = Real::from_bits(rng() | 1);  // exponent byte never 0
+    set.xs.push_back(r);
+    set.ys.push_back(-r);
+  }
+  const long double edges[] = {
+      // halfway cases, ties to even, and roundings up to the next power of ten
+      1000000000005.0L, 1000000000015.0L, 1000000000025.0L, 999999999995.0L, 123456789012.5L, 123456789013.5L,
+      999999999999.5L, 99999999999.95L, 1099511627775.0L, 1e12L,
+      // where fixed notation gives way to scientific, and the far ends of the range
+      0.5L, 0.1L, 0.0001L, 0.00001L, 1e-5L, 0.000123456789012345L, 1e-15L, 1e-16L, 1e30L, 1e38L, 1e-38L};
+  for (long double v : edges) {
+    for (const Real near : {Real(v), Real(v) * Real(1.0000000001L), Real(v) / Real(1.0000000001L)}) {
+      set.xs.push_back(near);
+      set.ys.push_back(Real(1.0L) / near);
+    }
+  }
+  const auto text = [](Real r) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.12Lg", r.to_long_double());
+    return std::string(buf);
+  };
+  std::istringstream rows(chart_csv({set}));
+  std::string row;
+  std::getline(rows, row);
+  EXPECT_EQ(row, "title,series,i,x,y");
+  int wrong = 0;
+  for (std::size_t i = 0; i < set.xs.size(); ++i) {
+    const std::string expected =
+        "t,1," + std::to_string(i + 1) + "," + text(set.xs[i]) + "," + text(set.ys[i]);
+    if (!std::getline(rows, row)) row = "(missing)";
+    if (row != expected && ++wrong <= 5) ADD_FAILURE() << row << " instead of " << expected;
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_FALSE(std::getline(rows, row)) << "a row too many: " << row;
 }
 
 struct ShowSpy final : Display {

@@ -39,48 +39,65 @@ void draw_thin(Raster& raster, int x1, int y1, int x2, int y2, std::uint8_t colo
   const i64 minor_size = x_major ? Raster::height() : Raster::width();
 
   i64 lo = 0, hi = w.d_major;
-  clip_major(w.major1, w.major_dir, major_size, lo, hi);
-  if (lo > hi) return;
-  // The minor coordinate must lie in [0, minor_size): a range of offsets, and offset(i)
-  // never decreases, so the steps that meet it form one run found by bisection.
-  i64 off_lo, off_hi;
-  if (w.minor_dir > 0) {
-    off_lo = -w.minor1;
-    off_hi = minor_size - 1 - w.minor1;
-  } else {
-    off_lo = w.minor1 - (minor_size - 1);
-    off_hi = w.minor1;
-  }
-  {  // first step with offset >= off_lo
-    i64 a = lo, b = hi + 1;
-    while (a < b) {
-      const i64 mid = a + (b - a) / 2;
-      if (w.offset(mid) >= off_lo)
-        b = mid;
-      else
-        a = mid + 1;
+  const auto on_screen = [](i64 x, i64 y) {
+    return x >= 0 && y >= 0 && x < Raster::width() && y < Raster::height();
+  };
+  // A line between two points of the screen stays on it: only others are clipped.
+  if (!on_screen(x1, y1) || !on_screen(x2, y2)) {
+    clip_major(w.major1, w.major_dir, major_size, lo, hi);
+    if (lo > hi) return;
+    // The minor coordinate must lie in [0, minor_size): a range of offsets, and offset(i)
+    // never decreases, so the steps that meet it form one run found by bisection.
+    i64 off_lo, off_hi;
+    if (w.minor_dir > 0) {
+      off_lo = -w.minor1;
+      off_hi = minor_size - 1 - w.minor1;
+    } else {
+      off_lo = w.minor1 - (minor_size - 1);
+      off_hi = w.minor1;
     }
-    lo = a;
-  }
-  {  // last step with offset <= off_hi
-    i64 a = lo - 1, b = hi;
-    while (a < b) {
-      const i64 mid = a + (b - a + 1) / 2;
-      if (w.offset(mid) <= off_hi)
-        a = mid;
-      else
-        b = mid - 1;
+    {  // first step with offset >= off_lo
+      i64 a = lo, b = hi + 1;
+      while (a < b) {
+        const i64 mid = a + (b - a) / 2;
+        if (w.offset(mid) >= off_lo)
+          b = mid;
+        else
+          a = mid + 1;
+      }
+      lo = a;
     }
-    hi = a;
+    {  // last step with offset <= off_hi
+      i64 a = lo - 1, b = hi;
+      while (a < b) {
+        const i64 mid = a + (b - a + 1) / 2;
+        if (w.offset(mid) <= off_hi)
+          a = mid;
+        else
+          b = mid - 1;
+      }
+      hi = a;
+    }
   }
+  // offset(i) stepped on from offset(lo): the numerator 2 i d_minor + d_major grows by
+  // 2 d_minor a step, at most one denominator 2 d_major.
+  const i64 step = 2 * w.d_minor, denominator = 2 * w.d_major;
+  i64 offset = w.offset(lo);
+  i64 rest = denominator == 0 ? 0 : (2 * lo * w.d_minor + w.d_major) % denominator;
   for (i64 i = lo; i <= hi; ++i) {
-    if (!((pattern >> (15 - i % 16)) & 1)) continue;
-    const i64 major = w.major1 + w.major_dir * i;
-    const i64 minor = w.minor1 + w.minor_dir * w.offset(i);
-    if (x_major)
-      raster.plot(static_cast<int>(major), static_cast<int>(minor), color);
-    else
-      raster.plot(static_cast<int>(minor), static_cast<int>(major), color);
+    if ((pattern >> (15 - i % 16)) & 1) {
+      const i64 major = w.major1 + w.major_dir * i;
+      const i64 minor = w.minor1 + w.minor_dir * offset;
+      if (x_major)
+        raster.plot(static_cast<int>(major), static_cast<int>(minor), color);
+      else
+        raster.plot(static_cast<int>(minor), static_cast<int>(major), color);
+    }
+    rest += step;
+    if (rest >= denominator && denominator != 0) {
+      rest -= denominator;
+      ++offset;
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -111,6 +112,32 @@ TEST(RasterLine, FarAwayEndPointsAreClippedToTheSamePixels) {
     draw_line(r, c.x1, c.y1, c.x2, c.y2, 15);
     EXPECT_EQ(lit(r), brute_force_line(c.x1, c.y1, c.x2, c.y2));
   }
+}
+
+// Random lines, short ones as a polyline draws them and long ones with either end on or
+// off the screen: exactly the pixels of the step-by-step walk.
+TEST(RasterLine, RandomLinesAreTheStepByStepWalk) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> x_near(-100, 739), y_near(-100, 579), short_step(-6, 6);
+  Raster r;
+  int wrong = 0;
+  for (int n = 0; n < 3000; ++n) {
+    const int x1 = x_near(rng), y1 = y_near(rng);
+    const bool short_line = n % 2 == 0;
+    const int x2 = short_line ? x1 + short_step(rng) : x_near(rng);
+    const int y2 = short_line ? y1 + short_step(rng) : y_near(rng);
+    draw_line(r, x1, y1, x2, y2, 15);
+    const auto expected = brute_force_line(x1, y1, x2, y2);
+    bool same = true;
+    for (const auto& [x, y] : expected) {
+      same = same && r.at(x, y) == 15;
+      r.plot(x, y, 0);
+    }
+    same = same && std::all_of(r.pixels().begin(), r.pixels().end(), [](std::uint8_t c) { return c == 0; });
+    if (!same && ++wrong <= 5) ADD_FAILURE() << x1 << "," << y1 << " -> " << x2 << "," << y2;
+    r.clear();
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(RasterLine, RectangleIsFourLinesAndThickLinesAreThreeWide) {
