@@ -1,5 +1,5 @@
-// The 48-bit Real: conversions, functions and the fault sites; + - * / are inline in
-// services/real/real_arithmetic.hpp.
+// The 48-bit Real: conversions and the fault sites; + - * / are inline in
+// services/real/real_arithmetic.hpp, exp, ln, sin and cos in real_functions.cpp.
 
 #include "services/real/real.hpp"
 
@@ -99,22 +99,6 @@ std::strong_ordering operator<=>(Real a, Real b) noexcept {
   };
   return key(a) <=> key(b);
 }
-
-Real exp(Real x) {
-  // 128 * ln 2: the argument bound of exp, on both sides.
-  constexpr long double kLimit = 128 * 0.693147180559945309417232121458176568L;
-  const long double v = x.to_long_double();
-  if (std::fabs(v) >= kLimit) raise_fault(fault_code::kOverflow, fault_site::kExp);
-  return from_long_double(std::exp(v), fault_site::kExp);
-}
-
-Real ln(Real x) {
-  if (x.is_zero() || x.is_negative()) raise_fault(fault_code::kInvalidOperation, fault_site::kLn);
-  return from_long_double(std::log(x.to_long_double()), fault_site::kLn);
-}
-
-Real sin(Real x) { return from_long_double(std::sin(x.to_long_double()), fault_site::kSin); }
-Real cos(Real x) { return from_long_double(std::cos(x.to_long_double()), fault_site::kCos); }
 
 Real abs(Real x) noexcept { return Real::from_bits(x.bits() & ~real_detail::kSignBit); }
 
