@@ -19,7 +19,9 @@ void raise_overflow(int operation) {
   raise_fault(fault_code::kOverflow, kSites[operation >= 1 && operation <= 4 ? operation : 0]);
 }
 
-void raise_division_by_zero() { raise_fault(fault_code::kDivisionByZero, fault_site::kDivide); }
+void raise_division_by_zero() {
+  raise_fault(fault_code::kDivisionByZero, fault_site::kDivide);
+}
 
 }  // namespace real_detail
 
@@ -57,7 +59,7 @@ IntegerPart integer_part(Real x) {
   if (x.is_zero()) return {0, false, false};
   const int shift = 168 - x.exponent_byte();  // |x| = m / 2^shift
   const std::uint64_t m = x.significand();
-  if (shift <= 0) return {0, false, true};  // |x| >= 2^39
+  if (shift <= 0) return {0, false, true};   // |x| >= 2^39
   if (shift > 40) return {0, false, false};  // |x| < 1/2
   return {m >> shift, ((m >> (shift - 1)) & 1) != 0, false};
 }
@@ -81,8 +83,12 @@ Real Real::from_int(std::int64_t n) {
   return checked(round_pack(neg, 192 - lz, u << lz), fault_site::kConvert);
 }
 
-Real Real::largest() noexcept { return from_bits(0x7FFF'FFFF'FFFFull); }
-Real Real::smallest() noexcept { return from_bits(0x01); }
+Real Real::largest() noexcept {
+  return from_bits(0x7FFF'FFFF'FFFFull);
+}
+Real Real::smallest() noexcept {
+  return from_bits(0x01);
+}
 
 long double Real::to_long_double() const noexcept {
   if (is_zero()) return 0.0L;
@@ -100,7 +106,9 @@ std::strong_ordering operator<=>(Real a, Real b) noexcept {
   return key(a) <=> key(b);
 }
 
-Real abs(Real x) noexcept { return Real::from_bits(x.bits() & ~real_detail::kSignBit); }
+Real abs(Real x) noexcept {
+  return Real::from_bits(x.bits() & ~real_detail::kSignBit);
+}
 
 Real pi() {
   static const Real value(3.14159265358979323846264338327950288L);

@@ -67,8 +67,10 @@ Real ln(Real x);
 Real sin(Real x);
 Real cos(Real x);
 Real abs(Real x) noexcept;
-inline Real sqr(Real x) { return x * x; }  // squares are products
-Real pi();                                  // pi rounded to a Real
+inline Real sqr(Real x) {
+  return x * x;
+}  // squares are products
+Real pi();  // pi rounded to a Real
 // Nearest integer, halves away from zero; 207 outside the signed 32-bit range.
 std::int32_t round_to_int(Real x);
 // Towards zero; 207 outside the signed 32-bit range.

@@ -48,7 +48,8 @@ inline std::uint64_t divide_128(std::uint64_t hi, std::uint64_t lo, std::uint64_
 }
 
 inline Real checked(std::uint64_t bits, int operation) {
-  if (bits == kOverflow) [[unlikely]] raise_overflow(operation);
+  if (bits == kOverflow) [[unlikely]]
+    raise_overflow(operation);
   return Real::from_bits(bits);
 }
 
@@ -116,14 +117,14 @@ inline Real operator*(Real a, Real b) {
   const std::uint64_t sig = (hi2 << 48) | (lo2 >> 16);
   const std::uint64_t lost = lo2 & 0xFFFF;
   const int exp = a.exponent_byte() + b.exponent_byte() - 129 + static_cast<int>(top);
-  return real_detail::checked(
-      real_detail::round_pack(a.is_negative() != b.is_negative(), exp,
-                              sig | static_cast<std::uint64_t>(lost != 0)),
-      real_detail::kMultiplyOperation);
+  return real_detail::checked(real_detail::round_pack(a.is_negative() != b.is_negative(), exp,
+                                                      sig | static_cast<std::uint64_t>(lost != 0)),
+                              real_detail::kMultiplyOperation);
 }
 
 inline Real operator/(Real a, Real b) {
-  if (b.is_zero()) [[unlikely]] real_detail::raise_division_by_zero();
+  if (b.is_zero()) [[unlikely]]
+    real_detail::raise_division_by_zero();
   if (a.is_zero()) return Real();
   const std::uint64_t ma = a.significand();
   const std::uint64_t mb = b.significand();
@@ -132,10 +133,9 @@ inline Real operator/(Real a, Real b) {
   std::uint64_t r = 0;
   const std::uint64_t q = real_detail::divide_128(ma >> ge, ma << (63 * ge) & (0 - ge), mb, r);
   const int exp = a.exponent_byte() - b.exponent_byte() + 128 + static_cast<int>(ge);
-  return real_detail::checked(
-      real_detail::round_pack(a.is_negative() != b.is_negative(), exp,
-                              q | static_cast<std::uint64_t>(r != 0)),
-      real_detail::kDivideOperation);
+  return real_detail::checked(real_detail::round_pack(a.is_negative() != b.is_negative(), exp,
+                                                      q | static_cast<std::uint64_t>(r != 0)),
+                              real_detail::kDivideOperation);
 }
 
 }  // namespace numlab

@@ -93,7 +93,7 @@ std::optional<Real> real_from_decimal(std::string_view digits, int exponent10) {
   // The value lies in [10^(count - 1 + e), 10^(count + e)): settle the far cases here,
   // which also bounds the sizes below.
   if (count - 1 + e >= 39) return std::nullopt;  // >= 1e39, beyond the largest
-  if (count + e <= -39) return Real();            // < 1e-39, below the smallest
+  if (count + e <= -39) return Real();           // < 1e-39, below the smallest
 
   BigUint d;
   for (std::size_t i = 0; i < significant.size();) {

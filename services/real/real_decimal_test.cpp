@@ -81,9 +81,8 @@ TEST(DecimalDigits, AreTheExactExpansionCutAfterTwelveDigits) {
     const DecimalDigits want = reference_digits(x);
     if ((got.digits != want.digits || got.exponent != want.exponent) && reported++ < 10) {
       ADD_FAILURE() << "0x" << std::hex << x.bits() << std::dec << ": got "
-                    << std::string(got.digits.begin(), got.digits.end()) << "E" << got.exponent
-                    << ", want " << std::string(want.digits.begin(), want.digits.end()) << "E"
-                    << want.exponent;
+                    << std::string(got.digits.begin(), got.digits.end()) << "E" << got.exponent << ", want "
+                    << std::string(want.digits.begin(), want.digits.end()) << "E" << want.exponent;
     }
   }
   EXPECT_EQ(reported, 0);
@@ -136,9 +135,7 @@ TEST(RealFromDecimal, RoundsRandomDigitStringsCorrectly) {
       case 2:  // near the edges of the range
         e = ((rng() & 1) != 0 ? 37 : -40) - length + static_cast<long>(rng() % 5);
         break;
-      default:
-        e = static_cast<long>(rng() % 801) - 400;
-        break;
+      default: e = static_cast<long>(rng() % 801) - 400; break;
     }
     check(digits, e);
   }
@@ -219,13 +216,12 @@ TEST(RealFromDecimal, ProgramConstantsMatchTheirLongDoubleLiterals) {
     int exponent;
   };
   const Case cases[] = {
-      {0.001L, "0001", -3}, {0.1L, "01", -1},      {1.4L, "14", -1},  {0.9L, "09", -1},
+      {0.001L, "0001", -3},   {0.1L, "01", -1},   {1.4L, "14", -1}, {0.9L, "09", -1},
       {100.01L, "10001", -2}, {1.01L, "101", -2}, {0.5L, "05", -1}, {99.1L, "991", -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(real_from_decimal(c.digits, c.exponent), Real(c.literal)) << c.digits << "e" << c.exponent;
-    EXPECT_EQ(real_from_decimal(c.digits, c.exponent),
-              nearest_real(decimal_value(c.digits, c.exponent)));
+    EXPECT_EQ(real_from_decimal(c.digits, c.exponent), nearest_real(decimal_value(c.digits, c.exponent)));
   }
 }
 

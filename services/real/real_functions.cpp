@@ -111,7 +111,7 @@ Tables make_tables() {
   return t;
 }
 
-const Tables& tables() {
+[[gnu::always_inline]] inline const Tables& tables() {
   static const Tables t = make_tables();
   return t;
 }
@@ -119,9 +119,43 @@ const Tables& tables() {
 // Adding and taking away 1.5 * 2^52 rounds a double of magnitude below 2^51 to an integer.
 constexpr double kShifter = 0x1.8p52;
 
-}  // namespace
+// The paths themselves, inline in the functions; the tests call them through the
+// declarations of real_functions_fast.hpp.
 
-double to_double(Real x) {
+// The Real bits of magnitude bits r (a double's exponent and top 39 fraction bits).
+[[gnu::always_inline]] inline std::uint64_t packed(std::uint64_t r, bool negative, int scale) {
+  const int exponent = static_cast<int>(r >> 39) - 1023 + 129 + scale;
+  if (static_cast<unsigned>(exponent - 1) >= 255u) [[unlikely]]
+    return exponent < 1 ? 0 : kOverflow;
+  return (static_cast<std::uint64_t>(negative) << 47) | ((r & kFractionMask) << 8) |
+         static_cast<std::uint64_t>(exponent);
+}
+
+// s = hi + lo keeps 13 bits below a Real's last place; they say how far s lies from
+// the midpoint between the two Reals around it (at 1000...0), in s's last places.
+[[gnu::always_inline]] inline std::uint64_t round_quick(const FastValue& v) {
+  const std::uint64_t s_bits = std::bit_cast<std::uint64_t>(v.hi + v.lo);
+  if ((s_bits & 0x1FFF) - (0x1000 - v.slack) <= 2 * v.slack) [[unlikely]]
+    return kUndecided;
+  return packed((((s_bits << 1) >> 1) + 0x1000) >> 13, (s_bits >> 63) != 0, v.scale);
+}
+
+// The distance of the value from that midpoint m, against the error. hi - m is exact:
+// both are doubles within a factor 2 of the value, or (sin) multiples of 2^-57 less
+// than 2^-4 apart.
+std::uint64_t round_careful(const FastValue& v) {
+  const std::uint64_t s_bits = std::bit_cast<std::uint64_t>(v.hi + v.lo);
+  const std::uint64_t m_bits = (s_bits & ~0x1FFFull) | 0x1000;
+  const double distance = (v.hi - std::bit_cast<double>(m_bits)) + v.lo;
+  if (!(std::fabs(distance) > v.error)) return kUndecided;
+  const bool negative = (s_bits >> 63) != 0;
+  // The Real on the far side of m from 0, or the near one; a carry runs into the
+  // exponent by itself.
+  return packed(((m_bits << 1) >> 14) + static_cast<std::uint64_t>((distance > 0) != negative), negative,
+                v.scale);
+}
+
+[[gnu::always_inline]] inline double real_to_double(Real x) {
   if (x.is_zero()) return 0;
   const std::uint64_t bits = x.bits();
   return std::bit_cast<double>(((bits >> 47) << 63) |
@@ -129,65 +163,55 @@ double to_double(Real x) {
                                (((bits >> 8) & kFractionMask) << 13));
 }
 
-std::uint64_t rounded_or_undecided(const FastValue& v) {
-  Sum sum{v.hi + v.lo, 0};
-  sum.e = (v.hi - sum.s) + v.lo;
-  const bool negative = sum.s < 0;
-  if (negative) sum = {-sum.s, -sum.e};
-  // m: the midpoint between the two Reals around s (s keeps 13 bits below a Real's last).
-  const std::uint64_t s_bits = std::bit_cast<std::uint64_t>(sum.s);
-  const std::uint64_t m_bits = (s_bits & ~0x1FFFull) | 0x1000;
-  const double distance = (sum.s - std::bit_cast<double>(m_bits)) + sum.e;  // s - m is exact
-  if (!(std::fabs(distance) > v.error)) return kUndecided;
-  // The Real below m, or the one above: a carry runs into the exponent by itself.
-  const std::uint64_t r = (m_bits >> 13) + static_cast<std::uint64_t>(distance > 0);
-  const int exponent = static_cast<int>(r >> 39) - 1023 + 129 + v.scale;
-  if (exponent > 255) return kOverflow;
-  if (exponent < 1) return 0;
-  return (static_cast<std::uint64_t>(negative) << 47) | ((r & kFractionMask) << 8) |
-         static_cast<std::uint64_t>(exponent);
-}
-
 // e^x = 2^(n/256) e^r, r = x - n ln2/256, |r| <= 2^-9.5; 2^(n/256) = 2^m T[j].
-// r = r1 + r2 within 2^-83 (x - n C1 is exact: C1 has 37 bits, |n| <= 2^15).
+// x - n C1 is exact (C1 has 37 bits, |n| <= 2^15), and r + re is within 2^-80 of r
+// (re is exact where |x - n C1| >= |n C2|, and where not, r < 2^-30).
 // e^r - 1 = r + r^2/2 + ... + r^5/120 within 2^-66. The value T e^r in [0.99, 2.02)
 // has its largest errors in T r and the sum of the low part, 2^-61.5 each: within
 // 2^-60.3 in all.
-FastValue exp_fast(double x) {
+[[gnu::always_inline]] inline FastValue exp_path(double x) {
   const Tables& t = tables();
   const double n = (x * 369.32982238160644 + kShifter) - kShifter;  // 256 / ln 2
   const auto ni = static_cast<std::int64_t>(n);
   const int j = static_cast<int>(ni & 255);
-  const Sum r = two_sum(x - n * t.ln2_by_256_hi, -n * t.ln2_by_256_lo);
-  const double q = r.s * r.s * (0.5 + r.s * (1.0 / 6 + r.s * (1.0 / 24 + r.s * (1.0 / 120))));
+  const double r_hi = x - n * t.ln2_by_256_hi;
+  const double r_lo = -n * t.ln2_by_256_lo;
+  const double r = r_hi + r_lo;
+  const double re = (r_hi - r) + r_lo;
+  const double r2 = r * r;
+  const double q = r2 * ((0.5 + r * (1.0 / 6)) + r2 * (1.0 / 24 + r * (1.0 / 120)));
   const double hi = t.exp_hi[j];
-  const double lo = hi * r.s + (hi * (q + r.e) + t.exp_lo[j] * (1 + r.s));
-  return {hi, lo, 0x1p-58, static_cast<int>(ni >> 8)};
+  const double lo = hi * r + (hi * (q + re) + t.exp_lo[j] * (1 + r));
+  // s is in [0.99, 2.02), so the error is below 2^-5 of its last place: slack 1.
+  return {hi, lo, 0x1p-58, static_cast<int>(ni >> 8), 1};
 }
 
 // x = 2^e m; r = m c - 1 is exact (m has 40 bits, c 13) and |r| < 2^-8. log1p(r) to
 // r^7/7 is within |r| 2^-59; its evaluation within |r| 2^-60; the table and ln 2 parts
 // within 2^-89, the sums of the low part within 2^-69. Near x = 1 (c = 1 or 1/2, no
 // table part) every error is relative to r.
-FastValue ln_fast(Real x) {
+[[gnu::always_inline]] inline FastValue ln_path(Real x) {
   const Tables& t = tables();
   const std::uint64_t fraction = (x.bits() >> 8) & kFractionMask;
   const int j = static_cast<int>(fraction >> 31);
   const int k = x.exponent_byte() - 129 + (j >= kLnAdjustFrom ? 1 : 0);
   const double m = std::bit_cast<double>((1023ull << 52) | (fraction << 13));
   const double r = m * t.ln_inverse[j] - 1;
-  const double q = r * r * (-0.5 + r * (1.0 / 3 + r * (-0.25 + r * (0.2 + r * (-1.0 / 6 + r * (1.0 / 7))))));
+  const double r2 = r * r;
+  const double q = r2 * ((-0.5 + r * (1.0 / 3)) + r2 * ((-0.25 + r * 0.2) + r2 * (-1.0 / 6 + r * (1.0 / 7))));
   const double a = k * t.ln2_hi + t.ln_hi[j];  // exact: both multiples of 2^-44
   const Sum s = two_sum(a, r);
   const double lo = s.e + (q + (t.ln_lo[j] + k * t.ln2_lo));
-  return {s.s, lo, std::fabs(r) * 0x1p-56 + (a != 0 ? 0x1p-62 : 0.0), 0};
+  // Where a != 0, |ln x| >= 2^-9, so the error is below 0.63 of its last place, and
+  // near 1 below 2^-3 of it: slack 1.
+  return {s.s, lo, std::fabs(r) * 0x1p-56 + (a != 0 ? 0x1p-62 : 0.0), 0, 1};
 }
 
 // x = n pi/32 + r, |r| <= pi/64, r = r1 + r2 within 2^-100 (x - n P1 and n P2 exact,
 // |n| < 2^20). sin x = S cos r + C sin r with S, C = sin, cos(n pi/32) from the table.
 // Where S = 0, sin x = +-sin r, within |r| 2^-61 (+ 2^-100 from the reduction);
 // elsewhere within 2^-52 |r| + 2^-59.5, mostly from the products and sums of doubles.
-FastValue sin_fast(double x, int quarter) {
+[[gnu::always_inline]] inline FastValue sin_path(double x, int quarter) {
   const Tables& t = tables();
   const double n = (x * 10.185916357881302 + kShifter) - kShifter;  // 32 / pi
   const auto ni = static_cast<std::int64_t>(n);
@@ -195,55 +219,114 @@ FastValue sin_fast(double x, int quarter) {
   const Sum r = two_sum(r1.s, r1.e - n * t.pi_by_32[2]);
   const int j = static_cast<int>((ni + quarter) & 63);
   const double w = r.s * r.s;
-  const double sin_tail = r.s * w * (-1.0 / 6 + w * (1.0 / 120 + w * (-1.0 / 5040 + w * (1.0 / 362880))));
+  const double w2 = w * w;
+  const double sin_tail = r.s * w * ((-1.0 / 6 + w * (1.0 / 120)) + w2 * (-1.0 / 5040 + w * (1.0 / 362880)));
   const double s = t.sin_hi[j];
   const double c = t.sin_hi[(j + 16) & 63];
   const double reduction = ni != 0 ? 0x1p-98 : 0.0;
-  if (s == 0) return {c * r.s, c * (r.e + sin_tail), std::fabs(r.s) * 0x1p-58 + reduction, 0};
+  if (s == 0) {
+    // The error is below 2^-4 of the last place of sin x ~ r, unless the reduction's
+    // 2^-98 is not small beside r: then only the careful test decides.
+    const std::uint64_t slack = ni == 0 || std::fabs(r.s) >= 0x1p-40 ? 1 : 0x1000;
+    return {c * r.s, c * (r.e + sin_tail), std::fabs(r.s) * 0x1p-58 + reduction, 0, slack};
+  }
   const double cos_minus_1 =
-      w * (-0.5 + w * (1.0 / 24 + w * (-1.0 / 720 + w * (1.0 / 40320 + w * (-1.0 / 3628800))))) - r.s * r.e;
+      w * ((-0.5 + w * (1.0 / 24)) + w2 * ((-1.0 / 720 + w * (1.0 / 40320)) + w2 * (-1.0 / 3628800))) -
+      r.s * r.e;
   const double lo =
       c * r.s + (s * cos_minus_1 + (c * (r.e + sin_tail) + (t.sin_lo[j] + t.sin_lo[(j + 16) & 63] * r.s)));
-  return {s, lo, std::fabs(r.s) * 0x1p-50 + 0x1p-57, 0};
+  // |sin x| >= sin(pi/64) here, whose last place is 2^-57: the error is below 7.3 of
+  // them, slack 8.
+  return {s, lo, std::fabs(r.s) * 0x1p-50 + 0x1p-57, 0, 8};
+}
+
+}  // namespace
+
+double to_double(Real x) {
+  return real_to_double(x);
+}
+std::uint64_t rounded_quickly_or_undecided(const FastValue& v) {
+  return round_quick(v);
+}
+std::uint64_t rounded_or_undecided(const FastValue& v) {
+  return round_careful(v);
+}
+FastValue exp_fast(double x) {
+  return exp_path(x);
+}
+FastValue ln_fast(Real x) {
+  return ln_path(x);
+}
+FastValue sin_fast(double x, int quarter) {
+  return sin_path(x, quarter);
 }
 
 }  // namespace real_detail
 
 using real_detail::kOverflow;
 using real_detail::kUndecided;
-using real_detail::to_double;
 
-Real exp(Real x) {
-  // 128 ln 2, the argument bound on both sides: no Real lies between it and this double.
-  constexpr double kLimit = 88.722839111672999628;
-  const double v = to_double(x);
-  if (!(std::fabs(v) < kLimit)) raise_fault(fault_code::kOverflow, fault_site::kExp);
-  std::uint64_t bits = real_detail::rounded_or_undecided(real_detail::exp_fast(v));
+namespace {
+
+// The rare ends, out of line: faults, and the careful test and evaluation.
+[[gnu::noinline]] Real exp_rest(Real x, std::uint64_t bits) {
+  if (bits == kUndecided)
+    bits = real_detail::round_careful(real_detail::exp_path(real_detail::real_to_double(x)));
   if (bits == kUndecided) bits = real_detail::exp_wide(x);
   if (bits == kOverflow) raise_fault(fault_code::kOverflow, fault_site::kExp);
   return Real::from_bits(bits);
 }
 
-Real ln(Real x) {
+[[gnu::noinline]] Real ln_rest(Real x) {
   if (x.is_zero() || x.is_negative()) raise_fault(fault_code::kInvalidOperation, fault_site::kLn);
-  if (x == Real::from_int(1)) return Real();
-  std::uint64_t bits = real_detail::rounded_or_undecided(real_detail::ln_fast(x));
+  std::uint64_t bits = real_detail::round_careful(real_detail::ln_path(x));
   if (bits == kUndecided) bits = real_detail::ln_wide(x);
   return Real::from_bits(bits);
 }
 
-namespace {
-
-Real sin_or_cos(Real x, int quarter) {
-  const double v = to_double(x);
+[[gnu::noinline]] Real sin_or_cos_rest(Real x, int quarter) {
   std::uint64_t bits = kUndecided;
+  const double v = real_detail::real_to_double(x);
   if (std::fabs(v) < real_detail::kSinFastLimit)
-    bits = real_detail::rounded_or_undecided(real_detail::sin_fast(v, quarter));
+    bits = real_detail::round_careful(real_detail::sin_path(v, quarter));
   if (bits == kUndecided) bits = quarter == 0 ? real_detail::sin_wide(x) : real_detail::cos_wide(x);
   return Real::from_bits(bits);
 }
 
+[[gnu::always_inline]] inline Real sin_or_cos(Real x, int quarter) {
+  const double v = real_detail::real_to_double(x);
+  if (!(std::fabs(v) < real_detail::kSinFastLimit)) [[unlikely]]
+    return sin_or_cos_rest(x, quarter);
+  const std::uint64_t bits = real_detail::round_quick(real_detail::sin_path(v, quarter));
+  if (bits == kUndecided) [[unlikely]]
+    return sin_or_cos_rest(x, quarter);
+  return Real::from_bits(bits);
+}
+
 }  // namespace
+
+Real exp(Real x) {
+  // 128 ln 2, the argument bound on both sides: no Real lies between it and this double.
+  constexpr double kLimit = 88.722839111672999628;
+  const double v = real_detail::real_to_double(x);
+  if (!(std::fabs(v) < kLimit)) [[unlikely]]
+    raise_fault(fault_code::kOverflow, fault_site::kExp);
+  const std::uint64_t bits = real_detail::round_quick(real_detail::exp_path(v));
+  if (bits >= kUndecided) [[unlikely]]
+    return exp_rest(x, bits);  // kUndecided or kOverflow
+  return Real::from_bits(bits);
+}
+
+Real ln(Real x) {
+  constexpr std::uint64_t kOne = 129;  // the bits of 1
+  if (x.bits() == kOne) return Real();
+  if (x.is_zero() || x.is_negative()) [[unlikely]]
+    return ln_rest(x);
+  const std::uint64_t bits = real_detail::round_quick(real_detail::ln_path(x));
+  if (bits == kUndecided) [[unlikely]]
+    return ln_rest(x);
+  return Real::from_bits(bits);
+}
 
 Real sin(Real x) {
   return x.is_zero() ? x : sin_or_cos(x, 0);

@@ -11,19 +11,24 @@
 
 namespace numlab::real_detail {
 
-// The true value lies within error of (hi + lo) * 2^scale; |lo| is below hi's last
-// place or so.
+// The true value lies within error of (hi + lo) * 2^scale. And within slack + 1/2
+// places of s = hi + lo rounded (in s's last place, counting s's own rounding): the
+// quick test takes s rounded when s lies more than slack places from the midpoint
+// between two Reals; the careful test weighs the distance against error itself.
 struct FastValue {
   double hi = 0;
   double lo = 0;
   double error = 0;
   int scale = 0;
+  std::uint64_t slack = 0;
 };
 
 // Not the bits of any Real, nor kOverflow.
 inline constexpr std::uint64_t kUndecided = ~0ull - 1;
 
-// The Real bits (kOverflow beyond the largest) of the value rounded, when certain.
+// The Real bits (kOverflow beyond the largest) of the value rounded, when certain:
+// by the quick test, or by the careful one.
+std::uint64_t rounded_quickly_or_undecided(const FastValue& v);
 std::uint64_t rounded_or_undecided(const FastValue& v);
 
 // Exact: every Real is a double.

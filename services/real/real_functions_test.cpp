@@ -199,6 +199,7 @@ TEST(RealFunctionsFastPaths, ErrorBoundsHold) {
   for (const Path& p : paths) {
     std::mt19937_64 rng(99);
     double worst = 0;  // largest error seen, as a fraction of the bound
+    int slack_short = 0;
     Real worst_at;
     for (int i = 0; i < NUMLAB_REAL_FUNCTION_CASES / 20; ++i) {
       const Real x = real_test::random_fast_argument(p.name, rng);
@@ -212,6 +213,11 @@ TEST(RealFunctionsFastPaths, ErrorBoundsHold) {
       mpfr_sub(approx.get(), approx.get(), truth.get(), MPFR_RNDN);
       mpfr_div_2si(approx.get(), approx.get(), v.scale, MPFR_RNDN);
       const double ratio = std::fabs(mpfr_get_d(approx.get(), MPFR_RNDU)) / v.error;
+      // The quick test's slack must cover the bound, with half a place for s's rounding.
+      const double s = v.hi + v.lo;
+      const double place = std::ldexp(1.0, std::ilogb(s) - 52);
+      if (!(v.error + place / 2 < static_cast<double>(v.slack + 1) * place) && ++slack_short <= 5)
+        ADD_FAILURE() << p.name << ": slack " << v.slack << " short of the bound at " << describe(x);
       if (ratio > worst) {
         worst = ratio;
         worst_at = x;

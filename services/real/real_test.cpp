@@ -12,8 +12,8 @@
 #include <string>
 
 #include "services/real/real_decimal.hpp"
-#include "services/real/testing/real_test_reference.hpp"
 #include "services/real/run_error.hpp"
+#include "services/real/testing/real_test_reference.hpp"
 
 #ifndef NUMLAB_REAL_RANDOM_CASES
 #define NUMLAB_REAL_RANDOM_CASES 1000000
@@ -49,8 +49,12 @@ Outcome run(const std::function<Real()>& op) {
   }
 }
 
-Outcome value(Real r) { return {r.bits(), 0, {}}; }
-Outcome fault(std::uint16_t code, FaultSite site) { return {std::nullopt, code, site}; }
+Outcome value(Real r) {
+  return {r.bits(), 0, {}};
+}
+Outcome fault(std::uint16_t code, FaultSite site) {
+  return {std::nullopt, code, site};
+}
 
 std::string describe(const Outcome& o) {
   std::ostringstream s;
@@ -80,12 +84,9 @@ Outcome expected(Op op, Real a, Real b) {
   const mpq_class x = exact(a);
   const mpq_class y = exact(b);
   switch (op) {
-    case Op::kAdd:
-      return expected_from(x + y, fault_site::kAdd);
-    case Op::kSubtract:
-      return expected_from(x - y, fault_site::kSubtract);
-    case Op::kMultiply:
-      return expected_from(x * y, fault_site::kMultiply);
+    case Op::kAdd: return expected_from(x + y, fault_site::kAdd);
+    case Op::kSubtract: return expected_from(x - y, fault_site::kSubtract);
+    case Op::kMultiply: return expected_from(x * y, fault_site::kMultiply);
     case Op::kDivide:
       if (b.is_zero()) return fault(fault_code::kDivisionByZero, fault_site::kDivide);
       return expected_from(x / y, fault_site::kDivide);
@@ -95,28 +96,20 @@ Outcome expected(Op op, Real a, Real b) {
 
 Outcome actual(Op op, Real a, Real b) {
   switch (op) {
-    case Op::kAdd:
-      return run([&] { return a + b; });
-    case Op::kSubtract:
-      return run([&] { return a - b; });
-    case Op::kMultiply:
-      return run([&] { return a * b; });
-    case Op::kDivide:
-      return run([&] { return a / b; });
+    case Op::kAdd: return run([&] { return a + b; });
+    case Op::kSubtract: return run([&] { return a - b; });
+    case Op::kMultiply: return run([&] { return a * b; });
+    case Op::kDivide: return run([&] { return a / b; });
   }
   return {};
 }
 
 const char* op_name(Op op) {
   switch (op) {
-    case Op::kAdd:
-      return "+";
-    case Op::kSubtract:
-      return "-";
-    case Op::kMultiply:
-      return "*";
-    case Op::kDivide:
-      return "/";
+    case Op::kAdd: return "+";
+    case Op::kSubtract: return "-";
+    case Op::kMultiply: return "*";
+    case Op::kDivide: return "/";
   }
   return "?";
 }
@@ -130,8 +123,8 @@ int check_all_ops(Real a, Real b, int& reported) {
     if (!(want == got)) {
       ++wrong;
       if (reported++ < 10) {
-        ADD_FAILURE() << describe(a) << " " << op_name(op) << " " << describe(b) << ": got "
-                      << describe(got) << ", want " << describe(want);
+        ADD_FAILURE() << describe(a) << " " << op_name(op) << " " << describe(b) << ": got " << describe(got)
+                      << ", want " << describe(want);
       }
     }
   }
@@ -185,8 +178,8 @@ class PairSource {
       }
       case 5: {  // products and quotients near the bottom and the top of the range
         const Real a = random_real(rng_, 1, 255);
-        const int target = (rng_() & 1) != 0 ? static_cast<int>(rng_() % 6) - 2
-                                             : 253 + static_cast<int>(rng_() % 6);
+        const int target =
+            (rng_() & 1) != 0 ? static_cast<int>(rng_() % 6) - 2 : 253 + static_cast<int>(rng_() % 6);
         int eb = 0;
         if ((rng_() & 1) != 0) {
           eb = target - a.exponent_byte() + 129;  // a * b lands on the target
@@ -200,19 +193,22 @@ class PairSource {
         return {random_real(rng_, 250, 255), random_real(rng_, 200, 255)};
       }
       default: {  // special values against anything
-        static const Real specials[] = {
-            Real(),        Real::smallest(),          Real::largest(),
-            -Real::largest(), Real::from_int(1),     Real::from_int(-1),
-            Real::from_int(2), make_real(false, 1, ~0ull), make_real(true, 255, 0),
-            make_real(false, 129, 1), make_real(false, 128, ~0ull)};
+        static const Real specials[] = {Real(),
+                                        Real::smallest(),
+                                        Real::largest(),
+                                        -Real::largest(),
+                                        Real::from_int(1),
+                                        Real::from_int(-1),
+                                        Real::from_int(2),
+                                        make_real(false, 1, ~0ull),
+                                        make_real(true, 255, 0),
+                                        make_real(false, 129, 1),
+                                        make_real(false, 128, ~0ull)};
         const auto pick = [&] { return specials[rng_() % std::size(specials)]; };
         switch (rng_() % 3) {
-          case 0:
-            return {pick(), pick()};
-          case 1:
-            return {pick(), random_real(rng_)};
-          default:
-            return {random_real(rng_), pick()};
+          case 0: return {pick(), pick()};
+          case 1: return {pick(), random_real(rng_)};
+          default: return {random_real(rng_), pick()};
         }
       }
     }
@@ -261,10 +257,14 @@ TEST(RealArithmetic, RangeEdgesRoundingAndFaults) {
       // 13367 * 164511353 = 2^41 - 1: the product is 2^-128 * (1 - 2^-41), halfway
       // between the smallest and the Real just below it (at unbounded exponent).
       {"the tie just below the smallest rounds to even, the smallest",
-       [&] { return (Real::from_int(13367) * Real(0x1p-100L)) * (Real::from_int(164511353) * Real(0x1p-69L)); },
+       [&] {
+         return (Real::from_int(13367) * Real(0x1p-100L)) * (Real::from_int(164511353) * Real(0x1p-69L));
+       },
        value(smallest)},
       {"below that tie the result is 0",
-       [&] { return (Real::from_int(13367) * Real(0x1p-100L)) * (Real::from_int(164511352) * Real(0x1p-69L)); },
+       [&] {
+         return (Real::from_int(13367) * Real(0x1p-100L)) * (Real::from_int(164511352) * Real(0x1p-69L));
+       },
        value(Real())},
       {"x - x is +0", [&] { return Real(-3.25L) - Real(-3.25L); }, value(Real())},
       {"x + -x is +0", [&] { return Real(-3.25L) + Real(3.25L); }, value(Real())},
@@ -274,8 +274,7 @@ TEST(RealArithmetic, RangeEdgesRoundingAndFaults) {
       {"0 / x", [&] { return Real() / Real(-7.0L); }, value(Real())},
       {"1 + 2^-40 ties to even (down)", [&] { return one + make_real(false, 89, 0); }, value(one)},
       {"(1 + ulp) + 2^-40 ties to even (up)",
-       [&] { return make_real(false, 129, 1) + make_real(false, 89, 0); },
-       value(make_real(false, 129, 2))},
+       [&] { return make_real(false, 129, 1) + make_real(false, 89, 0); }, value(make_real(false, 129, 2))},
       {"1 - 2^-40 is exact", [&] { return one - make_real(false, 89, 0); },
        value(make_real(false, 128, ~0ull))},
       {"1 - 2^-41 ties to even (up to 1)", [&] { return one - make_real(false, 88, 0); }, value(one)},
@@ -322,15 +321,14 @@ TEST(RealConversion, LongDoubleAndIntegersRoundCorrectly) {
     const Outcome want = expected_from(q, fault_site::kConvert);
     const Outcome got = run([&] { return Real(v); });
     if (!(want == got) && reported++ < 10) {
-      ADD_FAILURE() << "Real(" << static_cast<double>(v) << "): got " << describe(got)
-                    << ", want " << describe(want);
+      ADD_FAILURE() << "Real(" << static_cast<double>(v) << "): got " << describe(got) << ", want "
+                    << describe(want);
     }
     const auto n = static_cast<std::int64_t>(rng()) >> (rng() % 64);
     const Outcome want_int = expected_from(mpq_class(mpz_class(std::to_string(n))), fault_site::kConvert);
     const Outcome got_int = run([&] { return Real::from_int(n); });
     if (!(want_int == got_int) && reported++ < 10) {
-      ADD_FAILURE() << "from_int(" << n << "): got " << describe(got_int) << ", want "
-                    << describe(want_int);
+      ADD_FAILURE() << "from_int(" << n << "): got " << describe(got_int) << ", want " << describe(want_int);
     }
     // Every Real is exactly a long double.
     const Real r = random_real(rng);

@@ -62,6 +62,8 @@ class ProgramExit : public std::exception {
   int code_;
 };
 
-[[noreturn]] inline void raise_fault(std::uint16_t code, FaultSite site) { throw RunError(code, site); }
+[[noreturn]] inline void raise_fault(std::uint16_t code, FaultSite site) {
+  throw RunError(code, site);
+}
 
 }  // namespace numlab
