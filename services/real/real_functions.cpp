@@ -6,6 +6,7 @@
 // of its result) and the truncation of each series; the bounds given to the rounding
 // test are about four times the sums worked out here.
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 
@@ -111,9 +112,18 @@ Tables make_tables() {
   return t;
 }
 
-[[gnu::always_inline]] inline const Tables& tables() {
+// Set once the tables are made; the functions read them through it, and until then
+// go the out-of-line way, which makes them.
+std::atomic<const Tables*> g_tables{nullptr};
+
+const Tables& tables() {
   static const Tables t = make_tables();
+  g_tables.store(&t, std::memory_order_release);
   return t;
+}
+
+[[gnu::always_inline]] inline const Tables* tables_if_made() {
+  return g_tables.load(std::memory_order_acquire);
 }
 
 // Adding and taking away 1.5 * 2^52 rounds a double of magnitude below 2^51 to an integer.
@@ -169,8 +179,7 @@ std::uint64_t round_careful(const FastValue& v) {
 // e^r - 1 = r + r^2/2 + ... + r^5/120 within 2^-66. The value T e^r in [0.99, 2.02)
 // has its largest errors in T r and the sum of the low part, 2^-61.5 each: within
 // 2^-60.3 in all.
-[[gnu::always_inline]] inline FastValue exp_path(double x) {
-  const Tables& t = tables();
+[[gnu::always_inline]] inline FastValue exp_path(double x, const Tables& t) {
   const double n = (x * 369.32982238160644 + kShifter) - kShifter;  // 256 / ln 2
   const auto ni = static_cast<std::int64_t>(n);
   const int j = static_cast<int>(ni & 255);
@@ -190,8 +199,7 @@ std::uint64_t round_careful(const FastValue& v) {
 // r^7/7 is within |r| 2^-59; its evaluation within |r| 2^-60; the table and ln 2 parts
 // within 2^-89, the sums of the low part within 2^-69. Near x = 1 (c = 1 or 1/2, no
 // table part) every error is relative to r.
-[[gnu::always_inline]] inline FastValue ln_path(Real x) {
-  const Tables& t = tables();
+[[gnu::always_inline]] inline FastValue ln_path(Real x, const Tables& t) {
   const std::uint64_t fraction = (x.bits() >> 8) & kFractionMask;
   const int j = static_cast<int>(fraction >> 31);
   const int k = x.exponent_byte() - 129 + (j >= kLnAdjustFrom ? 1 : 0);
@@ -200,8 +208,9 @@ std::uint64_t round_careful(const FastValue& v) {
   const double r2 = r * r;
   const double q = r2 * ((-0.5 + r * (1.0 / 3)) + r2 * ((-0.25 + r * 0.2) + r2 * (-1.0 / 6 + r * (1.0 / 7))));
   const double a = k * t.ln2_hi + t.ln_hi[j];  // exact: both multiples of 2^-44
-  const Sum s = two_sum(a, r);
-  const double lo = s.e + (q + (t.ln_lo[j] + k * t.ln2_lo));
+  // a + r exactly; |a| >= |r| where a != 0 (|a| >= 2.9 |r| over the tables).
+  const Sum s{a + r, 0};
+  const double lo = ((a - s.s) + r) + (q + (t.ln_lo[j] + k * t.ln2_lo));
   // Where a != 0, |ln x| >= 2^-9, so the error is below 0.63 of its last place, and
   // near 1 below 2^-3 of it: slack 1.
   return {s.s, lo, std::fabs(r) * 0x1p-56 + (a != 0 ? 0x1p-62 : 0.0), 0, 1};
@@ -211,8 +220,7 @@ std::uint64_t round_careful(const FastValue& v) {
 // |n| < 2^20). sin x = S cos r + C sin r with S, C = sin, cos(n pi/32) from the table.
 // Where S = 0, sin x = +-sin r, within |r| 2^-61 (+ 2^-100 from the reduction);
 // elsewhere within 2^-52 |r| + 2^-59.5, mostly from the products and sums of doubles.
-[[gnu::always_inline]] inline FastValue sin_path(double x, int quarter) {
-  const Tables& t = tables();
+[[gnu::always_inline]] inline FastValue sin_path(double x, int quarter, const Tables& t) {
   const double n = (x * 10.185916357881302 + kShifter) - kShifter;  // 32 / pi
   const auto ni = static_cast<std::int64_t>(n);
   const Sum r1 = two_sum(x - n * t.pi_by_32[0], -n * t.pi_by_32[1]);
@@ -252,13 +260,13 @@ std::uint64_t rounded_or_undecided(const FastValue& v) {
   return round_careful(v);
 }
 FastValue exp_fast(double x) {
-  return exp_path(x);
+  return exp_path(x, tables());
 }
 FastValue ln_fast(Real x) {
-  return ln_path(x);
+  return ln_path(x, tables());
 }
 FastValue sin_fast(double x, int quarter) {
-  return sin_path(x, quarter);
+  return sin_path(x, quarter, tables());
 }
 
 }  // namespace real_detail
@@ -271,7 +279,8 @@ namespace {
 // The rare ends, out of line: faults, and the careful test and evaluation.
 [[gnu::noinline]] Real exp_rest(Real x, std::uint64_t bits) {
   if (bits == kUndecided)
-    bits = real_detail::round_careful(real_detail::exp_path(real_detail::real_to_double(x)));
+    bits = real_detail::round_careful(
+        real_detail::exp_path(real_detail::real_to_double(x), real_detail::tables()));
   if (bits == kUndecided) bits = real_detail::exp_wide(x);
   if (bits == kOverflow) raise_fault(fault_code::kOverflow, fault_site::kExp);
   return Real::from_bits(bits);
@@ -279,7 +288,8 @@ namespace {
 
 [[gnu::noinline]] Real ln_rest(Real x) {
   if (x.is_zero() || x.is_negative()) raise_fault(fault_code::kInvalidOperation, fault_site::kLn);
-  std::uint64_t bits = real_detail::round_careful(real_detail::ln_path(x));
+  if (x == Real::from_int(1)) return Real();
+  std::uint64_t bits = real_detail::round_careful(real_detail::ln_path(x, real_detail::tables()));
   if (bits == kUndecided) bits = real_detail::ln_wide(x);
   return Real::from_bits(bits);
 }
@@ -288,16 +298,17 @@ namespace {
   std::uint64_t bits = kUndecided;
   const double v = real_detail::real_to_double(x);
   if (std::fabs(v) < real_detail::kSinFastLimit)
-    bits = real_detail::round_careful(real_detail::sin_path(v, quarter));
+    bits = real_detail::round_careful(real_detail::sin_path(v, quarter, real_detail::tables()));
   if (bits == kUndecided) bits = quarter == 0 ? real_detail::sin_wide(x) : real_detail::cos_wide(x);
   return Real::from_bits(bits);
 }
 
 [[gnu::always_inline]] inline Real sin_or_cos(Real x, int quarter) {
   const double v = real_detail::real_to_double(x);
-  if (!(std::fabs(v) < real_detail::kSinFastLimit)) [[unlikely]]
+  const real_detail::Tables* t = real_detail::tables_if_made();
+  if (!(std::fabs(v) < real_detail::kSinFastLimit) || t == nullptr) [[unlikely]]
     return sin_or_cos_rest(x, quarter);
-  const std::uint64_t bits = real_detail::round_quick(real_detail::sin_path(v, quarter));
+  const std::uint64_t bits = real_detail::round_quick(real_detail::sin_path(v, quarter, *t));
   if (bits == kUndecided) [[unlikely]]
     return sin_or_cos_rest(x, quarter);
   return Real::from_bits(bits);
@@ -311,18 +322,22 @@ Real exp(Real x) {
   const double v = real_detail::real_to_double(x);
   if (!(std::fabs(v) < kLimit)) [[unlikely]]
     raise_fault(fault_code::kOverflow, fault_site::kExp);
-  const std::uint64_t bits = real_detail::round_quick(real_detail::exp_path(v));
+  const real_detail::Tables* t = real_detail::tables_if_made();
+  if (t == nullptr) [[unlikely]]
+    return exp_rest(x, kUndecided);
+  const std::uint64_t bits = real_detail::round_quick(real_detail::exp_path(v, *t));
   if (bits >= kUndecided) [[unlikely]]
     return exp_rest(x, bits);  // kUndecided or kOverflow
   return Real::from_bits(bits);
 }
 
 Real ln(Real x) {
-  constexpr std::uint64_t kOne = 129;  // the bits of 1
-  if (x.bits() == kOne) return Real();
-  if (x.is_zero() || x.is_negative()) [[unlikely]]
+  // 0 and negative x (sign bit set) both wrap to at least 2^47 - 1.
+  const real_detail::Tables* t = real_detail::tables_if_made();
+  if (x.bits() - 1 >= real_detail::kSignBit - 1 || t == nullptr) [[unlikely]]
     return ln_rest(x);
-  const std::uint64_t bits = real_detail::round_quick(real_detail::ln_path(x));
+  // ln 1 comes out as s = 0, which the quick test passes and packs as 0.
+  const std::uint64_t bits = real_detail::round_quick(real_detail::ln_path(x, *t));
   if (bits == kUndecided) [[unlikely]]
     return ln_rest(x);
   return Real::from_bits(bits);
