@@ -143,11 +143,20 @@ constexpr double kShifter = 0x1.8p52;
 
 // s = hi + lo keeps 13 bits below a Real's last place; they say how far s lies from
 // the midpoint between the two Reals around it (at 1000...0), in s's last places.
+// Where they are far enough, s rounded is the Real: sign, then s's exponent and top
+// 39 fraction bits once 2^12 is added (a carry runs into the exponent by itself).
+// With check_range false the result is known to lie within the Real's range.
+template <bool check_range>
 [[gnu::always_inline]] inline std::uint64_t round_quick(const FastValue& v) {
   const std::uint64_t s_bits = std::bit_cast<std::uint64_t>(v.hi + v.lo);
   if ((s_bits & 0x1FFF) - (0x1000 - v.slack) <= 2 * v.slack) [[unlikely]]
     return kUndecided;
-  return packed((((s_bits << 1) >> 1) + 0x1000) >> 13, (s_bits >> 63) != 0, v.scale);
+  const std::uint64_t t = ((s_bits << 1) >> 1) + 0x1000;
+  const std::uint64_t exponent = (t >> 52) - (1023 - 129) + static_cast<std::uint64_t>(v.scale);
+  if (check_range && exponent - 1 >= 255) [[unlikely]]
+    return static_cast<std::int64_t>(exponent) < 1 ? 0 : kOverflow;
+  if (exponent - 1 >= 255) __builtin_unreachable();
+  return ((s_bits >> 16) & kSignBit) | ((t >> 5) & (kFractionMask << 8)) | exponent;
 }
 
 // The distance of the value from that midpoint m, against the error. hi - m is exact:
@@ -254,7 +263,7 @@ double to_double(Real x) {
   return real_to_double(x);
 }
 std::uint64_t rounded_quickly_or_undecided(const FastValue& v) {
-  return round_quick(v);
+  return round_quick<true>(v);
 }
 std::uint64_t rounded_or_undecided(const FastValue& v) {
   return round_careful(v);
@@ -308,7 +317,7 @@ namespace {
   const real_detail::Tables* t = real_detail::tables_if_made();
   if (!(std::fabs(v) < real_detail::kSinFastLimit) || t == nullptr) [[unlikely]]
     return sin_or_cos_rest(x, quarter);
-  const std::uint64_t bits = real_detail::round_quick(real_detail::sin_path(v, quarter, *t));
+  const std::uint64_t bits = real_detail::round_quick<false>(real_detail::sin_path(v, quarter, *t));
   if (bits == kUndecided) [[unlikely]]
     return sin_or_cos_rest(x, quarter);
   return Real::from_bits(bits);
@@ -325,7 +334,7 @@ Real exp(Real x) {
   const real_detail::Tables* t = real_detail::tables_if_made();
   if (t == nullptr) [[unlikely]]
     return exp_rest(x, kUndecided);
-  const std::uint64_t bits = real_detail::round_quick(real_detail::exp_path(v, *t));
+  const std::uint64_t bits = real_detail::round_quick<true>(real_detail::exp_path(v, *t));
   if (bits >= kUndecided) [[unlikely]]
     return exp_rest(x, bits);  // kUndecided or kOverflow
   return Real::from_bits(bits);
@@ -336,8 +345,9 @@ Real ln(Real x) {
   const real_detail::Tables* t = real_detail::tables_if_made();
   if (x.bits() - 1 >= real_detail::kSignBit - 1 || t == nullptr) [[unlikely]]
     return ln_rest(x);
-  // ln 1 comes out as s = 0, which the quick test passes and packs as 0.
-  const std::uint64_t bits = real_detail::round_quick(real_detail::ln_path(x, *t));
+  constexpr std::uint64_t kOne = 129;  // the bits of 1, the one argument whose ln is 0
+  if (x.bits() == kOne) return Real();
+  const std::uint64_t bits = real_detail::round_quick<false>(real_detail::ln_path(x, *t));
   if (bits == kUndecided) [[unlikely]]
     return ln_rest(x);
   return Real::from_bits(bits);
