@@ -1,5 +1,5 @@
 # Google Benchmark programs (not tests: nothing here is timed against a limit).
-#   real_bench   Real + - * /, exp, ln, sin and the decimal expansion beside double
+#   real_bench   Real + - * /, exp, ln, sin, cos and the decimal expansion beside double
 #   chart_bench  drawing a four-curve chart into the raster, encoding its PNG
 # bench/measure_runs.sh runs them and times whole program runs.
 find_package(benchmark REQUIRED)

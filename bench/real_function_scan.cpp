@@ -31,7 +31,7 @@ struct Counts {
   long arguments = 0;
   long quick_undecided = 0;
   long careful_undecided = 0;
-  std::vector<std::uint64_t> near_midpoint;   // argument bits
+  std::vector<std::uint64_t> near_midpoint;    // argument bits
   std::vector<std::uint64_t> long_double_off;  // argument bits
 };
 
@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
     std::vector<Counts> parts(threads);
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t)
-      workers.emplace_back(scan, std::string_view(f), per_function / threads, seed * 1000 + t, std::ref(parts[t]));
+      workers.emplace_back(scan, std::string_view(f), per_function / threads, seed * 1000 + t,
+                           std::ref(parts[t]));
     for (std::thread& w : workers) w.join();
     Counts all;
     for (const Counts& c : parts) {
@@ -102,20 +103,23 @@ int main(int argc, char** argv) {
       all.quick_undecided += c.quick_undecided;
       all.careful_undecided += c.careful_undecided;
       all.near_midpoint.insert(all.near_midpoint.end(), c.near_midpoint.begin(), c.near_midpoint.end());
-      all.long_double_off.insert(all.long_double_off.end(), c.long_double_off.begin(), c.long_double_off.end());
+      all.long_double_off.insert(all.long_double_off.end(), c.long_double_off.begin(),
+                                 c.long_double_off.end());
     }
-    std::printf("%s: %ld arguments in the fast range; quick test undecided %ld (1 in %.0f), careful test "
-                "undecided %ld (1 in %.0f); long double rounded differently %zu\n",
-                f, all.arguments, all.quick_undecided,
-                static_cast<double>(all.arguments) / static_cast<double>(std::max(1L, all.quick_undecided)),
-                all.careful_undecided,
-                static_cast<double>(all.arguments) / static_cast<double>(std::max(1L, all.careful_undecided)),
-                all.long_double_off.size());
+    std::printf(
+        "%s: %ld arguments in the fast range; quick test undecided %ld (1 in %.0f), careful test "
+        "undecided %ld (1 in %.0f); long double rounded differently %zu\n",
+        f, all.arguments, all.quick_undecided,
+        static_cast<double>(all.arguments) / static_cast<double>(std::max(1L, all.quick_undecided)),
+        all.careful_undecided,
+        static_cast<double>(all.arguments) / static_cast<double>(std::max(1L, all.careful_undecided)),
+        all.long_double_off.size());
     std::printf("  near a midpoint:");
     for (std::size_t i = 0; i < all.near_midpoint.size() && i < 24; ++i)
       std::printf(" 0x%012llx", static_cast<unsigned long long>(all.near_midpoint[i]));
     std::printf("\n  long double off:");
-    for (const std::uint64_t b : all.long_double_off) std::printf(" 0x%012llx", static_cast<unsigned long long>(b));
+    for (const std::uint64_t b : all.long_double_off)
+      std::printf(" 0x%012llx", static_cast<unsigned long long>(b));
     std::printf("\n");
   }
   return 0;
