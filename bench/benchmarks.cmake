@@ -1,5 +1,5 @@
 # Google Benchmark programs (not tests: nothing here is timed against a limit).
-#   real_bench   Real + - * /, exp, ln, sin and the decimal expansion beside double
+#   real_bench   Real + - * /, exp, ln, sin, cos and the decimal expansion beside double
 #   chart_bench  drawing a four-curve chart into the raster, encoding its PNG (and, to
 #                compare, encoding it with libpng's defaults)
 # bench/measure_runs.sh runs them and times whole program runs.
@@ -10,3 +10,11 @@ target_link_libraries(real_bench PRIVATE numlab_real benchmark::benchmark)
 
 add_executable(chart_bench ${CMAKE_CURRENT_LIST_DIR}/chart_bench.cpp)
 target_link_libraries(chart_bench PRIVATE numlab_chart numlab_graphics PNG::PNG benchmark::benchmark)
+
+
+# real_function_scan: rounding-test fallback rates of exp, ln, sin and cos, and the
+# arguments nearest a rounding boundary (not a benchmark; a measurement over random
+# arguments on every core).
+add_executable(real_function_scan ${CMAKE_CURRENT_LIST_DIR}/real_function_scan.cpp)
+target_include_directories(real_function_scan PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(real_function_scan PRIVATE numlab_real)

@@ -1,4 +1,5 @@
-// Real arithmetic beside native double, operation by operation, in one run.
+// Real arithmetic and functions beside native double and its libm, operation by
+// operation, in one run.
 //
 // Each operation is measured twice over the same operands: "throughput" (independent
 // operations, each result kept) and, for + - * /, "latency" (each result feeds the next
@@ -113,6 +114,10 @@ struct Ln {
 struct Sin {
   static Real apply(Real a) { return numlab::sin(a); }
   static double apply(double a) { return std::sin(a); }
+};
+struct Cos {
+  static Real apply(Real a) { return numlab::cos(a); }
+  static double apply(double a) { return std::cos(a); }
 };
 // The twelve significant digits of the number text: Real's exact expansion against
 // the shortest correctly rounded conversion of the C++ library at the same precision.
@@ -240,6 +245,7 @@ int main(int argc, char** argv) {
   register_unary<Exp>("exp", exp_ops);
   register_unary<Ln>("ln", positive_ops);
   register_unary<Sin>("sin", sin_ops);
+  register_unary<Cos>("cos", sin_ops);
   register_unary<Decimal>("decimal_digits", signed_ops);
 
   benchmark::Initialize(&argc, argv);

@@ -1,5 +1,5 @@
-// The 48-bit Real: conversions and functions; + - * / are inline in
-// services/real/real_arithmetic.hpp, their slow path in real_arithmetic.cpp.
+// The 48-bit Real: conversions; + - * / are inline in services/real/real_arithmetic.hpp,
+// their slow path in real_arithmetic.cpp; exp, ln, sin and cos in real_functions.cpp.
 
 #include "services/real/real.hpp"
 
@@ -74,26 +74,6 @@ Real Real::largest() noexcept {
 }
 Real Real::smallest() noexcept {
   return from_bits(0x01);
-}
-
-Real exp(Real x) {
-  // 128 * ln 2: the argument bound of exp, on both sides.
-  constexpr long double kLimit = 128 * 0.693147180559945309417232121458176568L;
-  const long double v = x.to_long_double();
-  if (std::fabs(v) >= kLimit) raise_fault(fault_code::kOverflow, fault_site::kExp);
-  return from_long_double(std::exp(v), fault_site::kExp);
-}
-
-Real ln(Real x) {
-  if (x.is_zero() || x.is_negative()) raise_fault(fault_code::kInvalidOperation, fault_site::kLn);
-  return from_long_double(std::log(x.to_long_double()), fault_site::kLn);
-}
-
-Real sin(Real x) {
-  return from_long_double(std::sin(x.to_long_double()), fault_site::kSin);
-}
-Real cos(Real x) {
-  return from_long_double(std::cos(x.to_long_double()), fault_site::kCos);
 }
 
 Real abs(Real x) noexcept {
