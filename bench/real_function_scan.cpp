@@ -87,7 +87,7 @@ void scan(std::string_view f, long count, std::uint64_t seed, Counts& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const long per_function = argc > 1 ? std::atol(argv[1]) : 100000000L;
+  const long per_function = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 100000000L;
   const std::uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
   const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   for (const char* f : {"exp", "ln", "sin", "cos"}) {

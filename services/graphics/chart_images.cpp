@@ -128,7 +128,7 @@ std::string csv_field(const std::string& text) {
 double exact_double(Real value) {
   if (value.is_zero()) return 0.0;
   const std::uint64_t sign = value.is_negative() ? 1 : 0;
-  const std::uint64_t exponent = static_cast<std::uint64_t>(value.exponent_byte() - 129 + 1023);
+  const std::uint64_t exponent = static_cast<std::uint64_t>(value.exponent_byte()) - 129 + 1023;
   const std::uint64_t fraction = value.significand() & ((1ull << 39) - 1);
   return std::bit_cast<double>(sign << 63 | exponent << 52 | fraction << (52 - 39));
 }

@@ -30,6 +30,47 @@ void clip_major(i64 start, i64 dir, i64 size, i64& lo, i64& hi) {
   }
 }
 
+// Narrows the steps lo..hi of the walk to those on the screen; false when none is.
+bool clip_walk(const Walk& w, i64 major_size, i64 minor_size, i64& lo, i64& hi) {
+  clip_major(w.major1, w.major_dir, major_size, lo, hi);
+  if (lo > hi) return false;
+  // The minor coordinate must lie in [0, minor_size): a range of offsets, and offset(i)
+  // never decreases, so the steps that meet it form one run found by bisection.
+  i64 off_lo, off_hi;
+  if (w.minor_dir > 0) {
+    off_lo = -w.minor1;
+    off_hi = minor_size - 1 - w.minor1;
+  } else {
+    off_lo = w.minor1 - (minor_size - 1);
+    off_hi = w.minor1;
+  }
+  {  // first step with offset >= off_lo
+    i64 a = lo, b = hi + 1;
+    while (a < b) {
+      const i64 mid = a + (b - a) / 2;
+      if (w.offset(mid) >= off_lo) {
+        b = mid;
+      } else {
+        a = mid + 1;
+      }
+    }
+    lo = a;
+  }
+  {  // last step with offset <= off_hi
+    i64 a = lo - 1, b = hi;
+    while (a < b) {
+      const i64 mid = a + (b - a + 1) / 2;
+      if (w.offset(mid) <= off_hi) {
+        a = mid;
+      } else {
+        b = mid - 1;
+      }
+    }
+    hi = a;
+  }
+  return lo <= hi;
+}
+
 void draw_thin(Raster& raster, int x1, int y1, int x2, int y2, std::uint8_t color, std::uint16_t pattern) {
   const i64 dx = std::llabs(static_cast<i64>(x2) - x1), dy = std::llabs(static_cast<i64>(y2) - y1);
   const i64 sx = x2 >= x1 ? 1 : -1, sy = y2 >= y1 ? 1 : -1;
@@ -44,40 +85,7 @@ void draw_thin(Raster& raster, int x1, int y1, int x2, int y2, std::uint8_t colo
   };
   // A line between two points of the screen stays on it: only others are clipped.
   if (!on_screen(x1, y1) || !on_screen(x2, y2)) {
-    clip_major(w.major1, w.major_dir, major_size, lo, hi);
-    if (lo > hi) return;
-    // The minor coordinate must lie in [0, minor_size): a range of offsets, and offset(i)
-    // never decreases, so the steps that meet it form one run found by bisection.
-    i64 off_lo, off_hi;
-    if (w.minor_dir > 0) {
-      off_lo = -w.minor1;
-      off_hi = minor_size - 1 - w.minor1;
-    } else {
-      off_lo = w.minor1 - (minor_size - 1);
-      off_hi = w.minor1;
-    }
-    {  // first step with offset >= off_lo
-      i64 a = lo, b = hi + 1;
-      while (a < b) {
-        const i64 mid = a + (b - a) / 2;
-        if (w.offset(mid) >= off_lo)
-          b = mid;
-        else
-          a = mid + 1;
-      }
-      lo = a;
-    }
-    {  // last step with offset <= off_hi
-      i64 a = lo - 1, b = hi;
-      while (a < b) {
-        const i64 mid = a + (b - a + 1) / 2;
-        if (w.offset(mid) <= off_hi)
-          a = mid;
-        else
-          b = mid - 1;
-      }
-      hi = a;
-    }
+    if (!clip_walk(w, major_size, minor_size, lo, hi)) return;
   }
   // offset(i) stepped on from offset(lo): the numerator 2 i d_minor + d_major grows by
   // 2 d_minor a step, at most one denominator 2 d_major.
@@ -88,10 +96,11 @@ void draw_thin(Raster& raster, int x1, int y1, int x2, int y2, std::uint8_t colo
     if ((pattern >> (15 - i % 16)) & 1) {
       const i64 major = w.major1 + w.major_dir * i;
       const i64 minor = w.minor1 + w.minor_dir * offset;
-      if (x_major)
+      if (x_major) {
         raster.plot(static_cast<int>(major), static_cast<int>(minor), color);
-      else
+      } else {
         raster.plot(static_cast<int>(minor), static_cast<int>(major), color);
+      }
     }
     rest += step;
     if (rest >= denominator && denominator != 0) {

@@ -133,11 +133,12 @@ void check_all(const Function& f, const std::vector<Real>& arguments, const char
     const Outcome want = expected(f, x);
     const Outcome got = actual(f, x);
     if (got == want) continue;
-    if (++wrong <= 5)
+    if (++wrong <= 5) {
       ADD_FAILURE() << f.name << "(" << describe(x) << ") " << what << ": got "
                     << (got.bits ? std::to_string(*got.bits) : "fault " + std::to_string(got.code))
                     << ", want "
                     << (want.bits ? std::to_string(*want.bits) : "fault " + std::to_string(want.code));
+    }
   }
   EXPECT_EQ(wrong, 0) << what << " arguments of " << f.name << " wrongly rounded or faulted";
 }
@@ -230,7 +231,7 @@ TEST(RealFunctionsFastPaths, ErrorBoundsHold) {
 
 TEST(RealFunctionsWide, ConstantsAreWithinTwoUnits) {
   constexpr int n = real_detail::kMaxLimbs - 1;
-  constexpr long fraction_bits = 64 * (n - 1);
+  constexpr long fraction_bits = 64L * (n - 1);
   Mpfr truth(fraction_bits + 64), value(fraction_bits + 128);
   auto units_off = [&](const real_detail::Wide& w) {
     mpfr_set_ui(value.get(), 0, MPFR_RNDN);

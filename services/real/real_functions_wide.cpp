@@ -43,8 +43,8 @@ Wide wide_of(Real x, int n) {
 // Bits [position, position + 64) of a nonnegative Wide, zeros below bit 0.
 std::uint64_t bits_at(const Wide& a, int position) {
   auto limb_at = [&](int i) { return i >= 0 && i < a.n ? a.limb[i] : 0; };
-  const int index = position >= 0 ? position / 64 : -((63 - position) / 64);
-  const int shift = position - 64 * index;
+  const int shift = static_cast<int>(static_cast<unsigned>(position) % 64u);  // position mod 64
+  const int index = (position - shift) / 64;
   std::uint64_t v = limb_at(index) >> shift;
   if (shift != 0) v |= limb_at(index + 1) << (64 - shift);
   return v;
