@@ -9,8 +9,9 @@
 #include "nozzle_study/study_pass.hpp"
 #include "root_finders/area_mach.hpp"
 #include "root_finders/bisection.hpp"
-#include "root_finders/testing/reference_root.hpp"
 #include "root_finders/root_finder.hpp"
+#include "root_finders/testing/area_mach_scan.hpp"
+#include "root_finders/testing/reference_root.hpp"
 #include "services/console/console.hpp"
 #include "services/text/cp866.hpp"
 
@@ -42,6 +43,15 @@ TEST(SecondMethod, FindsTheRootWithinBisectionsFrame) {
       }
     }
   }
+}
+
+TEST(SecondMethod, RandomScanFindsEveryRootWithinBisectionsFrameOrSaysThereIsNone) {
+  const ScannedFinder finder{"second_method", solve_second_method,        1.0L,
+                             100.0L,          kNozzleBisectNoRootMessage, {}};
+  const ScanReport report = run_scan(finder, area_mach_scan(20261223, 6000), 0.0005L);
+  for (const std::string& failure : report.failures) ADD_FAILURE() << failure;
+  EXPECT_GT(report.roots, 4000);
+  EXPECT_GT(report.no_roots, 100);
 }
 
 TEST(SecondMethod, NoSignChangeWritesTheRussianLineAndLeavesMachAlone) {

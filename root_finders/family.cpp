@@ -31,4 +31,14 @@ std::optional<Real> step_inside(const SignBracket& s, Real x, Real step_numerato
   return xn;
 }
 
+Real stretch_past(const SignBracket& s, Real x, Real xn, Real tolerance) {
+  const Real step = abs(xn - x);
+  Real past = step + step;
+  const Real least = step + tolerance * Real(0.3L);
+  if (past < least) past = least;
+  const Real most = tolerance * Real(0.999L);
+  if (past > most) past = most;
+  return x == s.a ? x + past : x - past;
+}
+
 }  // namespace numlab

@@ -61,4 +61,11 @@ inline Real midpoint(const SignBracket& s) {
 // (denominator 0, or a step wider than the bracket, which might overflow).
 std::optional<Real> step_inside(const SignBracket& s, Real x, Real step_numerator, Real step_denominator);
 
+// A step from the bracket end x to xn, shorter than the tolerance, says the root is
+// near x but not on which side of xn. The point returned lies past xn, from x into the
+// bracket, by twice the step or at least 0.3 of the tolerance, and at most 0.999 of
+// it from x: when the root lies between, the bracket closes within the tolerance.
+// The bracket must be at least the tolerance wide.
+Real stretch_past(const SignBracket& s, Real x, Real xn, Real tolerance);
+
 }  // namespace numlab

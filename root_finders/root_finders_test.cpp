@@ -9,8 +9,9 @@
 #include "root_finders/chord.hpp"
 #include "root_finders/false_position.hpp"
 #include "root_finders/newton.hpp"
-#include "root_finders/testing/reference_root.hpp"
 #include "root_finders/root_finder.hpp"
+#include "root_finders/testing/area_mach_scan.hpp"
+#include "root_finders/testing/reference_root.hpp"
 #include "services/console/console.hpp"
 
 namespace numlab {
@@ -158,6 +159,58 @@ TEST(Chord, EqualResidualsWriteTheLineWaitForEnterAndGoOn) {
   ASSERT_EQ(console.output().size() % message.size(), 0u) << console.output();
   for (std::size_t at = 0; at < console.output().size(); at += message.size()) {
     EXPECT_EQ(console.output().substr(at, message.size()), message);
+  }
+}
+
+// Two sweeps of typed data on which the chord method once stopped far from the root
+// without a word: its steps crept by less than 0.001 towards the root from one side.
+TEST(Chord, StopsOnlyWhenTheRootIsWithinItsTolerance) {
+  struct Case {
+    const char* name;
+    Real k, y2, radius;  // the area ratio is (y2 / radius)^2, as the sweep forms it
+    int branch;
+    long double root;  // bisection, Newton and false position agree on it
+  };
+  const Case cases[] = {
+      {"exit of 2 1.435 / 0 1 2 2 1 521.007", Real(1.435L), Real(1.0L), Real(521.007L), 1, 43.3042L},
+      {"inlet of 2 1.4 / 0 1 2 0.040012 0.04 0.05", Real(1.4L), Real(0.04L), Real(0.040012L), 0, 0.9734L},
+  };
+  for (const Case& c : cases) {
+    const Real q = sqr(c.y2 / c.radius);
+    const long double root = reference_root(q.to_long_double(), c.branch == 0, c.k.to_long_double());
+    EXPECT_NEAR(root, c.root, 0.00005L) << c.name;
+    for (const Method& method : kMethods) {
+      ConsoleCapture console;
+      Real mach;
+      method.solve(q, Real::from_int(c.branch), c.k, mach);
+      EXPECT_NEAR(mach.to_long_double(), root, 0.001L) << method.name << ", " << c.name;
+      EXPECT_EQ(console.output(), "") << method.name << ", " << c.name;
+    }
+  }
+}
+
+// Geometries drawn at random, as the chord's fault was found: both branches, gases
+// from k = 1.05 to 3, area ratios from just above 1 to 10^4.
+TEST(RootFinders, RandomScanFindsEveryRootWithinTheToleranceOrSaysThereIsNone) {
+  const std::vector<ScanCase> cases = area_mach_scan(20261222, 6000);
+  const ScannedFinder finders[] = {
+      {"bisection", solve_bisection, 1.0L, 100.0L, kBisectionNoRootMessage, {}},
+      {"newton", solve_newton, 1.01L, 100.01L, kNewtonNoRootMessage, {}},
+      {"false_position", solve_false_position, 1.01L, 100.01L, kFalsePositionNoRootMessage,
+       kFalsePositionEqualResidualsMessage},
+      {"chord", solve_chord, 1.0L, 100.0L, kChordNoRootMessage, kChordEqualResidualsMessage},
+  };
+  for (const ScannedFinder& finder : finders) {
+    // Bisection ends at the midpoint of a bracket narrower than 0.001.
+    const long double tolerance = finder.solve == solve_bisection ? 0.0005L : 0.001L;
+    const ScanReport report = run_scan(finder, cases, tolerance);
+    for (const std::string& failure : report.failures) ADD_FAILURE() << failure;
+    // The draws reach every outcome: roots, brackets without one, and faults far out.
+    EXPECT_GT(report.roots, 4000) << finder.name;
+    EXPECT_GT(report.no_roots, 100) << finder.name;
+    EXPECT_GT(report.faults, 10) << finder.name;
+    std::printf("%s: %d roots (worst error %.2Le), %d without, %d faults, %d undecided\n", finder.name,
+                report.roots, report.worst_error, report.no_roots, report.faults, report.undecided);
   }
 }
 
