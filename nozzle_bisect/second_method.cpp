@@ -6,8 +6,7 @@
 #include <optional>
 
 #include "root_finders/area_mach.hpp"
-#include "root_finders/bisection.hpp"
-#include "root_finders/family.hpp"
+#include "root_finders/solve.hpp"
 
 namespace numlab {
 namespace {
@@ -98,11 +97,19 @@ void solve_bisection_ru(Real q_target, Real branch, Real k, Real& mach) {
 }
 
 void solve_second_method(Real q_target, Real branch, Real k, Real& mach) {
-  auto bracket = enter_bracket(q_target, branch, k, kUnitBrackets, kNozzleBisectNoRootMessage);
-  if (!bracket) return;
-  SignBracket& s = *bracket;
+  store_root_or_say(second_method_search(q_target, branch, k), mach, kNozzleBisectNoRootMessage);
+}
+
+RootResult second_method_search(Real q_target, Real branch, Real k, const SearchOptions& options) {
+  const AreaMachResidual f(q_target, k);
+  const BranchBracket br = bracket_for(branch, kUnitBrackets);
+  const roots::Settings<Real> settings = settings_for(options);
+  roots::Tally<Real, const AreaMachResidual> run(f, settings);
+  auto bracket = run.enter(br.a, br.b);
+  if (!bracket) return run.end_without_bracket();
+  roots::Bracket<Real>& s = *bracket;
   const bool subsonic = branch.is_zero();
-  const Real half(0.5L), tolerance(0.001L);
+  const Real half(0.5L), tolerance = settings.tolerance;
   // Just under the tolerance, so that an ITP bracket of this width passes the stop test.
   const Real two_epsilon(0.000999L), epsilon = two_epsilon * half;
   // Near an end, try to close the bracket with one point: at least this far past the
@@ -119,8 +126,8 @@ void solve_second_method(Real q_target, Real branch, Real k, Real& mach) {
   const int most_steps = halvings(s.b - s.a, two_epsilon) + 2;
   enum class Moved { none, a, b } moved = Moved::none;
 
-  for (int j = 0; j < kIterationLimit; ++j) {
-    const Real mid = midpoint(s);
+  for (int j = 0; run.more_steps(); ++j) {
+    const Real mid = roots::midpoint(s);
     Real r = j <= most_steps
                  ? epsilon * Real::from_int(std::int64_t{1} << (most_steps - j)) - (s.b - s.a) * half
                  : Real();
@@ -147,10 +154,10 @@ void solve_second_method(Real q_target, Real branch, Real k, Real& mach) {
     if (abs(x - mid) > r) x = x > mid ? mid + r : mid - r;
     if (!(s.a < x && x < s.b)) x = mid;
 
-    const Real fx = area_mach_residual(q_target, k, x);
+    const Real fx = run.evaluate(x);
     if (fx.is_zero()) {
       s.a = s.b = x;
-    } else if (opposite_signs(fx, s.fa)) {
+    } else if (roots::opposite_signs(fx, s.fa)) {
       s.b = x;
       s.fb = fx;
       moved = Moved::b;
@@ -159,13 +166,11 @@ void solve_second_method(Real q_target, Real branch, Real k, Real& mach) {
       s.fa = fx;
       moved = Moved::a;
     }
+    run.step(roots::midpoint(s));
     recent.add(to_point(subsonic, x, q_target - fx));
-    if (s.b - s.a < tolerance) {
-      mach = (s.a + s.b) * half;
-      return;
-    }
+    if (s.b - s.a < tolerance) return run.end(s, roots::Outcome::converged, (s.a + s.b) * half);
   }
-  write_message_line(kNozzleBisectNoRootMessage);
+  return run.end(s, roots::Outcome::iteration_limit);
 }
 
 }  // namespace numlab

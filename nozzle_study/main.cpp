@@ -7,10 +7,7 @@
 
 #include "nozzle_study/nozzle_state.hpp"
 #include "nozzle_study/study_pass.hpp"
-#include "root_finders/bisection.hpp"
-#include "root_finders/chord.hpp"
-#include "root_finders/false_position.hpp"
-#include "root_finders/newton.hpp"
+#include "root_finders/solve.hpp"
 #include "services/console/console.hpp"
 #include "services/graphics/select_display.hpp"
 #include "services/console/program.hpp"

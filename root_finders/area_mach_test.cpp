@@ -62,6 +62,10 @@ TEST(AreaMachResidual, FaultsOfTheGasConstantStopWithTheirCodes) {
                         {-2.0L, 0.5L, fault_code::kInvalidOperation},
                         {0.5L, 100.0L, fault_code::kInvalidOperation},
                         {1.05L, 100.0L, fault_code::kOverflow}};
+  // The constants of the gas are formed when the residual is made: the gas faults there.
+  for (long double k : {1.0L, -1.0L, -2.0L}) {
+    EXPECT_THROW(AreaMachResidual(Real(0.5L), Real(k)), RunError) << static_cast<double>(k);
+  }
   for (const Case& c : cases) {
     for (bool slope : {false, true}) {
       try {
@@ -73,27 +77,6 @@ TEST(AreaMachResidual, FaultsOfTheGasConstantStopWithTheirCodes) {
       }
     }
   }
-}
-
-TEST(EvaluationCounter, CountsRecordsAndNests) {
-  area_mach_residual(Real(0.5L), Real(1.4L), Real(0.1L));  // no counter: not counted anywhere
-  EvaluationCounter outer;
-  area_mach_residual(Real(0.5L), Real(1.4L), Real(0.2L));
-  {
-    EvaluationCounter inner(true);
-    area_mach_residual(Real(0.5L), Real(1.4L), Real(0.3L));
-    area_mach_slope(Real(0.5L), Real(1.4L), Real(0.3L));
-    area_mach_residual(Real(0.5L), Real(1.4L), Real(2.0L));
-    EXPECT_EQ(inner.counts().residual, 2u);
-    EXPECT_EQ(inner.counts().slope, 1u);
-    ASSERT_EQ(inner.residual_points().size(), 2u);
-    EXPECT_EQ(inner.residual_points()[0], Real(0.3L));
-    EXPECT_EQ(inner.residual_points()[1], Real(2.0L));
-    EXPECT_EQ(outer.counts().residual, 1u);  // the inner counter holds its own until it ends
-  }
-  EXPECT_EQ(outer.counts().residual, 3u);
-  EXPECT_EQ(outer.counts().slope, 1u);
-  EXPECT_TRUE(outer.residual_points().empty());
 }
 
 }  // namespace

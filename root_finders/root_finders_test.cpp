@@ -4,12 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "root_finders/area_mach.hpp"
-#include "root_finders/bisection.hpp"
-#include "root_finders/chord.hpp"
-#include "root_finders/false_position.hpp"
-#include "root_finders/newton.hpp"
+#include "root_finders/area_mach_search.hpp"
 #include "root_finders/root_finder.hpp"
+#include "root_finders/solve.hpp"
 #include "root_finders/testing/area_mach_scan.hpp"
 #include "root_finders/testing/reference_root.hpp"
 #include "services/console/console.hpp"
@@ -90,38 +87,40 @@ TEST(RootFinders, WithoutASignChangeWriteTheirLineAndLeaveMachAlone) {
   }
 }
 
-// The numbers the finders' first steps and bisection's counts are known by: the points
-// at which each call evaluates the residual, in order (the two bracket ends first).
+// The numbers the finders' first steps and bisection's counts are known by.
 TEST(RootFinders, KnownFirstStepsAndCounts) {
+  using Search = RootResult (*)(Real, Real, Real, const SearchOptions&);
   struct Case {
     const char* name;
-    RootFinder solve;
+    Search search;
     long double q;
     int branch;
-    std::size_t point;  // index into the residual points
-    long double at;     // expected M there
+    std::size_t step;  // index into the iterates
+    long double at;    // expected M there
     long double within;
   };
   const Case cases[] = {
-      {"newton from 0", solve_newton, 0.5L, 0, 2, 0.5L / 1.728L, 1e-9L},
-      {"false position sub", solve_false_position, 0.5L, 0, 2, 0.505042L, 1e-6L},
-      {"false position sup", solve_false_position, 0.5L, 1, 2, 50.505001L, 1e-6L},
-      {"chord start", solve_chord, 0.5L, 0, 2, 0.1L, 1e-12L},
-      {"chord from 0.1 and 1", solve_chord, 0.5L, 0, 3, 0.456674L, 1e-6L},
+      {"newton from 0", newton_search, 0.5L, 0, 0, 0.5L / 1.728L, 1e-9L},
+      {"false position sub", false_position_search, 0.5L, 0, 0, 0.505042L, 1e-6L},
+      {"false position sup", false_position_search, 0.5L, 1, 0, 50.505001L, 1e-6L},
+      {"chord start", chord_search, 0.5L, 0, 0, 0.1L, 1e-12L},
+      {"chord from 0.1 and 1", chord_search, 0.5L, 0, 1, 0.456674L, 1e-6L},
   };
+  SearchOptions recording;
+  recording.record_iterates = true;
   for (const Case& c : cases) {
-    EvaluationCounter counter(true);
-    Real mach;
-    c.solve(Real(c.q), Real::from_int(c.branch), Real(1.4L), mach);
-    ASSERT_GT(counter.residual_points().size(), c.point) << c.name;
-    EXPECT_NEAR(counter.residual_points()[c.point].to_long_double(), c.at, c.within) << c.name;
+    const RootResult r = c.search(Real(c.q), Real::from_int(c.branch), Real(1.4L), recording);
+    ASSERT_GT(r.iterates.size(), c.step) << c.name;
+    EXPECT_NEAR(r.iterates[c.step].to_long_double(), c.at, c.within) << c.name;
+    EXPECT_EQ(r.iterates.size(), static_cast<std::size_t>(r.iterations)) << c.name;
+    EXPECT_EQ(r.iterates.back(), r.root) << c.name;
   }
 
   struct Bisection {
     Real q;
     int branch;
     long double mach;
-    std::uint64_t evaluations;
+    int evaluations;
   };
   const Real q_inlet = Real(0.16L);
   const Real q_exit = sqr(Real(0.04L) / Real(0.75L));
@@ -130,12 +129,14 @@ TEST(RootFinders, KnownFirstStepsAndCounts) {
                                   {q_inlet, 0, 0.09326171875L, 12},
                                   {q_exit, 1, 1.0L + 21553.0L * 99.0L / 262144.0L, 19}};  // 9.139598846435547
   for (const Bisection& b : bisections) {
-    EvaluationCounter counter;
+    const RootResult r = bisection_search(b.q, Real::from_int(b.branch), Real(1.4L));
+    EXPECT_EQ(r.root.to_long_double(), b.mach) << static_cast<double>(r.root.to_long_double() - b.mach);
+    EXPECT_EQ(r.residual_evaluations, b.evaluations);
+    EXPECT_EQ(r.iterations, b.evaluations - 2);
+    EXPECT_EQ(r.slope_evaluations, 0);
     Real mach;
     solve_bisection(b.q, Real::from_int(b.branch), Real(1.4L), mach);
-    EXPECT_EQ(mach.to_long_double(), b.mach) << static_cast<double>(mach.to_long_double() - b.mach);
-    EXPECT_EQ(counter.counts().residual, b.evaluations);
-    EXPECT_EQ(counter.counts().slope, 0u);
+    EXPECT_EQ(mach, r.root);
   }
 }
 
