@@ -103,5 +103,14 @@ TEST(SecondMethod, OnTheTwoHundredPointSweepNeedsAtMostHalfOfBisection) {
   EXPECT_LE(second_total * 2, bisection_total);
 }
 
+// Newton's start from the far field keeps the sweep within six evaluations a point.
+TEST(NewtonOnTheSweep, NeedsAtMostSixResidualEvaluationsAPoint) {
+  const std::vector<int> newton = sweep_counts(newton_search);
+  ASSERT_EQ(newton.size(), 200u);
+  int total = 0;
+  for (int n : newton) total += n;
+  EXPECT_LE(total, 1200);
+}
+
 }  // namespace
 }  // namespace numlab

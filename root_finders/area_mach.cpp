@@ -8,7 +8,8 @@ AreaMachResidual::AreaMachResidual(Real q_target, Real k) : q_target_(q_target) 
   const Real c = Real(2.0L) / (k + one);
   e_ = ((k + one) * Real(-0.5L)) / (k - one);
   h_ = (k - one) * Real(0.5L);
-  A_ = exp(ln(c) * e_);
+  lnA_ = ln(c) * e_;
+  A_ = exp(lnA_);
 }
 
 // g = (k-1)/2 * M * M + 1; q = (c^e * M) * g^e.
@@ -22,6 +23,15 @@ Real AreaMachResidual::slope(Real M) const {
   const Real g = h_ * M * M + Real(1.0L);
   const Real B = exp(ln(g) * e_);
   return -((A_ * B) * (Real(1.0L) - M * M)) / g;
+}
+
+std::optional<Real> AreaMachResidual::supersonic_estimate(Real far) const {
+  const Real zero, one(1.0L);
+  if (!(zero < q_target_ && q_target_ < one && zero < h_)) return std::nullopt;
+  // ln M = (ln q - ln A - e ln h) / (2e + 1); 2e + 1 = -2/(k-1) is never 0.
+  const Real ln_mach = (ln(q_target_) - lnA_ - ln(h_) * e_) / (e_ + e_ + one);
+  if (!(zero < ln_mach && ln_mach < ln(far))) return std::nullopt;
+  return exp(ln_mach);
 }
 
 Real area_mach_residual(Real q_target, Real k, Real M) {

@@ -2,6 +2,8 @@
 // The area-Mach relation that every root finder of the nozzle studies solves, and its
 // slope.
 
+#include <optional>
+
 #include "services/real/real.hpp"
 
 namespace numlab {
@@ -21,8 +23,14 @@ class AreaMachResidual {
 
   Real q_target() const { return q_target_; }
 
+  // Far out q(M) = c^e * M * g^e tends to A * h^e * M^(2e+1): the M at which that equals
+  // q_target, when it lies strictly between 1 and far. Nothing when it does not, or
+  // when it cannot be formed (q_target outside (0, 1), k not above 1).
+  std::optional<Real> supersonic_estimate(Real far) const;
+
  private:
   Real q_target_;
+  Real lnA_;
   Real A_;  // c^e, c = 2/(k+1)
   Real e_;  // -(k+1)/(2(k-1))
   Real h_;  // (k-1)/2

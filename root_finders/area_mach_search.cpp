@@ -33,7 +33,11 @@ RootResult newton_search(Real q_target, Real branch, Real k, const SearchOptions
   const AreaMachResidual f(q_target, k);
   const BranchBracket br = bracket_for(branch, kWideBrackets);
   const auto slope = [&f](Real M) { return f.slope(M); };
-  return roots::newton(f, slope, br.a, br.b, br.a, settings_for(options), ZeroDenominatorHook{options});
+  // Subsonic, the first step from M = 0 goes to q / c^e, where q(M) ~ c^e * M begins.
+  // Supersonic, M = 1 has slope 0 and the residual is flat for long beyond it: the far
+  // field's estimate starts closer, mostly within a few steps of the root.
+  const Real start = branch.is_zero() ? br.a : f.supersonic_estimate(br.b).value_or(br.a);
+  return roots::newton(f, slope, br.a, br.b, start, settings_for(options), ZeroDenominatorHook{options});
 }
 
 RootResult false_position_search(Real q_target, Real branch, Real k, const SearchOptions& options) {

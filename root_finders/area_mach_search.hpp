@@ -45,7 +45,8 @@ roots::Settings<Real> settings_for(const SearchOptions& options);
 
 // Bisection of [0, 1] or [1, 100]; 10 or 17 halvings, 12 or 19 evaluations.
 RootResult bisection_search(Real q_target, Real branch, Real k, const SearchOptions& options = {});
-// Newton's method with the true slope on [0, 1.01] or [1, 100.01].
+// Newton's method with the true slope on [0, 1.01] or [1, 100.01], from 0, or from the
+// far field's estimate of the supersonic root.
 RootResult newton_search(Real q_target, Real branch, Real k, const SearchOptions& options = {});
 // False position (Illinois) on [0, 1.01] or [1, 100.01].
 RootResult false_position_search(Real q_target, Real branch, Real k, const SearchOptions& options = {});

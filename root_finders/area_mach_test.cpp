@@ -52,6 +52,33 @@ TEST(AreaMachSlope, IsTheDerivativeOfTheResidual) {
   EXPECT_TRUE(area_mach_slope(Real(), Real(1.4L), Real(1.0L)).is_zero());
 }
 
+TEST(AreaMachResidual, SupersonicEstimateComesFromTheFarField) {
+  // g^e falls short of (h M^2)^e, so the far-field form lies below q(M) and its root
+  // beyond the true one: by a few per cent far out, up to threefold at the throat.
+  struct Case {
+    long double k, q, above;  // the estimate over the root, at most
+  };
+  for (const Case& c : {Case{1.4L, 0.0028444L, 1.05L}, Case{1.4L, 0.3L, 1.4L}, Case{1.67L, 0.01L, 1.2L},
+                        Case{1.2L, 0.05L, 1.4L}, Case{1.4L, 0.999L, 3.0L}}) {
+    const std::optional<Real> estimate =
+        AreaMachResidual(Real(c.q), Real(c.k)).supersonic_estimate(Real(100.0L));
+    ASSERT_TRUE(estimate.has_value()) << static_cast<double>(c.q);
+    const long double ratio = estimate->to_long_double() / reference_root(c.q, false, c.k);
+    EXPECT_GT(ratio, 1.0L) << static_cast<double>(c.q);
+    EXPECT_LT(ratio, c.above) << static_cast<double>(c.q);
+  }
+  // Nothing where it cannot be formed or lands beyond the bracket.
+  struct Outside {
+    long double k, q, far;
+  };
+  for (const Outside& c :
+       {Outside{1.4L, 0.0L, 100.0L}, Outside{1.4L, 1.2L, 100.0L}, Outside{0.9999L, 0.5L, 100.0L},
+        Outside{1.4L, 1e-9L, 100.0L}, Outside{1.4L, 0.0028444L, 5.0L}}) {
+    EXPECT_FALSE(AreaMachResidual(Real(c.q), Real(c.k)).supersonic_estimate(Real(c.far)).has_value())
+        << static_cast<double>(c.q);
+  }
+}
+
 TEST(AreaMachResidual, FaultsOfTheGasConstantStopWithTheirCodes) {
   struct Case {
     long double k, M;
