@@ -17,7 +17,7 @@
 #include "nozzle_study/nozzle_state.hpp"
 #include "nozzle_study/study_pass.hpp"
 #include "root_finders/area_mach_search.hpp"
-#include "root_finders/testing/reference_root.hpp"
+#include "root_finders/reference_root.hpp"
 #include "services/real/run_error.hpp"
 
 namespace numlab {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "root_finders/testing/reference_root.hpp"
+#include "root_finders/reference_root.hpp"
 #include "services/real/run_error.hpp"
 
 namespace numlab {

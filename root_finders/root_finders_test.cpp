@@ -8,7 +8,7 @@
 #include "root_finders/root_finder.hpp"
 #include "root_finders/solve.hpp"
 #include "root_finders/testing/area_mach_scan.hpp"
-#include "root_finders/testing/reference_root.hpp"
+#include "root_finders/reference_root.hpp"
 #include "services/console/console.hpp"
 
 namespace numlab {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "root_finders/testing/reference_root.hpp"
+#include "root_finders/reference_root.hpp"
 #include "services/console/console.hpp"
 #include "services/real/real.hpp"
 #include "services/real/run_error.hpp"

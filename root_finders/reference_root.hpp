@@ -1,6 +1,7 @@
 #pragma once
-// The area-Mach root in long double, for tests and measurements: an independent check of
-// the Real-valued finders (std::pow, not exp of a logarithm; bisection to the last bit).
+// The area-Mach root in long double, for tests, measurements and nozzle_compare: an
+// independent check of the Real-valued finders (std::pow, not exp of a logarithm;
+// bisection to the last bit).
 
 #include <cmath>
 
