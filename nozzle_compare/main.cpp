@@ -55,7 +55,7 @@ void write_table(const std::array<MethodCost, 5>& costs) {
   write_right("residuals", 10);
   write_right("slopes", 9);
   write_right("steps", 9);
-  write_right("max |M-Mref|", 13);
+  write_right("max |M-Mref|", 14);
   write_right("no root", 9);
   write_right("messages", 10);
   write_line();
@@ -66,9 +66,10 @@ void write_table(const std::array<MethodCost, 5>& costs) {
     write_int(c.slopes, 9);
     write_int(c.steps, 9);
     if (c.without_root < static_cast<int>(c.points.size())) {
-      write_real(Real(c.max_error), 13, -1);
+      write_text("  ");
+      write_real(Real(c.max_error), 12, -1);
     } else {
-      write_right("-", 13);
+      write_right("-", 14);
     }
     write_int(c.without_root, 9);
     write_int(c.messages, 10);
@@ -118,7 +119,8 @@ void show_charts(const std::array<MethodCost, 5>& costs, std::uint16_t n, std::i
   const auto device = graphics::make_graphics_device(program_name());
   plot_legend_chart(*device, evaluations, "point", "evals", "Residual evaluations by point");
   plot_legend_chart(*device, errors, "point", "lg err", "lg of the error by point");
-  plot_legend_chart(*device, steps, "step", "lg err", "lg of the error by step at point " + std::to_string(chosen));
+  plot_legend_chart(*device, steps, "step", "lg err",
+                    "lg of the error by step at point " + std::to_string(chosen));
 }
 
 void nozzle_compare() {
