@@ -4,55 +4,36 @@
 // points whose Mach number lies on the wrong side of M = 1.
 //
 // The true roots come from long double bisection of the same relation (std::pow, not
-// the Real arithmetic), at the area ratios the sweep passes.
+// the Real arithmetic), at the area ratios the sweep passes. The finders run as
+// searches, which say nothing: a search that ends without a root is counted on
+// standard error.
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <string>
 #include <vector>
 
 #include "nozzle_bisect/second_method.hpp"
 #include "nozzle_study/nozzle_state.hpp"
 #include "nozzle_study/study_pass.hpp"
-#include "root_finders/area_mach.hpp"
-#include "root_finders/bisection.hpp"
-#include "root_finders/chord.hpp"
-#include "root_finders/false_position.hpp"
-#include "root_finders/newton.hpp"
-#include "root_finders/root_finder.hpp"
-#include "root_finders/testing/reference_root.hpp"
-#include "services/console/console.hpp"
-#include "services/console/testing/console_capture.hpp"
+#include "root_finders/area_mach_search.hpp"
+#include "root_finders/reference_root.hpp"
 #include "services/real/fault.hpp"
 
 namespace numlab {
 namespace {
 
-struct Call {
-  Real q;
-  bool subsonic;
-  Real mach;
-};
-
-// Where the recording finders put their calls (one sweep at a time).
-std::vector<Call>* recorded_calls = nullptr;
-
-template <RootFinder Finder>
-void recorded(Real q_target, Real branch, Real k, Real& mach) {
-  Finder(q_target, branch, k, mach);
-  recorded_calls->push_back({q_target, branch.is_zero(), mach});
-}
+using Search = RootResult (*)(Real, Real, Real, const SearchOptions&);
 
 struct Method {
   const char* name;
-  RootFinder finder;
+  Search search;
 };
 
 const Method kMethods[] = {
-    {"bisection", recorded<solve_bisection>},           {"newton", recorded<solve_newton>},
-    {"false_position", recorded<solve_false_position>}, {"chord", recorded<solve_chord>},
-    {"second_method", recorded<solve_second_method>},
+    {"bisection", bisection_search},           {"newton", newton_search},
+    {"false_position", false_position_search}, {"chord", chord_search},
+    {"second_method", second_method_search},
 };
 
 template <std::size_t Capacity>
@@ -60,23 +41,28 @@ void report(const Method& method, std::uint16_t points) {
   NozzleState<Capacity> s;
   use_fixed_data(s, points);
 
-  std::vector<Call> calls;
-  recorded_calls = &calls;
-  EvaluationCounter counter;
-  sweep_axis(s, method.finder);
-  recorded_calls = nullptr;
-
   long double max_error = 0;
-  int wrong_branch = 0;
-  for (const Call& c : calls) {
-    const long double root = reference_root(c.q.to_long_double(), c.subsonic, s.k.to_long_double());
-    const long double mach = c.mach.to_long_double();
-    max_error = std::fmax(max_error, std::fabs(mach - root));
-    if (c.subsonic ? mach >= 1 : mach <= 1) ++wrong_branch;
-  }
-  std::printf("%s,%u,%llu,%llu,%.3Le,%d\n", method.name, static_cast<unsigned>(points),
-              static_cast<unsigned long long>(counter.counts().residual),
-              static_cast<unsigned long long>(counter.counts().slope), max_error, wrong_branch);
+  int wrong_branch = 0, without_root = 0;
+  long long residuals = 0, slopes = 0;
+  sweep_axis(s, [&](Real q_target, Real branch, Real k, Real& mach) {
+    const RootResult r = method.search(q_target, branch, k, {});
+    residuals += r.residual_evaluations;
+    slopes += r.slope_evaluations;
+    if (r.outcome != roots::Outcome::converged) {
+      ++without_root;
+      return;
+    }
+    mach = r.root;
+    const bool subsonic = branch.is_zero();
+    const long double root = reference_root(q_target.to_long_double(), subsonic, k.to_long_double());
+    const long double m = mach.to_long_double();
+    max_error = std::fmax(max_error, std::fabs(m - root));
+    if (subsonic ? m >= 1 : m <= 1) ++wrong_branch;
+  });
+  std::printf("%s,%u,%lld,%lld,%.3Le,%d\n", method.name, static_cast<unsigned>(points), residuals, slopes,
+              max_error, wrong_branch);
+  if (without_root > 0)
+    std::fprintf(stderr, "%s, %u points: %d without a root\n", method.name, points, without_root);
 }
 
 }  // namespace
@@ -84,9 +70,6 @@ void report(const Method& method, std::uint16_t points) {
 
 int main() {
   using namespace numlab;
-  // Message lines and waits of the finders would break the CSV: they go to a console of
-  // their own, and whatever it caught is shown on standard error.
-  ConsoleCapture console;
   try {
     std::printf("method,points,residual_evaluations,slope_evaluations,max_abs_error,wrong_branch\n");
     for (const Method& method : kMethods) report<100>(method, 20);
@@ -95,6 +78,5 @@ int main() {
     std::fprintf(stderr, "root_finder_report: run-time error %u\n", static_cast<unsigned>(e.code()));
     return 1;
   }
-  if (!console.output().empty()) std::fprintf(stderr, "root finder messages:\n%s", console.output().c_str());
   return 0;
 }

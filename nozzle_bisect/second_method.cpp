@@ -6,9 +6,7 @@
 #include <optional>
 
 #include "root_finders/area_mach.hpp"
-#include "root_finders/bisection.hpp"
-#include "root_finders/family.hpp"
-#include "services/console/console.hpp"
+#include "root_finders/solve.hpp"
 
 namespace numlab {
 namespace {
@@ -92,41 +90,6 @@ int halvings(Real width, Real limit) {
   return n;
 }
 
-enum class Moved { none, a, b };
-
-// ITP's projection radius at step j: the j-th point lies within it of the midpoint.
-Real projection_radius(const SignBracket& s, int j, int most_steps, Real epsilon) {
-  const Real r = j <= most_steps ? epsilon * Real::from_int(std::int64_t{1} << (most_steps - j)) -
-                                       (s.b - s.a) * Real(0.5L)
-                                 : Real();
-  return r.is_negative() ? Real() : r;  // only by rounding: then the midpoint itself
-}
-
-// The next point: the estimate where it lies inside the bracket, else the chord in M;
-// then kept within r of the midpoint and strictly inside the bracket.
-Real next_point(const SignBracket& s, Moved moved, std::optional<Real> estimate, Real r) {
-  // Near an end, try to close the bracket with one point: at least this far past the
-  // estimate, at most just under the tolerance from the end.
-  const Real close_within(0.0008L), close_margin(0.0003L), close_reach(0.000999L);
-  const auto past = [&](Real d) {
-    const Real further = d + d > d + close_margin ? d + d : d + close_margin;
-    return further < close_reach ? further : close_reach;
-  };
-  const Real mid = midpoint(s);
-  Real x =
-      estimate && s.a < *estimate && *estimate < s.b ? *estimate : s.a - ((s.a - s.b) * s.fa) / (s.fa - s.fb);
-  // The root lies between the end that moved last and the other end; when the
-  // estimate is close to that end, a point just past it closes the bracket at once.
-  if (moved == Moved::a && x - s.a < close_within) {
-    x = s.a + past(x - s.a);
-  } else if (moved == Moved::b && s.b - x < close_within) {
-    x = s.b - past(s.b - x);
-  }
-  if (abs(x - mid) > r) x = x > mid ? mid + r : mid - r;
-  if (!(s.a < x && x < s.b)) x = mid;
-  return x;
-}
-
 }  // namespace
 
 void solve_bisection_ru(Real q_target, Real branch, Real k, Real& mach) {
@@ -134,13 +97,24 @@ void solve_bisection_ru(Real q_target, Real branch, Real k, Real& mach) {
 }
 
 void solve_second_method(Real q_target, Real branch, Real k, Real& mach) {
-  auto bracket = enter_bracket(q_target, branch, k, kUnitBrackets, kNozzleBisectNoRootMessage);
-  if (!bracket) return;
-  SignBracket& s = *bracket;
+  store_root_or_say(second_method_search(q_target, branch, k), mach, kNozzleBisectNoRootMessage);
+}
+
+RootResult second_method_search(Real q_target, Real branch, Real k, const SearchOptions& options) {
+  const AreaMachResidual f(q_target, k);
+  const BranchBracket br = bracket_for(branch, kUnitBrackets);
+  const roots::Settings<Real> settings = settings_for(options);
+  roots::Tally<Real, const AreaMachResidual> run(f, settings);
+  auto bracket = run.enter(br.a, br.b);
+  if (!bracket) return run.end_without_bracket();
+  roots::Bracket<Real>& s = *bracket;
   const bool subsonic = branch.is_zero();
-  const Real half(0.5L), tolerance(0.001L);
+  const Real half(0.5L), tolerance = settings.tolerance;
   // Just under the tolerance, so that an ITP bracket of this width passes the stop test.
   const Real two_epsilon(0.000999L), epsilon = two_epsilon * half;
+  // Near an end, try to close the bracket with one point: at least this far past the
+  // estimate, at most just under the tolerance from the end.
+  const Real close_within(0.0008L), close_margin(0.0003L), close_reach(0.000999L);
 
   const Real vt = to_point(subsonic, Real(1.0L), q_target)->v;
   RecentPoints recent;
@@ -150,17 +124,40 @@ void solve_second_method(Real q_target, Real branch, Real k, Real& mach) {
   // ITP's projection: the j-th point lies within r of the midpoint, which bounds a call
   // by bisection's halvings plus two.
   const int most_steps = halvings(s.b - s.a, two_epsilon) + 2;
-  Moved moved = Moved::none;
+  enum class Moved { none, a, b } moved = Moved::none;
 
-  for (int j = 0; j < kIterationLimit; ++j) {
+  for (int j = 0; run.more_steps(); ++j) {
+    const Real mid = roots::midpoint(s);
+    Real r = j <= most_steps
+                 ? epsilon * Real::from_int(std::int64_t{1} << (most_steps - j)) - (s.b - s.a) * half
+                 : Real();
+    if (r.is_negative()) r = Real();  // only by rounding: then the midpoint itself
+    Real x;
     const std::optional<Real> u = interpolate(recent.points(), recent.count(), vt);
     const std::optional<Real> estimate = u ? to_mach(subsonic, *u) : std::nullopt;
-    const Real x = next_point(s, moved, estimate, projection_radius(s, j, most_steps, epsilon));
+    if (estimate && s.a < *estimate && *estimate < s.b) {
+      x = *estimate;
+    } else {
+      x = s.a - ((s.a - s.b) * s.fa) / (s.fa - s.fb);  // chord in M
+    }
+    // The root lies between the end that moved last and the other end; when the
+    // estimate is close to that end, a point just past it closes the bracket at once.
+    if (moved == Moved::a && x - s.a < close_within) {
+      const Real d = x - s.a;
+      const Real past = d + d > d + close_margin ? d + d : d + close_margin;
+      x = s.a + (past < close_reach ? past : close_reach);
+    } else if (moved == Moved::b && s.b - x < close_within) {
+      const Real d = s.b - x;
+      const Real past = d + d > d + close_margin ? d + d : d + close_margin;
+      x = s.b - (past < close_reach ? past : close_reach);
+    }
+    if (abs(x - mid) > r) x = x > mid ? mid + r : mid - r;
+    if (!(s.a < x && x < s.b)) x = mid;
 
-    const Real fx = area_mach_residual(q_target, k, x);
+    const Real fx = run.evaluate(x);
     if (fx.is_zero()) {
       s.a = s.b = x;
-    } else if (opposite_signs(fx, s.fa)) {
+    } else if (roots::opposite_signs(fx, s.fa)) {
       s.b = x;
       s.fb = fx;
       moved = Moved::b;
@@ -169,13 +166,11 @@ void solve_second_method(Real q_target, Real branch, Real k, Real& mach) {
       s.fa = fx;
       moved = Moved::a;
     }
+    run.step(roots::midpoint(s));
     recent.add(to_point(subsonic, x, q_target - fx));
-    if (s.b - s.a < tolerance) {
-      mach = (s.a + s.b) * half;
-      return;
-    }
+    if (s.b - s.a < tolerance) return run.end(s, roots::Outcome::converged, (s.a + s.b) * half);
   }
-  write_line(kNozzleBisectNoRootMessage);
+  return run.end(s, roots::Outcome::iteration_limit);
 }
 
 }  // namespace numlab

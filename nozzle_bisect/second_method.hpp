@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "root_finders/area_mach_search.hpp"
 #include "services/real/real.hpp"
 
 namespace numlab {
@@ -15,11 +16,14 @@ inline constexpr std::string_view kNozzleBisectNoRootMessage =
 // solve_bisection with the message above.
 void solve_bisection_ru(Real q_target, Real branch, Real k, Real& mach);
 
-// Bisection's brackets ([0, 1] for branch 0, [1, 100] otherwise), its entry steps with
-// the message above, a sign bracket of area_mach_residual narrowed until b - a < 0.001,
-// and mach = (a + b) * 0.5. The points are chosen by inverse interpolation in variables
-// in which the residual is nearly linear, held near the midpoint as ITP does, so that a
-// call never needs more than two halvings beyond what bisection needs.
+// Bisection's brackets ([0, 1] for branch 0, [1, 100] otherwise) and entry steps, a
+// sign bracket of the area-Mach residual narrowed until b - a < 0.001, and the root
+// (a + b) * 0.5. The points are chosen by inverse interpolation in variables in which
+// the residual is nearly linear, held near the midpoint as ITP does, so that a call
+// never needs more than two halvings beyond what bisection needs.
+RootResult second_method_search(Real q_target, Real branch, Real k, const SearchOptions& options = {});
+
+// The search above with the message above.
 void solve_second_method(Real q_target, Real branch, Real k, Real& mach);
 
 }  // namespace numlab

@@ -7,10 +7,10 @@
 
 #include "nozzle_study/nozzle_state.hpp"
 #include "nozzle_study/study_pass.hpp"
-#include "root_finders/area_mach.hpp"
-#include "root_finders/bisection.hpp"
+#include "root_finders/reference_root.hpp"
 #include "root_finders/root_finder.hpp"
-#include "root_finders/testing/reference_root.hpp"
+#include "root_finders/solve.hpp"
+#include "root_finders/testing/area_mach_scan.hpp"
 #include "services/console/console.hpp"
 #include "services/console/testing/console_capture.hpp"
 #include "services/text/cp866.hpp"
@@ -29,20 +29,30 @@ TEST(SecondMethod, FindsTheRootWithinBisectionsFrame) {
     for (long double q : {0.0028L, 0.05L, 0.16L, 0.5L, 0.9L, 0.98L, 0.999L}) {
       for (int branch : {0, 1}) {
         ConsoleCapture console;
-        EvaluationCounter counter;
         Real mach(-1.0L);
         solve_second_method(Real(q), Real::from_int(branch), Real(k), mach);
+        const RootResult r = second_method_search(Real(q), Real::from_int(branch), Real(k));
         const std::string where = "k " + std::to_string(static_cast<double>(k)) + " q " +
                                   std::to_string(static_cast<double>(q)) + " branch " +
                                   std::to_string(branch);
         EXPECT_NEAR(mach.to_long_double(), reference_root(q, branch == 0, k), 0.0005L) << where;
         EXPECT_EQ(console.output(), "") << where;
-        EXPECT_EQ(counter.counts().slope, 0u);
+        EXPECT_EQ(mach, r.root) << where;
+        EXPECT_EQ(r.slope_evaluations, 0);
         // Bisection needs 12 and 19; the projection allows two more halvings at worst.
-        EXPECT_LE(counter.counts().residual, branch == 0 ? 14u : 21u) << where;
+        EXPECT_LE(r.residual_evaluations, branch == 0 ? 14 : 21) << where;
       }
     }
   }
+}
+
+TEST(SecondMethod, RandomScanFindsEveryRootWithinBisectionsFrameOrSaysThereIsNone) {
+  const ScannedFinder finder{"second_method", solve_second_method,        1.0L,
+                             100.0L,          kNozzleBisectNoRootMessage, {}};
+  const ScanReport report = run_scan(finder, area_mach_scan(20261223, 6000), 0.0005L);
+  for (const std::string& failure : report.failures) ADD_FAILURE() << failure;
+  EXPECT_GT(report.roots, 4000);
+  EXPECT_GT(report.no_roots, 100);
 }
 
 TEST(SecondMethod, NoSignChangeWritesTheRussianLineAndLeavesMachAlone) {
@@ -69,38 +79,38 @@ TEST(SecondMethod, RussianBisectionIsTheBisection) {
 }
 
 // Evaluations of each call of a 200-point fixed-data sweep, in call order.
-std::vector<std::uint64_t>* call_counts = nullptr;
-
-template <RootFinder Finder>
-void counted(Real q_target, Real branch, Real k, Real& mach) {
-  EvaluationCounter counter;
-  Finder(q_target, branch, k, mach);
-  call_counts->push_back(counter.counts().residual);
-}
-
-std::vector<std::uint64_t> sweep_counts(RootFinder finder) {
+std::vector<int> sweep_counts(RootResult (*search)(Real, Real, Real, const SearchOptions&)) {
   NozzleState<300> s;
   use_fixed_data(s, 200);
-  std::vector<std::uint64_t> counts;
-  call_counts = &counts;
-  sweep_axis(s, finder);
-  call_counts = nullptr;
+  std::vector<int> counts;
+  sweep_axis(s, [&](Real q_target, Real branch, Real k, Real&) {
+    counts.push_back(search(q_target, branch, k, {}).residual_evaluations);
+  });
   return counts;
 }
 
 TEST(SecondMethod, OnTheTwoHundredPointSweepNeedsAtMostHalfOfBisection) {
-  const std::vector<std::uint64_t> bisection = sweep_counts(counted<solve_bisection_ru>);
-  const std::vector<std::uint64_t> second = sweep_counts(counted<solve_second_method>);
+  const std::vector<int> bisection = sweep_counts(bisection_search);
+  const std::vector<int> second = sweep_counts(second_method_search);
   ASSERT_EQ(bisection.size(), 200u);
   ASSERT_EQ(second.size(), 200u);
-  std::uint64_t bisection_total = 0, second_total = 0;
+  int bisection_total = 0, second_total = 0;
   for (std::size_t i = 0; i < 200; ++i) {
     EXPECT_LE(second[i], bisection[i]) << "point " << i + 1;
     bisection_total += bisection[i];
     second_total += second[i];
   }
-  EXPECT_EQ(bisection_total, 3240u);
+  EXPECT_EQ(bisection_total, 3240);
   EXPECT_LE(second_total * 2, bisection_total);
+}
+
+// Newton's start from the far field keeps the sweep within six evaluations a point.
+TEST(NewtonOnTheSweep, NeedsAtMostSixResidualEvaluationsAPoint) {
+  const std::vector<int> newton = sweep_counts(newton_search);
+  ASSERT_EQ(newton.size(), 200u);
+  int total = 0;
+  for (int n : newton) total += n;
+  EXPECT_LE(total, 1200);
 }
 
 }  // namespace

@@ -5,12 +5,10 @@
 #include <memory>
 #include <string_view>
 
+#include "nozzle_study/dialogue.hpp"
 #include "nozzle_study/nozzle_state.hpp"
 #include "nozzle_study/study_pass.hpp"
-#include "root_finders/bisection.hpp"
-#include "root_finders/chord.hpp"
-#include "root_finders/false_position.hpp"
-#include "root_finders/newton.hpp"
+#include "root_finders/solve.hpp"
 #include "services/console/console.hpp"
 #include "services/console/program.hpp"
 #include "services/graphics/select_display.hpp"
@@ -29,12 +27,6 @@ void write_menu() {
   write_line("Pull 4 - Method Hord");
   write_line("Pull 5 - Method of easy iteration");
   write_line("enter your choice");
-}
-
-std::int16_t read_one_int() {
-  const std::int16_t value = read_int();
-  end_read();
-  return value;
 }
 
 // Choices 1 to 4 run a study pass; 5 and above answer with a message and a wait;
@@ -61,57 +53,10 @@ void dispatch(std::int16_t choice, State& s, std::string_view program) {
   }
 }
 
-void read_typed_data(State& s) {
-  write_line("Attention! We use only The Laval,s nozle");
-  write_line("Please, enter the number of iteration,s");
-  write_line(" and, of course, the gasdinamic constant");
-  // The arrays hold kCapacity points; a larger count is refused and asked for again.
-  // 0 and 1 are let through: they end in the stops the study has for them.
-  for (;;) {
-    s.N = static_cast<std::uint16_t>(read_int());
-    s.k = read_real();
-    end_read();
-    if (s.N <= kCapacity) break;
-    write_line("The number of points must lie from 2 to 100");
-  }
-  write_text("N ");
-  write_int(s.N, 0);
-  write_line();
-  write_labelled("G ", s.k);
-
-  write_line("enter the nozle,s profile");
-  s.x1 = read_real();
-  s.x2 = read_real();
-  s.x3 = read_real();
-  s.y1 = read_real();
-  s.y2 = read_real();
-  s.y3 = read_real();
-  end_read();
-  write_labelled("x1 ", s.x1);
-  write_labelled("x2 ", s.x2);
-  write_labelled("x3 ", s.x3);
-  write_labelled("y1 ", s.y1);
-  write_labelled("y2 ", s.y2);
-  write_labelled("y3 ", s.y3);
-}
-
-void write_closing() {
-  write_line("The creator did not experience the program, so we could not be punished");
-  write_line("If the results did not bring you satisfaction, you schould try it again");
-  write_line("or you could give us consultation,s");
-  write_line("Thank,s to all, who is going to perfection");
-  write_line("Written by the numlab team, study group of numerical methods");
-  write_line("Department of applied mathematics and gas dynamics");
-  write_line("Free to use, copy and change for study and teaching");
-  write_line("goodbye");
-}
-
 // program: the name the chart screens go by.
 void nozzle_study(std::string_view program) {
   State s;
-  write_line("Do you want to experiment with the nozle,s profile?");
-  write_line("if yes,enter - 1");
-  write_line("if no,enter - 2");
+  write_first_question();
   const std::int16_t answer = read_one_int();
   if (answer == 2) {
     use_fixed_data(s, 20);

@@ -14,9 +14,10 @@ namespace numlab {
 
 // Fills X, Y and M at points 1..N from N, k and the profile. The finder stores the root
 // into M[i] or writes its message and leaves M[i] as it was. A point on the throat is
-// solved twice, the supersonic call last; a point in neither part keeps Y and M.
-template <std::size_t Capacity>
-void sweep_axis(NozzleState<Capacity>& s, RootFinder finder) {
+// solved twice, the supersonic call last; a point in neither part keeps Y and M. The
+// finder is anything called as a RootFinder is.
+template <std::size_t Capacity, class Finder>
+void sweep_axis(NozzleState<Capacity>& s, Finder&& finder) {
   const Real subsonic(0.0L);
   const Real supersonic(1.0L);
   for (unsigned i = 1; i <= s.N; ++i) {

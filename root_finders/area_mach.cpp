@@ -1,55 +1,45 @@
 #include "root_finders/area_mach.hpp"
 
 namespace numlab {
-namespace {
 
-thread_local EvaluationCounter* active_counter = nullptr;
-
-struct Powers {
-  Real A;  // c^e
-  Real B;  // g^e
-  Real g;
-};
-
-// c = 2/(k+1), e = -(k+1)/(2(k-1)), g = 1 + (k-1)/2 * M^2, in the residual's order.
-Powers area_mach_powers(Real k, Real M) {
+// c = 2/(k+1), e = ((k+1) * -0.5)/(k-1), c^e = exp(ln(c) * e), in the residual's order.
+AreaMachResidual::AreaMachResidual(Real q_target, Real k) : q_target_(q_target) {
   const Real one(1.0L);
   const Real c = Real(2.0L) / (k + one);
-  const Real e = ((k + one) * Real(-0.5L)) / (k - one);
-  const Real g = ((k - one) * Real(0.5L)) * M * M + one;
-  return {exp(ln(c) * e), exp(ln(g) * e), g};
+  e_ = ((k + one) * Real(-0.5L)) / (k - one);
+  h_ = (k - one) * Real(0.5L);
+  lnA_ = ln(c) * e_;
+  A_ = exp(lnA_);
 }
 
-}  // namespace
+// g = (k-1)/2 * M * M + 1; q = (c^e * M) * g^e.
+Real AreaMachResidual::operator()(Real M) const {
+  const Real g = h_ * M * M + Real(1.0L);
+  const Real B = exp(ln(g) * e_);
+  return q_target_ - (A_ * M) * B;
+}
+
+Real AreaMachResidual::slope(Real M) const {
+  const Real g = h_ * M * M + Real(1.0L);
+  const Real B = exp(ln(g) * e_);
+  return -((A_ * B) * (Real(1.0L) - M * M)) / g;
+}
+
+std::optional<Real> AreaMachResidual::supersonic_estimate(Real far) const {
+  const Real zero, one(1.0L);
+  if (!(zero < q_target_ && q_target_ < one && zero < h_)) return std::nullopt;
+  // ln M = (ln q - ln A - e ln h) / (2e + 1); 2e + 1 = -2/(k-1) is never 0.
+  const Real ln_mach = (ln(q_target_) - lnA_ - ln(h_) * e_) / (e_ + e_ + one);
+  if (!(zero < ln_mach && ln_mach < ln(far))) return std::nullopt;
+  return exp(ln_mach);
+}
 
 Real area_mach_residual(Real q_target, Real k, Real M) {
-  if (EvaluationCounter* counter = active_counter) {
-    ++counter->counts_.residual;
-    if (counter->record_) counter->points_.push_back(M);
-  }
-  const Powers p = area_mach_powers(k, M);
-  const Real q = (p.A * M) * p.B;
-  return q_target - q;
+  return AreaMachResidual(q_target, k)(M);
 }
 
-Real area_mach_slope(Real /*q_target*/, Real k, Real M) {
-  if (EvaluationCounter* counter = active_counter) ++counter->counts_.slope;
-  const Powers p = area_mach_powers(k, M);
-  return -((p.A * p.B) * (Real(1.0L) - M * M)) / p.g;
-}
-
-EvaluationCounter::EvaluationCounter(bool record_points) : record_(record_points), previous_(active_counter) {
-  active_counter = this;
-}
-
-EvaluationCounter::~EvaluationCounter() {
-  active_counter = previous_;
-  if (previous_ != nullptr) {
-    previous_->counts_.residual += counts_.residual;
-    previous_->counts_.slope += counts_.slope;
-    if (previous_->record_)
-      previous_->points_.insert(previous_->points_.end(), points_.begin(), points_.end());
-  }
+Real area_mach_slope(Real q_target, Real k, Real M) {
+  return AreaMachResidual(q_target, k).slope(M);
 }
 
 }  // namespace numlab

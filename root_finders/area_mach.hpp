@@ -1,50 +1,44 @@
 #pragma once
-// The area-Mach relation that every root finder solves, its slope, and the counter that
-// lets root finders be compared by how many evaluations they need.
+// The area-Mach relation that every root finder of the nozzle studies solves, and its
+// slope.
 
-#include <cstdint>
-#include <vector>
+#include <optional>
 
 #include "services/real/real.hpp"
 
 namespace numlab {
 
-// q_target - q(M), with q(M) = A*/A the reduced flow of isentropic perfect-gas flow.
-// Powers are exp of a logarithm, in a fixed order of operations, so the value is the
-// same to the last bit wherever it is used.
-Real area_mach_residual(Real q_target, Real k, Real M);
-
-// d(area_mach_residual)/dM = -A * B * (1 - M^2) / g, with A = c^e and B = g^e formed
-// as in the residual. q_target is accepted for the common parameter list, not used.
-Real area_mach_slope(Real q_target, Real k, Real M);
-
-struct EvaluationCounts {
-  std::uint64_t residual = 0;
-  std::uint64_t slope = 0;
-};
-
-// Counts the residual and slope evaluations made on this thread while it lives (and,
-// when asked, the M of each residual evaluation in order). Counters nest: a counter's
-// totals are added to the one that was active before it when it ends.
-class EvaluationCounter {
+// q_target - q(M), with q(M) = A*/A the reduced flow of isentropic perfect-gas flow,
+// as a callable of M. The constants of the gas are formed once, when it is made; each
+// evaluation then forms only the powers of M. Powers are exp of a logarithm, in a fixed
+// order of operations, so a value is the same to the last bit wherever it is formed.
+class AreaMachResidual {
  public:
-  explicit EvaluationCounter(bool record_points = false);
-  ~EvaluationCounter();
-  EvaluationCounter(const EvaluationCounter&) = delete;
-  EvaluationCounter& operator=(const EvaluationCounter&) = delete;
+  // Faults of the gas constant (k = 1 or -1: 200, k < -1: 207) arise here.
+  AreaMachResidual(Real q_target, Real k);
 
-  const EvaluationCounts& counts() const { return counts_; }
-  // M of every residual evaluation so far, oldest first (empty unless recording).
-  const std::vector<Real>& residual_points() const { return points_; }
+  Real operator()(Real M) const;
+  // d/dM of the residual: -A * B * (1 - M^2) / g, with A = c^e and B = g^e.
+  Real slope(Real M) const;
+
+  Real q_target() const { return q_target_; }
+
+  // Far out q(M) = c^e * M * g^e tends to A * h^e * M^(2e+1): the M at which that equals
+  // q_target, when it lies strictly between 1 and far. Nothing when it does not, or
+  // when it cannot be formed (q_target outside (0, 1), k not above 1).
+  std::optional<Real> supersonic_estimate(Real far) const;
 
  private:
-  friend Real area_mach_residual(Real, Real, Real);
-  friend Real area_mach_slope(Real, Real, Real);
-
-  EvaluationCounts counts_;
-  bool record_;
-  std::vector<Real> points_;
-  EvaluationCounter* previous_;
+  Real q_target_;
+  Real lnA_;
+  Real A_;  // c^e, c = 2/(k+1)
+  Real e_;  // -(k+1)/(2(k-1))
+  Real h_;  // (k-1)/2
 };
+
+// One evaluation with the constants formed for it.
+Real area_mach_residual(Real q_target, Real k, Real M);
+// q_target is accepted for the common parameter list, not used.
+Real area_mach_slope(Real q_target, Real k, Real M);
 
 }  // namespace numlab

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "root_finders/testing/reference_root.hpp"
+#include "root_finders/reference_root.hpp"
 #include "services/real/fault.hpp"
 
 namespace numlab {
@@ -52,6 +52,33 @@ TEST(AreaMachSlope, IsTheDerivativeOfTheResidual) {
   EXPECT_TRUE(area_mach_slope(Real(), Real(1.4L), Real(1.0L)).is_zero());
 }
 
+TEST(AreaMachResidual, SupersonicEstimateComesFromTheFarField) {
+  // g^e falls short of (h M^2)^e, so the far-field form lies below q(M) and its root
+  // beyond the true one: by a few per cent far out, up to threefold at the throat.
+  struct Case {
+    long double k, q, above;  // the estimate over the root, at most
+  };
+  for (const Case& c : {Case{1.4L, 0.0028444L, 1.05L}, Case{1.4L, 0.3L, 1.4L}, Case{1.67L, 0.01L, 1.2L},
+                        Case{1.2L, 0.05L, 1.4L}, Case{1.4L, 0.999L, 3.0L}}) {
+    const std::optional<Real> estimate =
+        AreaMachResidual(Real(c.q), Real(c.k)).supersonic_estimate(Real(100.0L));
+    ASSERT_TRUE(estimate.has_value()) << static_cast<double>(c.q);
+    const long double ratio = estimate->to_long_double() / reference_root(c.q, false, c.k);
+    EXPECT_GT(ratio, 1.0L) << static_cast<double>(c.q);
+    EXPECT_LT(ratio, c.above) << static_cast<double>(c.q);
+  }
+  // Nothing where it cannot be formed or lands beyond the bracket.
+  struct Outside {
+    long double k, q, far;
+  };
+  for (const Outside& c :
+       {Outside{1.4L, 0.0L, 100.0L}, Outside{1.4L, 1.2L, 100.0L}, Outside{0.9999L, 0.5L, 100.0L},
+        Outside{1.4L, 1e-9L, 100.0L}, Outside{1.4L, 0.0028444L, 5.0L}}) {
+    EXPECT_FALSE(AreaMachResidual(Real(c.q), Real(c.k)).supersonic_estimate(Real(c.far)).has_value())
+        << static_cast<double>(c.q);
+  }
+}
+
 TEST(AreaMachResidual, FaultsOfTheGasConstantStopWithTheirCodes) {
   struct Case {
     long double k, M;
@@ -62,6 +89,10 @@ TEST(AreaMachResidual, FaultsOfTheGasConstantStopWithTheirCodes) {
                         {-2.0L, 0.5L, fault_code::kInvalidOperation},
                         {0.5L, 100.0L, fault_code::kInvalidOperation},
                         {1.05L, 100.0L, fault_code::kOverflow}};
+  // The constants of the gas are formed when the residual is made: the gas faults there.
+  for (long double k : {1.0L, -1.0L, -2.0L}) {
+    EXPECT_THROW(AreaMachResidual(Real(0.5L), Real(k)), Fault) << static_cast<double>(k);
+  }
   for (const Case& c : cases) {
     for (bool slope : {false, true}) {
       try {
@@ -73,27 +104,6 @@ TEST(AreaMachResidual, FaultsOfTheGasConstantStopWithTheirCodes) {
       }
     }
   }
-}
-
-TEST(EvaluationCounter, CountsRecordsAndNests) {
-  area_mach_residual(Real(0.5L), Real(1.4L), Real(0.1L));  // no counter: not counted anywhere
-  EvaluationCounter outer;
-  area_mach_residual(Real(0.5L), Real(1.4L), Real(0.2L));
-  {
-    EvaluationCounter inner(true);
-    area_mach_residual(Real(0.5L), Real(1.4L), Real(0.3L));
-    area_mach_slope(Real(0.5L), Real(1.4L), Real(0.3L));
-    area_mach_residual(Real(0.5L), Real(1.4L), Real(2.0L));
-    EXPECT_EQ(inner.counts().residual, 2u);
-    EXPECT_EQ(inner.counts().slope, 1u);
-    ASSERT_EQ(inner.residual_points().size(), 2u);
-    EXPECT_EQ(inner.residual_points()[0], Real(0.3L));
-    EXPECT_EQ(inner.residual_points()[1], Real(2.0L));
-    EXPECT_EQ(outer.counts().residual, 1u);  // the inner counter holds its own until it ends
-  }
-  EXPECT_EQ(outer.counts().residual, 3u);
-  EXPECT_EQ(outer.counts().slope, 1u);
-  EXPECT_TRUE(outer.residual_points().empty());
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+#pragma once
+// A chart of several curves with a legend, drawn with the layout steps of every chart
+// (frame (1, 1)-(600, 450), 11 by 11 grid lines): each curve in a colour of its own,
+// its name beside a stroke of that colour in a row under the frame.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "services/graphics/device.hpp"
+#include "services/real/real.hpp"
+
+namespace numlab {
+
+struct LegendCurve {
+  std::string_view name;
+  std::uint16_t colour;
+  std::vector<Real> xs;
+  std::vector<std::optional<Real>> ys;  // a point without a value breaks the curve
+};
+
+// Opens the screen, draws, keeps each curve's points with the picture (series k is
+// curve k), waits for Enter and closes the screen. The scale spans every point with a
+// value; a point alone between breaks is marked by a small circle.
+void plot_legend_chart(graphics::GraphicsDevice& device, std::span<const LegendCurve> curves,
+                       std::string_view x_name, std::string_view y_name, std::string_view title);
+
+}  // namespace numlab

@@ -1,0 +1,83 @@
+#include "nozzle_compare/legend_chart.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "services/graphics/testing/recording_device.hpp"
+
+namespace numlab {
+namespace {
+
+using graphics::RecordingDevice;
+
+std::vector<Real> reals(std::initializer_list<long double> values) {
+  std::vector<Real> out;
+  for (long double v : values) out.push_back(Real(v));
+  return out;
+}
+
+std::vector<std::optional<Real>> maybe(std::initializer_list<long double> values) {
+  std::vector<std::optional<Real>> out;
+  for (long double v : values) out.push_back(v < 0 ? std::nullopt : std::optional<Real>(Real(v)));
+  return out;  // a negative value stands for a point without one
+}
+
+std::size_t count(const std::vector<std::string>& calls, const std::string& call) {
+  return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), call));
+}
+
+TEST(LegendChart, DrawsEachCurveInItsColourBreaksAtGapsAndNamesThemUnderTheFrame) {
+  // X 0..4 and Y 0..10 map to the box (51, 31)-(570, 420): x = 51 + 129.75 x, y = 420 - 38.9 y.
+  const LegendCurve curves[] = {
+      {"one", 28, reals({0, 1, 2, 3, 4}), maybe({0, 10, -1, 5, 5})},
+      {"two", 14, reals({0, 1, 2}), maybe({-1, 2, -1})},
+  };
+  RecordingDevice device;
+  plot_legend_chart(device, curves, "X", "Y", "T");
+  const std::vector<std::string>& calls = device.calls();
+  const auto at = [&](const std::string& call) {
+    return std::find(calls.begin(), calls.end(), call) - calls.begin();
+  };
+  // Curve one: joined from 0 to 1 and from 3 to 4, not across the gap at 2.
+  EXPECT_EQ(count(calls, "Line(51,420,181,31)"), 1u);
+  EXPECT_EQ(count(calls, "Line(440,226,570,226)"), 1u);
+  EXPECT_EQ(count(calls, "Line(181,31,440,226)"), 0u);
+  // Curve two has one point alone: a circle, in its colour.
+  EXPECT_EQ(count(calls, "Circle(181,342,2)"), 1u);
+  EXPECT_LT(at("SetColor(28)"), at("Line(51,420,181,31)"));
+  EXPECT_LT(at("SetColor(14)"), at("Circle(181,342,2)"));
+  // The legend: a stroke and the name in each colour, side by side under the frame.
+  EXPECT_EQ(count(calls, "Line(8,461,24,461)"), 1u);
+  EXPECT_EQ(count(calls, "OutTextXY(28,458,one)"), 1u);
+  EXPECT_EQ(count(calls, "Line(66,461,82,461)"), 1u);
+  EXPECT_EQ(count(calls, "OutTextXY(86,458,two)"), 1u);
+  // The points with a value are kept, a set a curve, then the wait.
+  EXPECT_EQ(count(calls, "AttachPoints(T,4,4)"), 1u);
+  EXPECT_EQ(count(calls, "AttachPoints(T,1,1)"), 1u);
+  EXPECT_LT(at("AttachPoints(T,4,4)"), at("AttachPoints(T,1,1)"));
+  EXPECT_EQ(calls.back(), "CloseGraph");
+}
+
+TEST(LegendChart, AFlatOrEmptyChartStillHasAScale) {
+  const LegendCurve flat[] = {{"flat", 29, reals({1, 2}), maybe({3, 3})}};
+  const LegendCurve none[] = {{"none", 30, {}, {}}};
+  for (const auto& curves : {std::span<const LegendCurve>(flat), std::span<const LegendCurve>(none)}) {
+    RecordingDevice device;
+    plot_legend_chart(device, curves, "X", "Y", "T");
+    EXPECT_EQ(device.calls().back(), "CloseGraph");
+  }
+  RecordingDevice device;
+  plot_legend_chart(device, flat, "X", "Y", "T");
+  // Y from 2 to 4: the flat curve runs through the middle of the box, over the middle
+  // grid line.
+  const std::vector<std::string>& calls = device.calls();
+  const auto colour = std::find(calls.begin(), calls.end(), "SetColor(29)");
+  ASSERT_NE(colour, calls.end());
+  EXPECT_NE(std::find(colour, calls.end(), "Line(51,226,570,226)"), calls.end());
+}
+
+}  // namespace
+}  // namespace numlab
