@@ -100,13 +100,12 @@ const BadInput kBadInputs[] = {
     {"LoneSign", [](const Question& q) { return q.lead + "-" + q.trail + "\n"; }, AtRead::kReport},
     {"ExponentOutOfRange",
      [](const Question& q) { return q.lead + answer_or(q, "1") + "E+99" + q.trail + "\n"; }, AtRead::kReport},
-    // 300 characters with the answer ending at the 126th: the rest is cut off, so the
-    // letters after it never reach the read (uncut, they would spoil the last token).
+    // A piped line is read whole: the answer at the end of 300 characters counts (the
+    // keyboard editor's cut at 126 would lose it).
     {"Line300Characters",
      [](const Question& q) {
        const std::string wanted = answer_or(q, "7") + q.trail;
-       std::string line = q.lead + std::string(126 - q.lead.size() - wanted.size(), ' ') + wanted;
-       return line + std::string(300 - line.size(), 'x') + "\n";
+       return q.lead + std::string(300 - q.lead.size() - wanted.size(), ' ') + wanted + "\n";
      },
      AtRead::kGoesOn},
     // Codes 32 and below separate tokens, NUL and a lone CR among them.
