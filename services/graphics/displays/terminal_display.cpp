@@ -313,7 +313,7 @@ class TerminalDisplay final : public Display {
     WaitOptions options;
     options.echo = false;
     options.tick = [&] {
-      const bool signalled = terminal::take_resize();
+      const bool signalled = terminal::take_redraw();
       const TerminalSize now = query_size();
       if (signalled || now.cols != size.cols || now.rows != size.rows || now.cell_width != size.cell_width ||
           now.cell_height != size.cell_height) {
