@@ -30,10 +30,6 @@ namespace {
 
 // On the terminal each line end comes out as CR CR LF (the terminal adds a CR to a LF).
 const std::string kFirstQuestion = "if no,enter - 2\r";
-const std::string kAlternateOn = "\x1b[?1049h";
-const std::string kAlternateOff = "\x1b[?1049l";
-const std::string kCursorOff = "\x1b[?25l";
-const std::string kCursorOn = "\x1b[?25h";
 
 bool have_program(const std::string& name) {
   const std::string command = "command -v " + name + " >/dev/null 2>&1";

@@ -26,6 +26,13 @@ namespace numlab::testing {
 // Hang guard only: every wait ends as soon as what it waits for is there.
 inline constexpr std::chrono::seconds kPtyGuard{20};
 
+// What the programs write to take the terminal's alternate screen and hide its cursor,
+// and to undo both.
+inline constexpr std::string_view kAlternateOn = "\x1b[?1049h";
+inline constexpr std::string_view kAlternateOff = "\x1b[?1049l";
+inline constexpr std::string_view kCursorOff = "\x1b[?25l";
+inline constexpr std::string_view kCursorOn = "\x1b[?25h";
+
 // What `stty -g` compares: the flags, the control characters and the speeds.
 inline bool same_modes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
