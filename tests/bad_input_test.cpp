@@ -120,6 +120,18 @@ const BadInput kBadInputs[] = {
     {"InvalidUtf8",
      [](const Question& q) { return q.lead + "\xc3" + answer_or(q, "7") + "\xff" + q.trail + "\n"; },
      AtRead::kReport},
+    // The answer in overlong UTF-8 (each character in two bytes, C0 or C1 first): no
+    // character at all, not the digits it spells.
+    {"OverlongUtf8",
+     [](const Question& q) {
+       std::string overlong;
+       for (const char c : answer_or(q, "7")) {
+         overlong += static_cast<char>(0xC0 | (static_cast<unsigned char>(c) >> 6));
+         overlong += static_cast<char>(0x80 | (static_cast<unsigned char>(c) & 0x3F));
+       }
+       return q.lead + overlong + q.trail + "\n";
+     },
+     AtRead::kReport},
     // The input ends where the answer would be typed (after the lead, unended).
     {"EndOfInput", [](const Question& q) { return q.lead; }, AtRead::kReport, true},
 };
