@@ -2,12 +2,13 @@
 # Measures what bench/RESULTS.md reports and prints it as markdown:
 #   - Real arithmetic beside double (bench real_bench), as time ratios;
 #   - drawing and encoding one four-curve chart (bench chart_bench);
+#   - reading piped lines: long ones, many short ones, one past the bound (console_bench);
 #   - a whole scripted nozzle_bisect run with its eight charts saved (hyperfine);
 #   - the peak resident size of each program on its scripted run (/usr/bin/time -v).
 #
 # Usage: bench/measure_runs.sh [BUILD_DIR [BARE_BUILD_DIR]] > bench/RESULTS.md
-#   BUILD_DIR defaults to build/default; it must hold bin/real_bench, bin/chart_bench
-#   and the five programs (ninja -C BUILD_DIR).
+#   BUILD_DIR defaults to build/default; it must hold bin/real_bench, bin/chart_bench,
+#   bin/console_bench and the five programs (ninja -C BUILD_DIR).
 #   BARE_BUILD_DIR, if given, is a build configured with -DNUMLAB_TERMINAL_DISPLAY=OFF
 #   -DNUMLAB_WINDOW_DISPLAY=OFF: its programs are timed and measured beside the others,
 #   to show what linking libchafa and SDL2 costs a run.
@@ -28,7 +29,7 @@ if ((${#missing[@]})); then
   echo "install with: sudo apt-get install ${missing[*]}" >&2
   exit 2
 fi
-for p in real_bench chart_bench nozzle_study nozzle_bisect spline_study spline_point lagrange_point; do
+for p in real_bench chart_bench console_bench nozzle_study nozzle_bisect spline_study spline_point lagrange_point; do
   if [[ ! -x $bin/$p ]]; then
     echo "$bin/$p not built; run: ninja -C $build" >&2
     exit 2
@@ -126,6 +127,30 @@ chart_row() {  # benchmark name, label, goal in ms (0: none)
 chart_row BM_draw_plot_curves "plot_curves into the raster (open, draw, wait, close)" 1
 chart_row BM_encode_png "PNG encoding of the screen (to /dev/null)" 5
 chart_row BM_write_png_file "PNG written to a file in the temporary folder" 0
+echo
+
+# --- Reading piped lines -----------------------------------------------------------
+"$bin/console_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$work/console.json" --benchmark_out_format=json >/dev/null
+echo "### Reading piped lines"
+echo
+echo "Median of 5 repetitions. *LongPipedLine*: one line of N bytes written into a pipe in"
+echo "4 KiB pieces and taken whole (N up to the 1 MiB bound). *LinePastTheBound*: a line of"
+echo "N bytes without an end, which ends in the 106 report at the bound. *ManyShortLines*:"
+echo "N bytes of 7-byte scripted lines. Goal: time in proportion to the bytes read, and"
+echo "past the bound the same time whatever N is; memory near the longest line. Peak RSS is"
+echo "the process's so far (it includes the scripted text of ManyShortLines)."
+echo
+echo "| benchmark | N | time | MiB/s | peak RSS |"
+echo "|---|---:|---:|---:|---:|"
+jq -r '
+  .benchmarks[] | select(.aggregate_name == "median")
+  | (.run_name | split("/")) as $p
+  | (.real_time / (if .time_unit == "ms" then 1e3 elif .time_unit == "us" then 1e6 else 1e9 end)) as $s
+  | "| \($p[0]) | \(($p[1] | tonumber) / 1048576 * 1000 | round / 1000) MiB | \($s * 1e6 | round / 1000) ms | \(if .bytes_per_second then (.bytes_per_second / 1048576 | round) else "—" end) | \(.peak_rss_MiB * 10 | round / 10) MiB |"
+' "$work/console.json"
+jq -r '.benchmarks[] | select(.aggregate_name == "BigO") | "\(.run_name): fitted complexity O(\(.big_o))"' "$work/console.json" |
+  sed 's/^/- /'
 echo
 
 # --- Whole run -----------------------------------------------------------------------
