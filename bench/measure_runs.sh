@@ -77,9 +77,13 @@ echo "bench/measure_runs.sh ${build#"$here"/}${bare:+ ${bare#"$here"/}} > bench/
 echo '```'
 echo
 
+run_benchmark() {  # program, name of its JSON results in $work
+  "$bin/$1" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_out="$work/$2.json" --benchmark_out_format=json >/dev/null
+}
+
 # --- Real against double ------------------------------------------------------------
-"$bin/real_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-  --benchmark_out="$work/real.json" --benchmark_out_format=json >/dev/null
+run_benchmark real_bench real
 echo "### Real arithmetic against double"
 echo
 echo "Median of 5 repetitions, nanoseconds per operation. *throughput*: independent"
@@ -108,8 +112,7 @@ echo "12 significant digits."
 echo
 
 # --- Charts -----------------------------------------------------------------------
-"$bin/chart_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-  --benchmark_out="$work/chart.json" --benchmark_out_format=json >/dev/null
+run_benchmark chart_bench chart
 echo "### One chart of 4 × 200 points"
 echo
 echo "Median of 5 repetitions."
@@ -130,8 +133,7 @@ chart_row BM_write_png_file "PNG written to a file in the temporary folder" 0
 echo
 
 # --- Reading piped lines -----------------------------------------------------------
-"$bin/console_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-  --benchmark_out="$work/console.json" --benchmark_out_format=json >/dev/null
+run_benchmark console_bench console
 echo "### Reading piped lines"
 echo
 echo "Median of 5 repetitions. *LongPipedLine*: one line of N bytes written into a pipe in"
