@@ -63,14 +63,13 @@ TEST_P(JobControlOnATerminal, AStopGivesTheTerminalBackAndContinuingTakesItAgain
   const termios console_modes = program.modes();
   ASSERT_FALSE(same_modes(console_modes, program.modes_before()));
 
-  const std::size_t before_stop = program.screen().size();
   ASSERT_EQ(kill(program.pid(), signal.number), 0);
   ASSERT_TRUE(program.wait_stopped()) << "the program did not stop";
   EXPECT_TRUE(same_modes(program.modes(), program.modes_before()));
-  const std::string at_stop = program.screen().substr(before_stop);
   if (stage == Stage::kTerminalChart) {
-    EXPECT_NE(at_stop.find(kAlternateOff), std::string::npos) << "the alternate screen was not left";
-    EXPECT_NE(at_stop.find(kCursorOn), std::string::npos) << "the cursor was not shown";
+    // Written before the stop; the test may not have read them yet.
+    EXPECT_TRUE(program.expect(kCursorOn)) << "the cursor was not shown";
+    EXPECT_TRUE(program.expect(kAlternateOff)) << "the alternate screen was not left";
   }
 
   const std::size_t before_continue = program.screen().size();
