@@ -2,6 +2,7 @@
 #   real_bench   Real + - * /, exp, ln, sin, cos and the decimal expansion beside double
 #   chart_bench  drawing a four-curve chart into the raster, encoding its PNG (and, to
 #                compare, encoding it with libpng's defaults)
+#   console_bench  reading long piped lines and many short ones: linear time, bounded memory
 # bench/measure_runs.sh runs them and times whole program runs.
 find_package(benchmark REQUIRED)
 
@@ -18,3 +19,6 @@ target_link_libraries(chart_bench PRIVATE numlab_chart numlab_graphics PNG::PNG 
 add_executable(real_function_scan ${CMAKE_CURRENT_LIST_DIR}/real_function_scan.cpp)
 target_include_directories(real_function_scan PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(real_function_scan PRIVATE numlab_real)
+
+add_executable(console_bench ${CMAKE_CURRENT_LIST_DIR}/console_bench.cpp)
+target_link_libraries(console_bench PRIVATE numlab_console benchmark::benchmark)

@@ -3,6 +3,7 @@
 # (figure, goal, measured, command), then the details:
 #   - Real arithmetic and functions beside double (bench real_bench), as time ratios;
 #   - drawing and encoding one four-curve chart (bench chart_bench);
+#   - reading piped lines: long ones, many short ones, one past the bound (console_bench);
 #   - a whole scripted nozzle_bisect run with its eight charts saved (hyperfine), and the
 #     same run beside gnuplot drawing those charts (bench/charts_vs_gnuplot.sh);
 #   - the peak resident size of each program on its scripted run (/usr/bin/time -v).
@@ -38,7 +39,7 @@ if ((${#missing[@]})); then
   echo "measure_runs.sh needs: ${missing[*]} (scripts/setup installs them)" >&2
   exit 2
 fi
-for p in real_bench chart_bench nozzle_study nozzle_bisect spline_study spline_point lagrange_point; do
+for p in real_bench chart_bench console_bench nozzle_study nozzle_bisect spline_study spline_point lagrange_point; do
   if [[ ! -x $bin/$p ]]; then
     echo "$bin/$p not built; run: $(how_to_build "$build")" >&2
     exit 2
@@ -173,6 +174,29 @@ summary "plot_curves, one chart of 4 × 200 points" "< 1 ms" \
 summary "PNG bytes of that chart / libpng's default encoding (as before)" "≤ 2×" \
   "${size_ratio}×: $(awk -v r="$size_ratio" 'BEGIN { print (r <= 2 ? "met" : "**missed**") }')" \
   "$(rel "$bin")/chart_bench --benchmark_filter=png"
+
+# --- Reading piped lines -----------------------------------------------------------
+run_benchmark console
+echo "### Reading piped lines"
+echo
+echo "Median of 5 repetitions. *LongPipedLine*: one line of N bytes written into a pipe in"
+echo "4 KiB pieces and taken whole (N up to the 1 MiB bound). *LinePastTheBound*: a line of"
+echo "N bytes without an end, which ends in the 106 report at the bound. *ManyShortLines*:"
+echo "N bytes of 7-byte scripted lines. Goal: time in proportion to the bytes read, and"
+echo "past the bound the same time whatever N is; memory near the longest line. Peak RSS is"
+echo "the process's so far (it includes the scripted text of ManyShortLines)."
+echo
+echo "| benchmark | N | time | MiB/s | peak RSS |"
+echo "|---|---:|---:|---:|---:|"
+jq -r '
+  .benchmarks[] | select(.aggregate_name == "median")
+  | (.run_name | split("/")) as $p
+  | (.real_time / (if .time_unit == "ms" then 1e3 elif .time_unit == "us" then 1e6 else 1e9 end)) as $s
+  | "| \($p[0]) | \(($p[1] | tonumber) / 1048576 * 1000 | round / 1000) MiB | \($s * 1e6 | round / 1000) ms | \(if .bytes_per_second then (.bytes_per_second / 1048576 | round) else "—" end) | \(.peak_rss_MiB * 10 | round / 10) MiB |"
+' "$work/console.json"
+jq -r '.benchmarks[] | select(.aggregate_name == "BigO") | "\(.run_name): fitted complexity O(\(.big_o))"' "$work/console.json" |
+  sed 's/^/- /'
+echo
 
 # --- Whole run -----------------------------------------------------------------------
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f ms", s * 1000 }'; }

@@ -123,6 +123,24 @@ def line_editor():
         write("line_editor", name, data)
 
 
+def line_source():
+    def plan(pieces, utf8=False, non_blocking=False, near_the_bound=False):
+        flags = (1 if utf8 else 0) | (2 if non_blocking else 0) | (0xF0 if near_the_bound else 0)
+        return bytes([flags | (len(pieces) - 1) << 2]) + bytes(p - 1 for p in pieces)
+
+    seeds = {
+        "lines_one_byte_each": plan([1]) + b"2\r\n1\n\n20 1.4\nlast",
+        "cr_lf_cut": plan([3, 1, 2], non_blocking=True) + b"12\r\n34\r\r\n\r\n",
+        "utf8_cut": plan([1, 2, 5], utf8=True) + "\u041f\u0440\u0438 1,5\n\u2500\u2592\n".encode(),
+        "utf8_malformed": plan([2, 7], utf8=True)
+        + b"\xc0\x83 \xc0\xb2\xc0\xae\xc0\xb5\n\xed\xa0\x80\xf4\x90\x80\x80\xe0\x80\n\xf0\x9f\x98\n",
+        "near_the_bound": plan([256, 255], near_the_bound=True) + b" " * 2040 + b"1234567\r\n5\n",
+        "past_the_bound": plan([200], non_blocking=True, near_the_bound=True) + b" " * 2049 + b"\n",
+    }
+    for name, data in seeds.items():
+        write("line_source", name, data)
+
+
 def raster():
     def c(v):
         return struct.pack("<h", v)
@@ -198,6 +216,7 @@ if __name__ == "__main__":
     number_text()
     token_reader()
     line_editor()
+    line_source()
     raster()
     real_arithmetic()
     chart_files()

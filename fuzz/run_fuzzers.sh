@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the fuzz targets: fuzz/run_fuzzers.sh SECONDS [target...]
-# Targets: token_reader number_text line_editor raster real_arithmetic chart_files (all
-# when none are named).
+# Targets: token_reader number_text line_editor line_source raster real_arithmetic
+# chart_files (all when none are named).
 # Builds build/fuzz with clang if needed, runs each target for SECONDS on a copy of its
 # corpus (so the repository keeps only the hand-picked inputs), prints executions and
 # crashes per target, and exits non-zero if any target crashed. Crash inputs are kept in
@@ -12,7 +12,7 @@ set -euo pipefail
 exec </dev/null
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
-all_targets=(token_reader number_text line_editor raster real_arithmetic chart_files)
+all_targets=(token_reader number_text line_editor line_source raster real_arithmetic chart_files)
 
 if [ $# -lt 1 ] || ! [[ "$1" =~ ^[0-9]+$ ]] || [ "$1" -lt 1 ]; then
   echo "usage: $0 SECONDS [target...]   targets: ${all_targets[*]}" >&2

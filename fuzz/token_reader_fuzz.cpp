@@ -32,7 +32,6 @@ namespace {
 
 using numlab::Real;
 
-constexpr std::size_t kLineCapacity = 126;
 constexpr std::size_t kIntLimit = 32;
 constexpr std::size_t kRealLimit = 64;
 
@@ -110,8 +109,8 @@ std::optional<Real> model_real(std::string_view t) {
   return negative ? -*value : *value;
 }
 
-// The console's input as the rules describe it: typed lines (LF or CR LF ends one, the
-// first 126 characters count) and the pending rest of the current line with its CR LF.
+// The console's input as the rules describe it: scripted lines, whole (LF or CR LF ends
+// one), and the pending rest of the current line with its CR LF.
 class ModelInput {
  public:
   ModelInput(std::string_view text, bool utf8) {
@@ -120,9 +119,7 @@ class ModelInput {
       std::string_view raw = text.substr(0, end);
       text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
       if (end != std::string_view::npos && !raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-      std::string line = utf8 ? numlab::utf8_to_cp866(raw) : std::string(raw);
-      if (line.size() > kLineCapacity) line.resize(kLineCapacity);
-      lines_.push_back(std::move(line));
+      lines_.push_back(utf8 ? numlab::utf8_to_cp866(raw) : std::string(raw));
     }
   }
   // The next token of at most `limit` characters; nullopt at the end of input.

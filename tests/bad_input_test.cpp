@@ -100,13 +100,12 @@ const BadInput kBadInputs[] = {
     {"LoneSign", [](const Question& q) { return q.lead + "-" + q.trail + "\n"; }, AtRead::kReport},
     {"ExponentOutOfRange",
      [](const Question& q) { return q.lead + answer_or(q, "1") + "E+99" + q.trail + "\n"; }, AtRead::kReport},
-    // 300 characters with the answer ending at the 126th: the rest is cut off, so the
-    // letters after it never reach the read (uncut, they would spoil the last token).
+    // A piped line is read whole: the answer at the end of 300 characters counts (the
+    // keyboard editor's cut at 126 would lose it).
     {"Line300Characters",
      [](const Question& q) {
        const std::string wanted = answer_or(q, "7") + q.trail;
-       std::string line = q.lead + std::string(126 - q.lead.size() - wanted.size(), ' ') + wanted;
-       return line + std::string(300 - line.size(), 'x') + "\n";
+       return q.lead + std::string(300 - q.lead.size() - wanted.size(), ' ') + wanted + "\n";
      },
      AtRead::kGoesOn},
     // Codes 32 and below separate tokens, NUL and a lone CR among them.
@@ -120,6 +119,18 @@ const BadInput kBadInputs[] = {
     // characters of the token, not blanks.
     {"InvalidUtf8",
      [](const Question& q) { return q.lead + "\xc3" + answer_or(q, "7") + "\xff" + q.trail + "\n"; },
+     AtRead::kReport},
+    // The answer in overlong UTF-8 (each character in two bytes, C0 or C1 first): no
+    // character at all, not the digits it spells.
+    {"OverlongUtf8",
+     [](const Question& q) {
+       std::string overlong;
+       for (const char c : answer_or(q, "7")) {
+         overlong += static_cast<char>(0xC0 | (static_cast<unsigned char>(c) >> 6));
+         overlong += static_cast<char>(0x80 | (static_cast<unsigned char>(c) & 0x3F));
+       }
+       return q.lead + overlong + q.trail + "\n";
+     },
      AtRead::kReport},
     // The input ends where the answer would be typed (after the lead, unended).
     {"EndOfInput", [](const Question& q) { return q.lead; }, AtRead::kReport, true},

@@ -1,7 +1,8 @@
 // Signals at every kind of wait of nozzle_study on a pseudo-terminal: at a read, during a
 // chart on the terminal display and during a chart in a window (on an Xvfb screen). The
 // terminal must be given back as it was, and the exit code must be the documented one:
-// 255 after "^C" for SIGINT, the signal's own status (128 + signal) for SIGTERM and SIGHUP.
+// 255 after "^C" for SIGINT, the signal's own status (128 + signal) for every other signal
+// whose default action ends the process (the faults among them, sent from outside).
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -31,10 +32,6 @@ namespace {
 
 // On the terminal each line end comes out as CR CR LF (the terminal adds a CR to a LF).
 const std::string kFirstQuestion = "if no,enter - 2\r";
-const std::string kAlternateOn = "\x1b[?1049h";
-const std::string kAlternateOff = "\x1b[?1049l";
-const std::string kCursorOff = "\x1b[?25l";
-const std::string kCursorOn = "\x1b[?25h";
 
 enum class Stage { kRead, kTerminalChart, kWindowChart };
 
@@ -140,7 +137,13 @@ INSTANTIATE_TEST_SUITE_P(
     NozzleStudy, SignalsOnATerminal,
     ::testing::Combine(::testing::Values(Stage::kRead, Stage::kTerminalChart, Stage::kWindowChart),
                        ::testing::Values(Signal{SIGINT, "SIGINT"}, Signal{SIGTERM, "SIGTERM"},
-                                         Signal{SIGHUP, "SIGHUP"})),
+                                         Signal{SIGHUP, "SIGHUP"}, Signal{SIGQUIT, "SIGQUIT"},
+                                         Signal{SIGUSR1, "SIGUSR1"}, Signal{SIGUSR2, "SIGUSR2"},
+                                         Signal{SIGALRM, "SIGALRM"}, Signal{SIGXCPU, "SIGXCPU"},
+                                         Signal{SIGVTALRM, "SIGVTALRM"}, Signal{SIGPROF, "SIGPROF"},
+                                         Signal{SIGBUS, "SIGBUS"}, Signal{SIGSEGV, "SIGSEGV"},
+                                         Signal{SIGFPE, "SIGFPE"}, Signal{SIGILL, "SIGILL"},
+                                         Signal{SIGABRT, "SIGABRT"})),
     [](const ::testing::TestParamInfo<Case>& param) {
       return std::string(stage_name(std::get<0>(param.param))) + "_" + std::get<1>(param.param).name;
     });

@@ -51,14 +51,19 @@ Ready wait_readable(int fd, const WaitOptions& options, int timeout_ms) {
   }
 }
 
-// Reads what is there; 0 at the end of input (or an error that ends it).
+// The place of the 106 report for a line beyond LineSplitter::kLineLimit.
+constexpr FaultSite kLongLineSite{0x0003, 0x0004};
+
+// Reads what is there: the count, 0 at the end of input, or kNothingYet when a
+// non-blocking input has nothing now. Any other failure raises Fault::console_unreadable.
+constexpr std::size_t kNothingYet = static_cast<std::size_t>(-1);
 std::size_t read_some(int fd, char* buffer, std::size_t size) {
   for (;;) {
     const ssize_t got = ::read(fd, buffer, size);
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno == EINTR) continue;
-    if (errno == EAGAIN) return static_cast<std::size_t>(-1);
-    return 0;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return kNothingYet;
+    throw Fault::console_unreadable(errno);
   }
 }
 
@@ -81,10 +86,11 @@ class StreamSource final : public LineSource {
     for (;;) {
       if (auto line = splitter_.next_line()) return line;
       if (ended_) return splitter_.last_line();
-      if (wait_readable(fd_, options, -1) == Ready::kTickEnded) return std::string();
-      char buffer[4096];
+      // An input never opened is not waited for: its read fails at once.
+      if (fd_ >= 0 && wait_readable(fd_, options, -1) == Ready::kTickEnded) return std::string();
+      char buffer[65536];
       const std::size_t got = read_some(fd_, buffer, sizeof buffer);
-      if (got == static_cast<std::size_t>(-1)) continue;
+      if (got == kNothingYet) continue;
       if (got == 0) {
         ended_ = true;  // never read a closed input again
         continue;
@@ -128,7 +134,7 @@ class TerminalSource final : public LineSource {
       }
       char buffer[256];
       const std::size_t got = read_some(fd_, buffer, sizeof buffer);
-      if (got == static_cast<std::size_t>(-1)) continue;
+      if (got == kNothingYet) continue;
       if (got == 0) {
         ended_ = true;  // the terminal hung up
         return std::nullopt;
@@ -161,6 +167,7 @@ class TerminalSource final : public LineSource {
 }  // namespace
 
 void ConsoleOutput::write(std::string_view text) {
+  if (failure_ != 0) return;  // a refused output takes nothing more
   std::string& target = capture_ != nullptr ? *capture_ : held_;
   if (utf8_) {
     target += cp866_to_utf8(text);
@@ -169,33 +176,56 @@ void ConsoleOutput::write(std::string_view text) {
   }
 }
 
-void ConsoleOutput::flush() noexcept {
-  if (capture_ != nullptr || held_.empty()) return;
-  write_all(fd_, held_);
+void ConsoleOutput::flush() {
+  flush_quietly();
+  if (failure_ != 0) throw Fault::console_unwritable(failure_);
+}
+
+void ConsoleOutput::flush_quietly() noexcept {
+  if (capture_ != nullptr || held_.empty() || failure_ != 0) return;
+  if (!write_all(fd_, held_)) failure_ = errno != 0 ? errno : EIO;
   held_.clear();
 }
 
+void LineSplitter::add(std::string_view bytes) {
+  // What earlier lines took is dropped once it is most of the buffer: each byte is moved
+  // a bounded number of times.
+  if (start_ > 0 && start_ >= bytes_.size() - start_) {
+    bytes_.erase(0, start_);
+    scanned_ -= start_;
+    start_ = 0;
+  }
+  bytes_.append(bytes);
+}
+
 std::optional<std::string> LineSplitter::next_line() {
-  const std::size_t end = bytes_.find('\n');
-  if (end == std::string::npos) return std::nullopt;
-  std::string_view raw(bytes_.data(), end);
+  const std::size_t end = bytes_.find('\n', scanned_);
+  if (end == std::string::npos) {
+    scanned_ = bytes_.size();
+    // One byte more than the bound may still be the CR of the line end.
+    if (scanned_ - start_ > kLineLimit + 1) raise_fault(fault_code::kInvalidNumber, kLongLineSite);
+    return std::nullopt;
+  }
+  std::string_view raw(bytes_.data() + start_, end - start_);
   if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+  if (raw.size() > kLineLimit) raise_fault(fault_code::kInvalidNumber, kLongLineSite);
   std::string line = finish(raw);
-  bytes_.erase(0, end + 1);
+  start_ = scanned_ = end + 1;
   return line;
 }
 
 std::optional<std::string> LineSplitter::last_line() {
-  if (bytes_.empty()) return std::nullopt;
-  std::string line = finish(bytes_);
+  if (start_ == bytes_.size()) return std::nullopt;
+  const std::string_view raw(bytes_.data() + start_, bytes_.size() - start_);
+  if (raw.size() > kLineLimit) raise_fault(fault_code::kInvalidNumber, kLongLineSite);
+  std::string line = finish(raw);
   bytes_.clear();
+  start_ = scanned_ = 0;
   return line;
 }
 
 std::string LineSplitter::finish(std::string_view raw) const {
-  std::string line = utf8_ ? utf8_to_cp866(raw) : std::string(raw);
-  if (line.size() > LineEditor::kCapacity) line.resize(LineEditor::kCapacity);
-  return line;
+  return utf8_ ? utf8_to_cp866(raw) : std::string(raw);
 }
 
 std::unique_ptr<LineSource> make_text_source(std::string_view text, bool utf8) {

@@ -3,6 +3,7 @@
 // tests; UTF-8 or code page 866 bytes) and where typed lines come from (a terminal through
 // the line editor, a pipe or file, or a scripted text).
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,48 +14,67 @@
 
 namespace numlab {
 
+// Every write is checked: the first one the output refuses (full, closed, broken: ENOSPC,
+// EPIPE, EBADF, EIO, ...) is kept, and from then on the output takes nothing more. A full
+// non-blocking output is waited for, never a refusal.
 class ConsoleOutput {
  public:
-  // To a file descriptor, held until flush().
+  // To a file descriptor, held until flush(). fd -1 is an output that was never open:
+  // its first flush fails with EBADF.
   ConsoleOutput(int fd, bool utf8) : fd_(fd), utf8_(utf8) {}
   // Appended to *capture at once (tests).
   ConsoleOutput(std::string* capture, bool utf8) : capture_(capture), utf8_(utf8) {}
 
   // Text in code page 866.
   void write(std::string_view text);
-  void flush() noexcept;
+  // Sends the held text; raises Fault::console_unwritable when the output has refused it
+  // (now or before).
+  void flush();
+  // The same without raising, for the ways out of the program: failure() tells.
+  void flush_quietly() noexcept;
+  // The errno of the write the output refused; 0 while everything went out.
+  int failure() const { return failure_; }
   bool utf8() const { return utf8_; }
 
  private:
   int fd_ = -1;
   std::string* capture_ = nullptr;
   bool utf8_ = false;
+  int failure_ = 0;
   std::string held_;
 };
 
 class LineSource {
  public:
   virtual ~LineSource() = default;
-  // The next typed line in code page 866, without its line end, at most 126 characters;
-  // nullopt at the end of input. A tick that returns true ends the wait with an empty line.
+  // The next typed line in code page 866, without its line end; nullopt at the end of
+  // input. A tick that returns true ends the wait with an empty line. A read that fails
+  // other than by the end of input raises Fault::console_unreadable.
   virtual std::optional<std::string> take_line(const WaitOptions& options) = 0;
 };
 
 // Lines of a scripted text (LF or CR LF ends a line; the end of the text ends the input).
 // Its lines are always at hand, so a tick is never called.
 std::unique_ptr<LineSource> make_text_source(std::string_view text, bool utf8);
-// Lines as they come from a pipe or file; no echo.
+// Lines as they come from a pipe or file, whole; no echo. fd -1 is an input that was
+// never open: reading it fails with EBADF.
 std::unique_ptr<LineSource> make_stream_source(int fd, bool utf8);
-// Lines typed on a terminal in the console's mode, edited and echoed through `screen`.
-// A Ctrl-C byte raises Fault::interrupted().
+// Lines typed on a terminal in the console's mode, edited and echoed through `screen`;
+// the line editor keeps at most 126 characters of each. A Ctrl-C byte raises
+// Fault::interrupted().
 std::unique_ptr<LineSource> make_terminal_source(int fd, bool utf8, ConsoleOutput& screen);
 
-// Splits bytes into typed lines: LF or CR LF ends one, a longer line keeps its first 126
-// characters, UTF-8 is decoded to code page 866 when asked.
+// Splits bytes into whole lines: LF or CR LF ends one, UTF-8 is decoded to code page 866
+// when asked. Bytes are scanned once and only the line still coming is kept, so reading
+// costs time in proportion to the input and memory in proportion to the longest line.
 class LineSplitter {
  public:
+  // The longest line taken, in bytes before its line end; a longer one ends the program
+  // with the 106 report as soon as it passes the bound.
+  static constexpr std::size_t kLineLimit = std::size_t{1} << 20;
+
   explicit LineSplitter(bool utf8) : utf8_(utf8) {}
-  void add(std::string_view bytes) { bytes_.append(bytes); }
+  void add(std::string_view bytes);
   // A whole line, if one has arrived.
   std::optional<std::string> next_line();
   // At the end of input: the last line if it lacked its line end.
@@ -63,6 +83,8 @@ class LineSplitter {
  private:
   std::string finish(std::string_view raw) const;
   std::string bytes_;
+  std::size_t start_ = 0;    // where the line still coming starts
+  std::size_t scanned_ = 0;  // no line end before here
   bool utf8_;
 };
 
@@ -73,7 +95,7 @@ class Console {
 
   void write(std::string_view text) { output_->write(text); }
   void write_line();
-  void flush() noexcept { output_->flush(); }
+  void flush() { output_->flush(); }
   ConsoleOutput& output() { return *output_; }
   void set_source(std::unique_ptr<LineSource> source) { source_ = std::move(source); }
 

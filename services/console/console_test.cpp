@@ -1,5 +1,5 @@
 // The console over scripted input: token reading, read statements and their report,
-// waits for Enter, line limits, output bytes.
+// waits for Enter, line bounds, output bytes.
 
 #include "services/console/console.hpp"
 
@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "services/console/console_binding.hpp"
 #include "services/console/program.hpp"
 #include "services/console/testing/console_capture.hpp"
 #include "services/real/fault.hpp"
@@ -154,11 +155,44 @@ TEST(ConsoleWaiting, ClosedPipeEndsWaitsAndReads) {
   close(pipe_fds[0]);
 }
 
-TEST(ConsoleReading, LongLinesKeepTheirFirst126Characters) {
-  // 125 blanks and "123": only the "1" is within the line.
-  ConsoleCapture console(std::string(125, ' ') + "123\n" + "4\n");
-  EXPECT_EQ(read_int(), 1);
-  EXPECT_EQ(read_int(), 4);
+// The 126-character cut is the keyboard editor's: a scripted line is read whole, up to
+// its bound of 1 MiB (line end not counted); one byte more is the 106 report at 0003:0004.
+TEST(ConsoleReading, ScriptedLinesAreReadWholeUpToTheirBound) {
+  constexpr std::size_t limit = LineSplitter::kLineLimit;
+  struct Case {
+    const char* name;
+    std::string typed;
+    int value;  // -1: the report
+  };
+  const Case cases[] = {
+      {"past 126", std::string(125, ' ') + "123\n", 123},
+      {"far past 126", std::string(5000, ' ') + "14\n", 14},
+      {"at the bound", std::string(limit - 1, ' ') + "7\n", 7},
+      {"at the bound, CR LF", std::string(limit - 1, ' ') + "7\r\n", 7},
+      {"at the bound, unended", std::string(limit - 1, ' ') + "7", 7},
+      {"past the bound", std::string(limit, ' ') + "7\n", -1},
+      {"past the bound, unended", std::string(limit, ' ') + "7", -1},
+      {"past the bound after a short line", "\n" + std::string(limit + 5, '1') + "\n", -1},
+  };
+  for (const Case& c : cases) {
+    ConsoleCapture console(c.typed);
+    if (c.value < 0) {
+      const Fault error = fault_of([] { read_int(); });
+      EXPECT_EQ(error.code(), 106) << c.name;
+      EXPECT_EQ(error.site().unit, 0x0003) << c.name;
+      EXPECT_EQ(error.site().operation, 0x0004) << c.name;
+    } else {
+      EXPECT_EQ(read_int(), c.value) << c.name;
+      end_read();
+    }
+  }
+}
+
+// A line at a wait for Enter is discarded whole: the next line is the next read's.
+TEST(ConsoleReading, AWaitDiscardsALongScriptedLineWhole) {
+  ConsoleCapture console(std::string(300, 'x') + " 5\n6\n");
+  wait_enter();
+  EXPECT_EQ(read_int(), 6);
   end_read();
 }
 
@@ -184,12 +218,19 @@ TEST(ConsoleOutput, LinesEndWithCrLfAndTextsConvertOnlyForUtf8) {
 }
 
 TEST(ConsoleReading, Utf8InputIsTakenAsCodePage866) {
-  // A Cyrillic letter typed in UTF-8 is one character of the line, not two: the 126
-  // characters of the line are counted after decoding.
-  ConsoleCapture console(std::string(124, ' ') + "\xD0\x9F" + "1" + "2\n", true);
-  read_int();  // the token is "П1": malformed
+  // A Cyrillic letter typed in UTF-8 is one character of the token, not two: the 32
+  // characters of an integer token are counted after decoding.
+  ConsoleCapture console("\xD0\x9F" + std::string(31, '1') + "2\n", true);
+  read_int();  // the token is "П" and 31 ones: malformed
   EXPECT_EQ(fault_of([] { end_read(); }).code(), 106);
-  read_int();  // the 2 was beyond the 126th character: nothing is left
+  EXPECT_EQ(read_int(), 2);  // the rest of the run starts the next token
+  end_read();
+}
+
+// Overlong forms are not the characters they spell: C0 B2 C0 AE C0 B5 is no "2.5".
+TEST(ConsoleReading, OverlongUtf8IsNoNumber) {
+  ConsoleCapture console("\xC0\xB2\xC0\xAE\xC0\xB5\n", true);
+  read_real();
   EXPECT_EQ(fault_of([] { end_read(); }).code(), 106);
 }
 

@@ -1,9 +1,12 @@
 #include "services/console/program.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -17,14 +20,14 @@ namespace {
 
 // Flushes the console, then gives the terminal back its modes, its normal screen and its
 // cursor: text written so far goes out on the screen it belongs to before the terminal
-// changes under it.
+// changes under it. An output that refuses the text is left to the wrapper to report.
 class ConsoleRestore {
  public:
   explicit ConsoleRestore(Console& console) noexcept : console_(console) {}
   ConsoleRestore(const ConsoleRestore&) = delete;
   ConsoleRestore& operator=(const ConsoleRestore&) = delete;
   ~ConsoleRestore() {
-    console_.flush();
+    console_.output().flush_quietly();
     terminal::restore_terminal();
   }
 
@@ -32,30 +35,45 @@ class ConsoleRestore {
   Console& console_;
 };
 
-int end_by_fault(Console& console, const Fault& fault) {
+// Formed in place: the exception may be std::bad_alloc.
+using ErrorLine = char[512];
+void form_error_line(ErrorLine& line, const char* what, const char* detail) {
+  std::snprintf(line, sizeof line, "numlab: %s: %s", what, detail);
+}
+
+// The console's part of the way out; a line for standard error goes to `line`.
+int end_by_fault(Console& console, const Fault& fault, ErrorLine& line) {
   switch (fault.kind()) {
     case FaultKind::report:
       console.write(fault_report_line(fault));
-      console.write_line();
+      console.write("\r\n");
       break;
-    case FaultKind::interrupted:
-      console.write("^C");
-      console.write_line();
+    case FaultKind::interrupted: console.write("^C\r\n"); break;
+    case FaultKind::screen_unavailable:
+    case FaultKind::console_unwritable: break;  // the refusal is the output's own to report
+    case FaultKind::console_unreadable:
+      form_error_line(line, "cannot read the console input", std::strerror(fault.error_number()));
       break;
-    case FaultKind::screen_unavailable: break;
   }
+  console.output().flush_quietly();
   return fault.code();
-}
-
-// Formed in place: the exception may be std::bad_alloc.
-using InternalErrorLine = char[512];
-void form_internal_error_line(InternalErrorLine& line, const char* what) {
-  std::snprintf(line, sizeof line, "numlab: internal error: %s", what);
 }
 
 void write_error_line(std::string_view line) {
   write_all(STDERR_FILENO, line);
   write_all(STDERR_FILENO, "\n");
+}
+
+// A standard stream that is not open at the start is taken by /dev/null, so that no file
+// the program opens later lands on it and receives console text. Whether it was open.
+bool hold_standard_stream(int fd, int flags) {
+  if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) return true;
+  const int null_fd = ::open("/dev/null", flags | O_CLOEXEC);
+  if (null_fd >= 0 && null_fd != fd) {
+    ::dup2(null_fd, fd);
+    ::close(null_fd);
+  }
+  return false;
 }
 
 }  // namespace
@@ -70,32 +88,44 @@ std::string fault_report_line(const Fault& fault) {
 int run_on_console(Console& console, const std::function<void()>& body,
                    const std::function<void(std::string_view)>& write_error) {
   // The guard lives inside the try: it has done its work before any handler writes.
-  InternalErrorLine line = "";
+  ErrorLine line = "";
+  int code = 0;
   try {
     const ConsoleRestore restore(console);
     body();
-    return 0;
   } catch (const Fault& fault) {
-    return end_by_fault(console, fault);
+    code = end_by_fault(console, fault, line);
   } catch (const std::exception& error) {
-    form_internal_error_line(line, error.what());
+    form_error_line(line, "internal error", error.what());
+    code = kInternalErrorExit;
   } catch (...) {
-    form_internal_error_line(line, "an exception of unknown type");
+    form_error_line(line, "internal error", "an exception of unknown type");
+    code = kInternalErrorExit;
   }
-  write_error(line);
-  return kInternalErrorExit;
+  // An output that refused text ends every run the same way, whatever else happened: the
+  // text that ended the run may be the very text that was lost.
+  if (const int refused = console.output().failure(); refused != 0) {
+    form_error_line(line, "cannot write the console output", std::strerror(refused));
+    code = fault_code::kConsoleUnwritable;
+  }
+  if (line[0] != '\0') write_error(line);
+  return code;
 }
 
 int run_program(const std::function<void()>& body) {
-  ::signal(SIGPIPE, SIG_IGN);  // a closed output loses text, it does not end the program
+  ::signal(SIGPIPE, SIG_IGN);  // a closed output is a refused write, reported as such
   terminal::install_signal_handlers();
 
+  const int input_fd = hold_standard_stream(STDIN_FILENO, O_RDONLY) ? STDIN_FILENO : -1;
+  const int output_fd = hold_standard_stream(STDOUT_FILENO, O_WRONLY) ? STDOUT_FILENO : -1;
+  hold_standard_stream(STDERR_FILENO, O_WRONLY);
+
   const bool utf8 = locale_is_utf8();
-  Console console(nullptr, std::make_unique<ConsoleOutput>(STDOUT_FILENO, utf8));
+  Console console(nullptr, std::make_unique<ConsoleOutput>(output_fd, utf8));
   // Made before the terminal changes mode: nothing between that and the wrapper's guard
   // can fail.
-  std::unique_ptr<LineSource> source = make_terminal_source(STDIN_FILENO, utf8, console.output());
-  if (!terminal::enter_console_mode(STDIN_FILENO)) source = make_stream_source(STDIN_FILENO, utf8);
+  std::unique_ptr<LineSource> source = make_terminal_source(input_fd, utf8, console.output());
+  if (input_fd < 0 || !terminal::enter_console_mode(input_fd)) source = make_stream_source(input_fd, utf8);
   console.set_source(std::move(source));
   const InstalledConsole installed(console);
   return run_on_console(console, body, write_error_line);

@@ -6,7 +6,12 @@
 //   a Fault with a report             "Runtime error CCC at SSSS:OOOO." on the console, exit CCC
 //   Fault::screen_unavailable()       nothing written, exit 1
 //   Fault::interrupted()              "^C" and a line end on the console, exit 255
+//   Fault::console_unreadable()       "numlab: cannot read the console input: CAUSE" on
+//                                     standard error, exit 66
 //   any other exception (a bug)       "numlab: internal error: WHAT" on standard error, exit 70
+// and whatever the body ended with, a console output that refused a write (the report
+// line included) ends it with "numlab: cannot write the console output: CAUSE" on
+// standard error, exit 74.
 
 #include <functional>
 #include <string>
@@ -24,7 +29,7 @@ inline constexpr int kInternalErrorExit = 70;
 int run_program(const std::function<void()>& body);
 
 // The same ending rules on a console the caller made current (ConsoleCapture runs its
-// bodies here); the internal-error line, without its line end, goes to write_error.
+// bodies here); the line for standard error, without its line end, goes to write_error.
 int run_on_console(Console& console, const std::function<void()>& body,
                    const std::function<void(std::string_view)>& write_error);
 

@@ -26,11 +26,16 @@ bool alternate_screen_on() noexcept;
 void restore_terminal() noexcept;
 
 // SIGINT: restore, write "^C" CR LF on standard output, exit 255. SIGTERM, SIGHUP,
-// SIGQUIT: restore, then end by the signal's default action. SIGWINCH is noted for
-// take_resize(). Also restores at exit().
+// SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF and the faults SIGBUS,
+// SIGSEGV, SIGFPE, SIGILL, SIGABRT: restore, then end by the signal's default action.
+// SIGTSTP, SIGTTIN, SIGTTOU: restore, then stop; on SIGCONT in the foreground the console's
+// mode, the alternate screen and the hidden cursor are taken again and take_redraw() says
+// so. SIGWINCH is noted for take_redraw(). Also restores at exit().
 void install_signal_handlers();
 
-// Whether the terminal was resized (SIGWINCH) since the last call.
-bool take_resize() noexcept;
+// Whether a picture on the terminal must be drawn again since the last call: the terminal
+// was resized, or the program went on after a stop (the shell wrote over the screen).
+// A display showing a picture asks this while it waits.
+bool take_redraw() noexcept;
 
 }  // namespace numlab::terminal

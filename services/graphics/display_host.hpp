@@ -38,7 +38,8 @@ struct DisplayHost {
   void (*leave_alternate_screen)() = nullptr;
   void (*hide_cursor)(int fd) = nullptr;
   void (*show_cursor)() = nullptr;
-  bool (*take_resize)() noexcept = nullptr;
+  // True once after a resize or a return from a stop: the picture is to be drawn anew.
+  bool (*take_redraw)() noexcept = nullptr;
 
   // Colour number -> RGB.
   PaletteRgb palette_rgb = nullptr;

@@ -40,7 +40,7 @@ constexpr DisplayHost kHost{
     .leave_alternate_screen = &terminal::leave_alternate_screen,
     .hide_cursor = &terminal::hide_cursor,
     .show_cursor = &terminal::show_cursor,
-    .take_resize = &terminal::take_resize,
+    .take_redraw = &terminal::take_redraw,
     .palette_rgb = &palette_rgb,
     .cp866_to_unicode = &cp866_to_unicode,
     .cp866_to_utf8 = &cp866_to_utf8,

@@ -41,12 +41,16 @@ inline constexpr std::uint16_t kInvalidOperation = 207;
 // The stops without a report.
 inline constexpr std::uint16_t kScreenUnavailable = 1;
 inline constexpr std::uint16_t kInterrupted = 255;
+inline constexpr std::uint16_t kConsoleUnreadable = 66;
+inline constexpr std::uint16_t kConsoleUnwritable = 74;
 }  // namespace fault_code
 
 enum class FaultKind : std::uint8_t {
   report,              // the report line, then exit with the code
   screen_unavailable,  // nothing written, exit 1
   interrupted,         // "^C" and a line end, exit 255
+  console_unwritable,  // the console's output refused a write: a line on standard error, exit 74
+  console_unreadable,  // reading the console's input failed: a line on standard error, exit 66
 };
 
 class Fault : public std::exception {
@@ -57,27 +61,39 @@ class Fault : public std::exception {
     return Fault(FaultKind::screen_unavailable, fault_code::kScreenUnavailable, {});
   }
   static Fault interrupted() noexcept { return Fault(FaultKind::interrupted, fault_code::kInterrupted, {}); }
+  // error_number: the errno of the failed write or read.
+  static Fault console_unwritable(int error_number) noexcept {
+    return Fault(FaultKind::console_unwritable, fault_code::kConsoleUnwritable, {}, error_number);
+  }
+  static Fault console_unreadable(int error_number) noexcept {
+    return Fault(FaultKind::console_unreadable, fault_code::kConsoleUnreadable, {}, error_number);
+  }
 
   FaultKind kind() const noexcept { return kind_; }
   // The exit code; for a report, also the code the report shows.
   std::uint16_t code() const noexcept { return code_; }
   FaultSite site() const noexcept { return site_; }
+  // The errno of a console that cannot be written or read; 0 for the other kinds.
+  int error_number() const noexcept { return error_number_; }
   const char* what() const noexcept override {
     switch (kind_) {
       case FaultKind::screen_unavailable: return "numlab: the graphics screen cannot be opened";
       case FaultKind::interrupted: return "numlab: interrupted";
+      case FaultKind::console_unwritable: return "numlab: cannot write the console output";
+      case FaultKind::console_unreadable: return "numlab: cannot read the console input";
       case FaultKind::report: break;
     }
     return "numlab run-time error";
   }
 
  private:
-  Fault(FaultKind kind, std::uint16_t code, FaultSite site) noexcept
-      : kind_(kind), code_(code), site_(site) {}
+  Fault(FaultKind kind, std::uint16_t code, FaultSite site, int error_number = 0) noexcept
+      : kind_(kind), code_(code), site_(site), error_number_(error_number) {}
 
   FaultKind kind_;
   std::uint16_t code_;
   FaultSite site_;
+  int error_number_;
 };
 
 [[noreturn]] inline void raise_fault(std::uint16_t code, FaultSite site) {

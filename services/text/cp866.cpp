@@ -86,8 +86,10 @@ std::string utf8_to_cp866(std::string_view text) {
 
 void Utf8ToCp866Decoder::feed(unsigned char byte, std::string& out) {
   if (pending_ > 0) {
-    if ((byte & 0xC0) == 0x80) {
+    if (byte >= next_low_ && byte <= next_high_) {
       code_point_ = (code_point_ << 6) | (byte & 0x3F);
+      next_low_ = 0x80;
+      next_high_ = 0xBF;
       if (--pending_ == 0) out += static_cast<char>(unicode_to_cp866(code_point_).value_or('?'));
       return;
     }
@@ -96,17 +98,29 @@ void Utf8ToCp866Decoder::feed(unsigned char byte, std::string& out) {
   }
   if (byte < 0x80) {
     out += static_cast<char>(byte);
-  } else if ((byte & 0xE0) == 0xC0) {
+    return;
+  }
+  // Only the shortest form of a code point is UTF-8: the ranges allowed for the second
+  // byte shut out overlong forms (C0, C1, E0 80..9F, F0 80..8F), the surrogates
+  // (ED A0..BF) and values above U+10FFFF (F4 90..BF, F5..FF). A byte that cannot go on
+  // the sequence ends it as one '?' and is taken afresh.
+  next_low_ = 0x80;
+  next_high_ = 0xBF;
+  if (byte >= 0xC2 && byte <= 0xDF) {
     code_point_ = byte & 0x1F;
     pending_ = 1;
-  } else if ((byte & 0xF0) == 0xE0) {
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
     code_point_ = byte & 0x0F;
     pending_ = 2;
-  } else if ((byte & 0xF8) == 0xF0) {
+    if (byte == 0xE0) next_low_ = 0xA0;
+    if (byte == 0xED) next_high_ = 0x9F;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
     code_point_ = byte & 0x07;
     pending_ = 3;
+    if (byte == 0xF0) next_low_ = 0x90;
+    if (byte == 0xF4) next_high_ = 0x8F;
   } else {
-    out += '?';
+    out += '?';  // a continuation byte on its own, or a byte that never starts a sequence
   }
 }
 

@@ -17,7 +17,9 @@ std::optional<unsigned char> unicode_to_cp866(char32_t code_point) noexcept;
 std::string cp866_to_utf8(std::string_view text);
 // Appends the UTF-8 bytes of one code point of the Basic Multilingual Plane.
 void append_utf8(std::string& out, char32_t code_point);
-// Characters outside code page 866 and malformed UTF-8 become '?'.
+// Characters outside code page 866 and malformed UTF-8 become '?'. Decoding is strict:
+// an overlong form, a surrogate or a value above U+10FFFF is malformed. Each sequence
+// broken off and each byte that starts none gives one '?'.
 std::string utf8_to_cp866(std::string_view text);
 
 // Decodes UTF-8 typed a byte at a time into code page 866 bytes.
@@ -32,6 +34,9 @@ class Utf8ToCp866Decoder {
  private:
   char32_t code_point_ = 0;
   int pending_ = 0;  // continuation bytes still expected
+  // The range the next continuation byte must lie in.
+  unsigned char next_low_ = 0x80;
+  unsigned char next_high_ = 0xBF;
 };
 
 }  // namespace numlab

@@ -38,5 +38,37 @@ TEST(Cp866, ForeignAndMalformedUtf8BecomesQuestionMarks) {
   EXPECT_EQ(cp866_to_utf8("\x8F\xE0\xA8"), "При");
 }
 
+// Only the shortest form of a code point up to U+10FFFF, surrogates excluded, is a
+// character; anything else is malformed, one '?' per broken piece, and never the
+// character an overlong form spells (C0 83 would be Ctrl-C, C0 B2 a "2").
+TEST(Cp866, Utf8IsDecodedStrictly) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"\xC0\x83", "??"},
+      {"\xC0\xB2\xC0\xAE\xC0\xB5", "??????"},
+      {"\xC1\xBF", "??"},
+      {"\xE0\x80\xAF", "???"},
+      {"\xE0\x9F\xBF", "???"},
+      {"\xF0\x80\x80\xAF", "????"},
+      {"\xF0\x8F\xBF\xBF", "????"},
+      {"\xED\xA0\x80", "???"},  // the first and the last surrogate
+      {"\xED\xBF\xBF", "???"},
+      {"\xF4\x90\x80\x80", "????"},  // U+110000
+      {"\xF5\x80\x80\x80", "????"},
+      {"\xF8\x88\x80\x80\x80", "?????"},
+      {"\x80\xBF", "??"},
+      // The edges that are well formed: one character each (the code page lacks the last four).
+      {"\xC2\xA0", "\xFF"},
+      {"\xD0\x9F", "\x8F"},
+      {"\xE0\xA0\x80", "?"},
+      {"\xED\x9F\xBF", "?"},
+      {"\xF0\x90\x80\x80", "?"},
+      {"\xF4\x8F\xBF\xBF", "?"},
+  };
+  for (const auto& [utf8, cp866] : cases) {
+    EXPECT_EQ(utf8_to_cp866(std::string(utf8) + "7"), std::string(cp866) + "7")
+        << ::testing::PrintToString(utf8);
+  }
+}
+
 }  // namespace
 }  // namespace numlab

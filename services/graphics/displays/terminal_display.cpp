@@ -179,7 +179,7 @@ class TerminalDisplay final : public Display {
     draw(screen, size);
     options.echo = false;
     options.tick = [&] {
-      const bool signalled = host_.take_resize();
+      const bool signalled = host_.take_redraw();
       const TerminalSize now = query_size(fd_);
       if (signalled || now != size) {
         size = now;
