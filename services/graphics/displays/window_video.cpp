@@ -1,0 +1,147 @@
+#include "services/graphics/displays/window_video.hpp"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "services/graphics/display.hpp"
+#include "services/graphics/displays/display_server.hpp"
+
+// Last: it brings Xlib's header, whose macros (None, Bool, Status, ...) nothing of ours
+// below may meet.
+#include <SDL_syswm.h>
+
+namespace numlab::graphics {
+namespace {
+
+bool server_gone = false;
+
+// SDL's own log: its messages are not the program's to show.
+void discard_log(void*, int, SDL_LogPriority, const char*) {}
+
+// Xlib's handlers for a broken connection. The first is process-wide and by default
+// writes a line and calls exit(1); the second is per connection (libX11 1.7 and later)
+// and, when it returns, leaves the connection dead but the program running.
+int on_x_io_error(::Display*) {
+  server_gone = true;
+  return 0;
+}
+void on_x_io_exit(::Display*, void*) {
+  server_gone = true;
+}
+
+// A symbol of a library that SDL has already loaded; nullptr when that library is not
+// loaded or lacks it (an Xlib before 1.7).
+void* loaded_symbol(const char* library, const char* symbol) {
+  void* handle = dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
+  if (!handle) return nullptr;
+  void* found = dlsym(handle, symbol);
+  dlclose(handle);  // SDL keeps it loaded
+  return found;
+}
+
+bool window_info(SDL_Window* window, SDL_SysWMinfo& info) {
+  SDL_VERSION(&info.version);
+  return window && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE;
+}
+
+// SDL's video with exactly this driver; false (and nothing of it left) when it fails.
+bool init_driver(const char* driver) {
+  if (SDL_VideoInit(driver) == 0) {
+    const char* current = SDL_GetCurrentVideoDriver();
+    if (current && std::strcmp(current, driver) == 0) return true;
+    SDL_VideoQuit();
+  }
+  return false;
+}
+
+std::string_view setting(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+Deadline deadline_from_now() {
+  return std::chrono::steady_clock::now() + kDisplayServerTimeout;
+}
+
+}  // namespace
+
+QuietStderr::QuietStderr() {
+  saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  was_closed_ = saved_ < 0 && errno == EBADF;
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null >= 0) {
+    if (null != STDERR_FILENO) {
+      dup2(null, STDERR_FILENO);
+      ::close(null);
+    }
+  }
+}
+
+QuietStderr::~QuietStderr() {
+  if (saved_ >= 0) {
+    dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  } else if (was_closed_) {
+    ::close(STDERR_FILENO);
+  }
+}
+
+bool start_window_video() {
+  static int started = -1;
+  if (started >= 0) return started == 1;
+  started = 0;
+  if (!desktop_named()) return false;
+  const QuietStderr quiet;
+  SDL_LogSetOutputFunction(&discard_log, nullptr);
+  // The console owns Ctrl-C and the other signals; SDL must not catch them.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // whole-factor scaling stays sharp
+  if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) return false;
+  const std::string_view display = setting("DISPLAY");
+  if (!display.empty() && x_server_answers(display, deadline_from_now()) && init_driver("x11")) {
+    started = 1;
+  } else if (wayland_server_answers(setting("WAYLAND_DISPLAY"), setting("XDG_RUNTIME_DIR"),
+                                    deadline_from_now()) &&
+             init_driver("wayland")) {
+    started = 1;
+  }
+  return started == 1;
+}
+
+bool display_server_gone() {
+  return server_gone;
+}
+
+void watch_display_connection(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  if (!window_info(window, info) || info.subsystem != SDL_SYSWM_X11) return;
+  static ::Display* watched = nullptr;
+  if (info.info.x11.display == watched) return;
+  watched = info.info.x11.display;
+  using SetIoHandler = XIOErrorHandler (*)(XIOErrorHandler);
+  using SetIoExitHandler = void (*)(::Display*, XIOErrorExitHandler, void*);
+  if (auto* set = reinterpret_cast<SetIoHandler>(loaded_symbol("libX11.so.6", "XSetIOErrorHandler")))
+    set(&on_x_io_error);
+  if (auto* set = reinterpret_cast<SetIoExitHandler>(loaded_symbol("libX11.so.6", "XSetIOErrorExitHandler")))
+    set(watched, &on_x_io_exit, nullptr);
+}
+
+bool quit_was_server_gone(SDL_Window* window) {
+  if (server_gone) return true;
+  SDL_SysWMinfo info;
+  if (!window_info(window, info) || info.subsystem != SDL_SYSWM_WAYLAND) return false;
+  // SDL turns a broken Wayland connection into a quit; the connection then holds an error.
+  using GetError = int (*)(wl_display*);
+  auto* get_error =
+      reinterpret_cast<GetError>(loaded_symbol("libwayland-client.so.0", "wl_display_get_error"));
+  if (get_error && get_error(info.info.wl.display) != 0) server_gone = true;
+  return server_gone;
+}
+
+}  // namespace numlab::graphics
