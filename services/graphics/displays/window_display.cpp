@@ -68,9 +68,13 @@ class WindowDisplay final : public Display {
                                      kScreenWidth, kScreenHeight);
       }
     }
-    // A window that cannot be made once windows have been shown in this run: the
-    // server is going or gone.
-    if (display_server_gone() || (!texture_ && window_shown_)) {
+    // A window that cannot be made once windows have been shown in this run, or that
+    // fails half made: the server is going or gone. Its events tell for sure.
+    if (!texture_ && window_) {
+      const QuietStderr quiet;
+      SDL_PumpEvents();
+    }
+    if (display_server_gone() || (!texture_ && (window_shown_ || window_))) {
       server_went_away();
       return true;
     }

@@ -24,6 +24,13 @@ bool server_gone = false;
 // SDL's own log: its messages are not the program's to show.
 void discard_log(void*, int, SDL_LogPriority, const char*) {}
 
+// Xlib's handler for an error the server reports: by default it writes the error and
+// calls exit(1). A server that is shutting down reports errors for the windows it has
+// already taken away; none of them is the program's end.
+int on_x_error(::Display*, XErrorEvent*) {
+  return 0;
+}
+
 // Xlib's handlers for a broken connection. The first is process-wide and by default
 // writes a line and calls exit(1); the second is per connection (libX11 1.7 and later)
 // and, when it returns, leaves the connection dead but the program running.
@@ -124,8 +131,11 @@ void watch_display_connection(SDL_Window* window) {
   static ::Display* watched = nullptr;
   if (info.info.x11.display == watched) return;
   watched = info.info.x11.display;
+  using SetErrorHandler = XErrorHandler (*)(XErrorHandler);
   using SetIoHandler = XIOErrorHandler (*)(XIOErrorHandler);
   using SetIoExitHandler = void (*)(::Display*, XIOErrorExitHandler, void*);
+  if (auto* set = reinterpret_cast<SetErrorHandler>(loaded_symbol("libX11.so.6", "XSetErrorHandler")))
+    set(&on_x_error);
   if (auto* set = reinterpret_cast<SetIoHandler>(loaded_symbol("libX11.so.6", "XSetIOErrorHandler")))
     set(&on_x_io_error);
   if (auto* set = reinterpret_cast<SetIoExitHandler>(loaded_symbol("libX11.so.6", "XSetIOErrorExitHandler")))
