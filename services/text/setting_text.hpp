@@ -1,8 +1,9 @@
 #pragma once
 // A setting's value as a message shows it: in double quotes, with every byte that is not
 // printable ASCII (control bytes, DEL, the bytes of other characters) and the quote and
-// the backslash themselves written as \xNN, and only its first kShownSettingBytes bytes,
-// "..." after the closing quote when more followed. A value taken from the environment
+// the backslash themselves written as \xNN, and only its first `most` bytes (by default
+// kShownSettingBytes), "..." after the closing quote when more followed. File names and
+// libraries' messages quoted in a warning are shown the same way. A value taken from the environment
 // then stays on its line: it cannot move the cursor, retitle the terminal's window or
 // start a line of its own. Header only, so that the display modules have it too.
 
@@ -14,9 +15,9 @@ namespace numlab {
 
 inline constexpr std::size_t kShownSettingBytes = 64;
 
-inline std::string shown_setting(std::string_view value) {
+inline std::string shown_setting(std::string_view value, std::size_t most = kShownSettingBytes) {
   constexpr char kHex[] = "0123456789ABCDEF";
-  const std::string_view shown = value.substr(0, kShownSettingBytes);
+  const std::string_view shown = value.substr(0, most);
   std::string text = "\"";
   for (const char c : shown) {
     const auto byte = static_cast<unsigned char>(c);

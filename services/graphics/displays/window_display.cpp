@@ -223,6 +223,8 @@ class WindowDisplay final : public Display {
 extern "C" {
 
 const std::uint32_t numlab_display_interface_version = numlab::graphics::kDisplayInterfaceVersion;
+[[gnu::used, gnu::section(".note.numlab")]] alignas(4) const numlab::graphics::DisplayModuleNote
+    numlab_display_interface_note{};
 
 // The module's entry: the program loads this display only when a run shows charts in a
 // window. (The leak check's suppression of SDL's D-Bus buffer is in display_modules.cpp:
