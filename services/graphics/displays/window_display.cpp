@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "services/console/write_all.hpp"
@@ -50,31 +51,27 @@ class WindowDisplay final : public Display {
 
   bool open() override {
     close();
+    skip_wait_ = false;
     if (display_server_gone()) return true;  // the screen stays in memory
     if (!start_window_video()) return false;
-    {
-      const QuietStderr quiet;
+    video_calls([this] {
       SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
       if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
       const int scale = window_scale(usable.w, usable.h);
       window_ = SDL_CreateWindow(program_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_SHOWN);
-      if (window_) {
-        watch_display_connection(window_);
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-      }
-      if (renderer_) {
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                     kScreenWidth, kScreenHeight);
-      }
-    }
-    // A window that cannot be made once windows have been shown in this run, or that
-    // fails half made: the server is going or gone. Its events tell for sure.
-    if (!texture_ && window_) {
-      const QuietStderr quiet;
-      SDL_PumpEvents();
-    }
-    if (display_server_gone() || (!texture_ && (window_shown_ || window_))) {
+      if (!window_) return;
+      watch_display_connection(window_);
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+      if (!renderer_) return;
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                   kScreenWidth, kScreenHeight);
+      // A window half made: its events tell whether the server is going.
+      if (!texture_) SDL_PumpEvents();
+    });
+    // The server went away while this chart's window was made, or a window cannot be
+    // made where one was made before: the chart goes on in memory and does not wait.
+    if (display_server_gone() || (!texture_ && (window_ || window_shown_))) {
       server_went_away();
       return true;
     }
@@ -91,15 +88,13 @@ class WindowDisplay final : public Display {
   }
 
   void show_and_wait(const ScreenView& screen) override {
+    if (std::exchange(skip_wait_, false)) return;  // as if Enter had been pressed
     WaitOptions options;
     if (!texture_) {
       host_.wait_enter(options);
       return;
     }
-    {
-      const QuietStderr quiet;
-      SDL_SetWindowTitle(window_, window_title(program_, screen, host_.cp866_to_utf8).c_str());
-    }
+    const std::string title = window_title(program_, screen, host_.cp866_to_utf8);
     const std::vector<std::uint8_t>& pixels = screen.raster.pixels();
     for (std::size_t i = 0; i < pixels.size(); ++i) {
       const Rgb c = host_.palette_rgb(pixels[i]);
@@ -107,17 +102,19 @@ class WindowDisplay final : public Display {
       rgb_[i * 3 + 1] = c.g;
       rgb_[i * 3 + 2] = c.b;
     }
-    paint();
-    if (texture_) {
-      const QuietStderr quiet;
+    const bool shown = video_calls([this, &title] {
+      SDL_SetWindowTitle(window_, title.c_str());
+      present();
       SDL_RaiseWindow(window_);
-    }
-    if (display_server_gone()) {
+    });
+    if (!shown) {
       server_went_away();
+      skip_wait_ = false;
       return;  // as if Enter had been pressed
     }
     options.tick = [this] { return pump(); };
     host_.wait_enter(options);
+    skip_wait_ = false;  // a server gone meanwhile has ended this wait
   }
 
   void close() override {
@@ -125,25 +122,26 @@ class WindowDisplay final : public Display {
       abandon();
       return;
     }
-    const bool had_window = window_ != nullptr;
-    {
-      const QuietStderr quiet;
+    if (!window_) return;
+    video_calls([this] {
       if (texture_) SDL_DestroyTexture(texture_);
       if (renderer_) SDL_DestroyRenderer(renderer_);
-      if (window_) SDL_DestroyWindow(window_);
-    }
+      SDL_DestroyWindow(window_);
+    });
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
-    if (had_window) pump();  // let the desktop see the window go
+    pump();  // let the desktop see the window go
   }
 
  private:
   // The server is gone: the window's objects are left as they are (freeing them would
-  // speak to a connection that is no more), the rest of the run is headless.
+  // speak to a connection that is no more), the chart under way does not wait, and the
+  // rest of the run is headless.
   void server_went_away() {
     abandon();
     warn_server_gone();
+    skip_wait_ = true;
   }
 
   void abandon() {
@@ -158,25 +156,26 @@ class WindowDisplay final : public Display {
     return windows;
   }
 
-  void paint() {
-    if (!texture_ || display_server_gone()) return;
-    const QuietStderr quiet;
+  // The picture into the window; only within video_calls.
+  void present() {
     SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kScreenWidth * 3);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
   }
 
+  void paint() {
+    if (texture_ && !video_calls([this] { present(); })) server_went_away();
+  }
+
   // Handles the window's events; true when they end the wait (Enter, the window closed,
   // the server gone).
   bool pump() {
-    if (display_server_gone()) return true;
     bool done = false;
     bool repaint = false;
-    {
-      const QuietStderr quiet;
+    const bool up = video_calls([&] {
       SDL_Event event;
-      while (!display_server_gone() && SDL_PollEvent(&event)) {
+      while (SDL_PollEvent(&event)) {
         switch (event.type) {
           case SDL_QUIT:
             quit_was_server_gone(window_);
@@ -198,8 +197,8 @@ class WindowDisplay final : public Display {
           default: break;
         }
       }
-    }
-    if (display_server_gone()) {
+    });
+    if (!up || display_server_gone()) {
       server_went_away();
       return true;
     }
@@ -213,6 +212,7 @@ class WindowDisplay final : public Display {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   std::vector<std::uint8_t> rgb_;
+  bool skip_wait_ = false;                   // the server went away before this chart's wait
   static inline bool window_shown_ = false;  // a window opened earlier in this run
 };
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -21,6 +22,37 @@ namespace {
 
 bool server_gone = false;
 
+// Where Xlib's handler for a broken connection jumps back to: set while video calls run.
+sigjmp_buf* video_calls_jump = nullptr;
+
+// While one lives, standard error goes to /dev/null.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    was_closed_ = saved_ < 0 && errno == EBADF;
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0 && null != STDERR_FILENO) {
+      dup2(null, STDERR_FILENO);
+      ::close(null);
+    }
+  }
+  ~QuietStderr() {
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      ::close(saved_);
+    } else if (was_closed_) {
+      ::close(STDERR_FILENO);
+    }
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+  bool was_closed_ = false;
+};
+
 // SDL's own log: its messages are not the program's to show.
 void discard_log(void*, int, SDL_LogPriority, const char*) {}
 
@@ -31,11 +63,13 @@ int on_x_error(::Display*, XErrorEvent*) {
   return 0;
 }
 
-// Xlib's handlers for a broken connection. The first is process-wide and by default
-// writes a line and calls exit(1); the second is per connection (libX11 1.7 and later)
-// and, when it returns, leaves the connection dead but the program running.
+// Xlib's handlers for a broken connection. The first is process-wide: by default it
+// writes a line and calls exit(1); ours jumps back to the video calls under way. The
+// second, per connection (libX11 1.7 and later), is only reached when no video calls
+// are under way, and leaves the program running.
 int on_x_io_error(::Display*) {
   server_gone = true;
+  if (video_calls_jump) siglongjmp(*video_calls_jump, 1);
   return 0;
 }
 void on_x_io_exit(::Display*, void*) {
@@ -67,6 +101,16 @@ bool init_driver(const char* driver) {
   return false;
 }
 
+// Xlib's process-wide handlers, in the libX11 that SDL has loaded.
+void handle_x_errors() {
+  using SetErrorHandler = XErrorHandler (*)(XErrorHandler);
+  using SetIoHandler = XIOErrorHandler (*)(XIOErrorHandler);
+  if (auto* set = reinterpret_cast<SetErrorHandler>(loaded_symbol("libX11.so.6", "XSetErrorHandler")))
+    set(&on_x_error);
+  if (auto* set = reinterpret_cast<SetIoHandler>(loaded_symbol("libX11.so.6", "XSetIOErrorHandler")))
+    set(&on_x_io_error);
+}
+
 std::string_view setting(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
@@ -78,47 +122,42 @@ Deadline deadline_from_now() {
 
 }  // namespace
 
-QuietStderr::QuietStderr() {
-  saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-  was_closed_ = saved_ < 0 && errno == EBADF;
-  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (null >= 0) {
-    if (null != STDERR_FILENO) {
-      dup2(null, STDERR_FILENO);
-      ::close(null);
-    }
-  }
-}
-
-QuietStderr::~QuietStderr() {
-  if (saved_ >= 0) {
-    dup2(saved_, STDERR_FILENO);
-    ::close(saved_);
-  } else if (was_closed_) {
-    ::close(STDERR_FILENO);
-  }
-}
-
 bool start_window_video() {
+  // Video stays up from the first window to the end of the run: the next chart's window
+  // opens at once, and the libraries SDL loads for X11 or Wayland stay loaded (unloading
+  // them leaves their allocations unaccounted for).
   static int started = -1;
   if (started >= 0) return started == 1;
   started = 0;
   if (!desktop_named()) return false;
-  const QuietStderr quiet;
-  SDL_LogSetOutputFunction(&discard_log, nullptr);
-  // The console owns Ctrl-C and the other signals; SDL must not catch them.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // whole-factor scaling stays sharp
-  if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) return false;
   const std::string_view display = setting("DISPLAY");
-  if (!display.empty() && x_server_answers(display, deadline_from_now()) && init_driver("x11")) {
-    started = 1;
-  } else if (wayland_server_answers(setting("WAYLAND_DISPLAY"), setting("XDG_RUNTIME_DIR"),
-                                    deadline_from_now()) &&
-             init_driver("wayland")) {
-    started = 1;
-  }
+  const bool x_answers = !display.empty() && x_server_answers(display, deadline_from_now());
+  const bool wayland_answers =
+      !x_answers &&
+      wayland_server_answers(setting("WAYLAND_DISPLAY"), setting("XDG_RUNTIME_DIR"), deadline_from_now());
+  if (!x_answers && !wayland_answers) return false;
+  bool up = false;
+  const bool connected = video_calls([&] {
+    SDL_LogSetOutputFunction(&discard_log, nullptr);
+    // The console owns Ctrl-C and the other signals; SDL must not catch them.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // whole-factor scaling stays sharp
+    if (x_answers) handle_x_errors();
+    up = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0 && init_driver(x_answers ? "x11" : "wayland");
+  });
+  started = connected && up ? 1 : 0;
   return started == 1;
+}
+
+bool run_video_calls(void (*calls)(void*), void* context) {
+  if (server_gone) return false;
+  const QuietStderr quiet;
+  sigjmp_buf jump;
+  sigjmp_buf* const outer = video_calls_jump;
+  video_calls_jump = &jump;
+  if (sigsetjmp(jump, 0) == 0) calls(context);
+  video_calls_jump = outer;
+  return !server_gone;
 }
 
 bool display_server_gone() {
@@ -131,13 +170,7 @@ void watch_display_connection(SDL_Window* window) {
   static ::Display* watched = nullptr;
   if (info.info.x11.display == watched) return;
   watched = info.info.x11.display;
-  using SetErrorHandler = XErrorHandler (*)(XErrorHandler);
-  using SetIoHandler = XIOErrorHandler (*)(XIOErrorHandler);
   using SetIoExitHandler = void (*)(::Display*, XIOErrorExitHandler, void*);
-  if (auto* set = reinterpret_cast<SetErrorHandler>(loaded_symbol("libX11.so.6", "XSetErrorHandler")))
-    set(&on_x_error);
-  if (auto* set = reinterpret_cast<SetIoHandler>(loaded_symbol("libX11.so.6", "XSetIOErrorHandler")))
-    set(&on_x_io_error);
   if (auto* set = reinterpret_cast<SetIoExitHandler>(loaded_symbol("libX11.so.6", "XSetIOErrorExitHandler")))
     set(watched, &on_x_io_exit, nullptr);
 }
@@ -146,7 +179,7 @@ bool quit_was_server_gone(SDL_Window* window) {
   if (server_gone) return true;
   SDL_SysWMinfo info;
   if (!window_info(window, info) || info.subsystem != SDL_SYSWM_WAYLAND) return false;
-  // SDL turns a broken Wayland connection into a quit; the connection then holds an error.
+  // The broken connection holds its error.
   using GetError = int (*)(wl_display*);
   auto* get_error =
       reinterpret_cast<GetError>(loaded_symbol("libwayland-client.so.0", "wl_display_get_error"));

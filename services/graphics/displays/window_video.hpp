@@ -8,10 +8,9 @@
 
 #include <SDL.h>
 
-namespace numlab::graphics {
+#include <type_traits>
 
-// The video drivers that show a window, in the order they are tried.
-inline constexpr const char* kWindowVideoDrivers[] = {"x11", "wayland"};
+namespace numlab::graphics {
 
 // Starts SDL's video on the first call: x11 when DISPLAY's server answers, else wayland
 // when WAYLAND_DISPLAY's compositor answers, each asked within kDisplayServerTimeout.
@@ -19,31 +18,28 @@ inline constexpr const char* kWindowVideoDrivers[] = {"x11", "wayland"};
 bool start_window_video();
 
 // Whether the display server has gone away since video started. Once it has, nothing
-// more is asked of SDL's video.
+// more is asked of SDL's video: its windows are left as they are.
 bool display_server_gone();
 
-// Called on each window made: on X, a connection that breaks marks the server gone
-// instead of letting Xlib end the program; on Wayland, a closed connection is found when
-// SDL reports it as a quit.
+// Runs calls(), which call into SDL's video, with what the libraries write on standard
+// error sent nowhere (Xlib, libwayland and their plug-ins write there directly; the
+// program is single-threaded, so nothing of its own is lost meanwhile). On X, a
+// connection that breaks meanwhile cuts calls() short: Xlib's handler jumps back here,
+// since no call into Xlib is safe on a broken connection. So calls() must own nothing
+// that needs destroying. false when the server is gone, before or meanwhile.
+bool run_video_calls(void (*calls)(void*), void* context);
+template <typename Calls>
+bool video_calls(Calls&& calls) {
+  return run_video_calls([](void* c) { (*static_cast<std::remove_reference_t<Calls>*>(c))(); }, &calls);
+}
+
+// Called (within video_calls) on each window made: on X, its connection is watched for a
+// break from then on.
 void watch_display_connection(SDL_Window* window);
 
-// After SDL reported a quit: whether it came from the display server going away (which
-// then counts as gone) rather than from the user.
+// Called (within video_calls) after SDL reported a quit: whether it came from the
+// display server going away (which then counts as gone) rather than from the user. SDL
+// turns a broken Wayland connection into a quit.
 bool quit_was_server_gone(SDL_Window* window);
-
-// While one lives, what SDL and the libraries below it write on standard error goes
-// nowhere (Xlib, libwayland and their plug-ins write there directly). The program is
-// single-threaded, so nothing of its own is lost meanwhile.
-class QuietStderr {
- public:
-  QuietStderr();
-  ~QuietStderr();
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_ = -1;
-  bool was_closed_ = false;
-};
 
 }  // namespace numlab::graphics
