@@ -142,6 +142,9 @@ bool start_window_video() {
     // The console owns Ctrl-C and the other signals; SDL must not catch them.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // whole-factor scaling stays sharp
+    // The window's picture goes to the server as it is: backing it with OpenGL would load
+    // Mesa and LLVM for one 640 x 480 image, and makes SDL remake the window as it opens.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (x_answers) handle_x_errors();
     up = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0 && init_driver(x_answers ? "x11" : "wayland");
   });
