@@ -130,25 +130,32 @@ bool start_window_video() {
   if (started >= 0) return started == 1;
   started = 0;
   if (!desktop_named()) return false;
+  // SDL's video on one driver; what the libraries say meanwhile goes nowhere.
+  const auto start_driver = [](const char* driver) {
+    const bool x11 = std::strcmp(driver, "x11") == 0;
+    bool up = false;
+    const bool connected = video_calls([&] {
+      SDL_LogSetOutputFunction(&discard_log, nullptr);
+      // The console owns Ctrl-C and the other signals; SDL must not catch them.
+      SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+      SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // whole-factor scaling stays sharp
+      // The window's picture goes to the server as it is: backing it with OpenGL would
+      // load Mesa and LLVM for one 640 x 480 image, and makes SDL remake the window as
+      // it opens.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      if (x11) handle_x_errors();
+      up = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0 && init_driver(driver);
+    });
+    return connected && up;
+  };
   const std::string_view display = setting("DISPLAY");
-  const bool x_answers = !display.empty() && x_server_answers(display, deadline_from_now());
-  const bool wayland_answers =
-      !x_answers &&
-      wayland_server_answers(setting("WAYLAND_DISPLAY"), setting("XDG_RUNTIME_DIR"), deadline_from_now());
-  if (!x_answers && !wayland_answers) return false;
-  bool up = false;
-  const bool connected = video_calls([&] {
-    SDL_LogSetOutputFunction(&discard_log, nullptr);
-    // The console owns Ctrl-C and the other signals; SDL must not catch them.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // whole-factor scaling stays sharp
-    // The window's picture goes to the server as it is: backing it with OpenGL would load
-    // Mesa and LLVM for one 640 x 480 image, and makes SDL remake the window as it opens.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (x_answers) handle_x_errors();
-    up = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0 && init_driver(x_answers ? "x11" : "wayland");
-  });
-  started = connected && up ? 1 : 0;
+  if (!display.empty() && x_server_answers(display, deadline_from_now()) && start_driver("x11")) {
+    started = 1;
+  } else if (wayland_server_answers(setting("WAYLAND_DISPLAY"), setting("XDG_RUNTIME_DIR"),
+                                    deadline_from_now()) &&
+             start_driver("wayland")) {
+    started = 1;
+  }
   return started == 1;
 }
 

@@ -12,8 +12,9 @@
 
 namespace numlab::graphics {
 
-// Starts SDL's video on the first call: x11 when DISPLAY's server answers, else wayland
-// when WAYLAND_DISPLAY's compositor answers, each asked within kDisplayServerTimeout.
+// Starts SDL's video on the first call: on x11 when DISPLAY's server answers and SDL
+// starts there, else on wayland when WAYLAND_DISPLAY's compositor answers and SDL starts
+// there; each server is asked within kDisplayServerTimeout.
 // Whether video is up; the answer of the first call holds for the run.
 bool start_window_video();
 
