@@ -30,6 +30,8 @@
 #include "tests/support/files.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/pty.hpp"
+#include "tests/support/pty_charts.hpp"
+#include "tests/support/running_program.hpp"
 #include "tests/support/shell.hpp"
 #include "tests/support/tmux.hpp"
 #include "tests/support/xvfb.hpp"
@@ -161,27 +163,6 @@ TEST(TerminalDisplay, CtrlCDuringTheChartRestoresTheConsoleFirst) {
   EXPECT_EQ(lines[at + 4], "echo");
   EXPECT_FALSE(has_braille(after)) << after;
   EXPECT_EQ(after.find("Profile of the Nozzle"), std::string::npos) << after;
-}
-
-// nozzle_study on a pseudo-terminal of 80 x 24 cells, everything it writes kept: the
-// choice 2 then 1 typed at its questions, Enter at every chart and at the end.
-ProcessResult run_charts_on_pty(const std::map<std::string, std::string>& env) {
-  PtyOptions options;
-  options.env = env;
-  options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "TERM_PROGRAM", "KITTY_WINDOW_ID", "COLORTERM",
-                       "TMUX",    "NUMLAB_CHARTS"};
-  PtyProgram program(program_path("nozzle_study"), options);
-  ProcessResult result;
-  if (!program.started()) return result;
-  bool answered = program.expect("if no,enter - 2") && program.type("2\r") &&
-                  program.expect("enter your choice") && program.type("1\r");
-  for (int chart = 1; answered && chart <= 4; ++chart)
-    answered = program.expect("\x1b[?1049h") && program.type("\r");
-  answered = answered && program.expect("goodbye") && program.type("\r");
-  result.exit_code = program.wait_exit();
-  result.timed_out = !answered || result.exit_code < 0;
-  result.out = program.screen();
-  return result;
 }
 
 std::size_t count_of(const std::string& text, const std::string& part) {
@@ -420,55 +401,6 @@ bool ask_window_to_close(const std::string& display, const std::string& id) {
   return true;
 }
 #endif
-
-// nozzle_study with a pipe for its standard input, kept open, and its output in a file.
-class RunningProgram {
- public:
-  RunningProgram(const std::string& path, const std::vector<std::string>& env, const std::string& out_file) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[0], 0);
-      close(fds[0]);
-      close(fds[1]);
-      const int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(out, 1);
-      dup2(out, 2);
-      setsid();
-      for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-      execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[0]);
-    input_ = fds[1];
-  }
-  ~RunningProgram() {
-    if (input_ >= 0) close(input_);
-    if (pid_ > 0 && !reaped_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  void type(const std::string& text) const {
-    if (write(input_, text.data(), text.size()) < 0) ADD_FAILURE() << "cannot type";
-  }
-  // The exit code once the program has ended by itself, -1 while it runs.
-  int exit_code() {
-    if (reaped_) return code_;
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) != pid_) return -1;
-    reaped_ = true;
-    code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return code_;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int input_ = -1;
-  bool reaped_ = false;
-  int code_ = -1;
-};
 
 // A program in a window on an X screen of the test's own, its output kept in a file.
 class WindowDisplay : public ::testing::Test {

@@ -3,8 +3,9 @@
 // own library (libchafa, SDL2) and the C and C++ runtimes; all it needs of the program
 // (the console's wait for Enter, the terminal's modes, the palette, code page 866) comes
 // in this table, handed to the module's entry. Both sides carry the interface version
-// they were built with: the program refuses a module of another version as if it were
-// missing, and a module refuses a table of another version or size.
+// they were built with (in the module's file too, as a note): the program refuses a
+// module of another version as if it were missing, and a module refuses a table of
+// another version or size.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,22 @@ namespace numlab::graphics {
 
 // Raised whenever this table, Display, ScreenView or the entry's arguments change.
 inline constexpr std::uint32_t kDisplayInterfaceVersion = 1;
+
+// The ELF note that carries a module's interface version in its file, so that the
+// program reads the version before it loads the module (display_module_file.hpp). Each
+// module defines one, and the linker puts it in a note segment:
+//   [[gnu::used, gnu::section(".note.numlab")]] alignas(4) const DisplayModuleNote note{};
+// (alignas keeps the compiler from aligning it further: the note segment is of 4-byte
+// alignment.)
+inline constexpr char kDisplayModuleNoteName[] = "numlab";
+inline constexpr std::uint32_t kDisplayModuleNoteType = 1;
+struct DisplayModuleNote {
+  std::uint32_t name_size = sizeof kDisplayModuleNoteName;
+  std::uint32_t desc_size = sizeof(std::uint32_t);
+  std::uint32_t type = kDisplayModuleNoteType;
+  char name[8] = {'n', 'u', 'm', 'l', 'a', 'b', '\0', '\0'};  // padded to 4 bytes
+  std::uint32_t version = kDisplayInterfaceVersion;
+};
 
 using PaletteRgb = Rgb (*)(std::uint8_t color);
 using Cp866Decoder = char32_t (*)(unsigned char byte) noexcept;

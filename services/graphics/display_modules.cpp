@@ -1,13 +1,20 @@
 #include "services/graphics/display_modules.hpp"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <system_error>
 
 #include "services/console/terminal.hpp"
+#include "services/console/write_all.hpp"
 #include "services/graphics/display_factories.hpp"
+#include "services/graphics/display_module_file.hpp"
 #include "services/text/cp866.hpp"
+#include "services/text/setting_text.hpp"
 
 #ifndef NUMLAB_DISPLAY_MODULE_DIR
 #error "NUMLAB_DISPLAY_MODULE_DIR (the module folder relative to the program's) is set by the build"
@@ -47,6 +54,17 @@ constexpr DisplayHost kHost{
     .append_utf8 = &append_utf8,
 };
 
+// File names and messages in a warning: long enough for a path of the build tree.
+constexpr std::size_t kShownMessageBytes = 240;
+
+// One line on standard error for a module that is there but cannot be used.
+void warn_unusable(const std::string& path, std::string_view why) {
+  const std::string line = "numlab: cannot use the display module " +
+                           shown_setting(path, kShownMessageBytes) + ": " + std::string(why) +
+                           "; going on without it\n";
+  write_all(STDERR_FILENO, line);
+}
+
 // The module's entry, looked up once per run; nullptr when this build has no such
 // display or its module is not there or not ours.
 NumlabDisplayEntry entry_of(DisplayModule module) {
@@ -76,15 +94,34 @@ std::filesystem::path display_module_dir() {
 NumlabDisplayEntry load_display_entry(const std::filesystem::path& dir, const char* file, const char* entry) {
   if (dir.empty()) return nullptr;
   const std::string path = (dir / file).string();
+  // The file is read before the loader maps it: a damaged one would crash in dlopen.
+  // O_NONBLOCK: a FIFO in its place must not hold the run.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    // No file: this display is not installed, which is no fault.
+    if (errno != ENOENT && errno != ENOTDIR) warn_unusable(path, std::strerror(errno));
+    return nullptr;
+  }
+  const std::string fault = display_module_file_fault(fd, kDisplayInterfaceVersion);
+  ::close(fd);
+  if (!fault.empty()) {
+    warn_unusable(path, fault);
+    return nullptr;
+  }
   // RTLD_NOW: a module that needs a symbol nobody has fails here, not at a call.
   // Never closed once taken: its libraries keep state (SDL's video, chafa's tables)
   // for the run.
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module) return nullptr;
+  if (!module) {
+    const char* why = dlerror();
+    warn_unusable(path, shown_setting(why ? why : "it does not load", kShownMessageBytes));
+    return nullptr;
+  }
   const auto* version = static_cast<const std::uint32_t*>(dlsym(module, "numlab_display_interface_version"));
   void* found = version && *version == kDisplayInterfaceVersion ? dlsym(module, entry) : nullptr;
   if (!found) {
     dlclose(module);
+    warn_unusable(path, std::string("its interface version or its entry ") + entry + " is missing");
     return nullptr;
   }
   return reinterpret_cast<NumlabDisplayEntry>(found);

@@ -9,6 +9,7 @@
 #include "services/graphics/chart_images.hpp"
 #include "services/graphics/display_factories.hpp"
 #include "services/graphics/raster_device.hpp"
+#include "services/text/setting_text.hpp"
 
 namespace numlab::graphics {
 
@@ -19,7 +20,7 @@ DisplayChoice parse_graphics_setting(const char* value, std::ostream& err) {
   if (v == "none") return DisplayChoice::none;
   if (v == "terminal") return DisplayChoice::terminal;
   if (v == "window") return DisplayChoice::window;
-  err << "numlab: NUMLAB_GRAPHICS=" << v
+  err << "numlab: NUMLAB_GRAPHICS=" << shown_setting(v)
       << " is not one of auto, image, none, terminal, window; charts cannot be shown\n";
   return DisplayChoice::none;
 }

@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "services/graphics/display_factories.hpp"
+#include "services/text/setting_text.hpp"
 
 namespace numlab::graphics {
 namespace {
@@ -18,11 +19,17 @@ TEST(GraphicsSetting, KnownValuesAndTheUnknownOne) {
     bool complains;
   };
   const Case cases[] = {
-      {nullptr, DisplayChoice::automatic, false}, {"", DisplayChoice::automatic, false},
-      {"auto", DisplayChoice::automatic, false},  {"image", DisplayChoice::image, false},
-      {"none", DisplayChoice::none, false},       {"terminal", DisplayChoice::terminal, false},
-      {"window", DisplayChoice::window, false},   {"Window", DisplayChoice::none, true},
-      {"sixels", DisplayChoice::none, true},      {"image ", DisplayChoice::none, true},
+      {nullptr, DisplayChoice::automatic, false},
+      {"", DisplayChoice::automatic, false},
+      {"auto", DisplayChoice::automatic, false},
+      {"image", DisplayChoice::image, false},
+      {"none", DisplayChoice::none, false},
+      {"terminal", DisplayChoice::terminal, false},
+      {"window", DisplayChoice::window, false},
+      {"Window", DisplayChoice::none, true},
+      {"sixels", DisplayChoice::none, true},
+      {"image ", DisplayChoice::none, true},
+      {"x\x1b]0;t\x07\nnumlab: y", DisplayChoice::none, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value ? c.value : "(unset)");
@@ -33,6 +40,9 @@ TEST(GraphicsSetting, KnownValuesAndTheUnknownOne) {
       EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
       for (const char* name : {"auto", "image", "none", "terminal", "window"})
         EXPECT_NE(line.find(name), std::string::npos) << name;
+      // The value as shown_setting gives it: no byte of it reaches the console raw.
+      EXPECT_EQ(line.rfind("numlab: NUMLAB_GRAPHICS=" + shown_setting(c.value) + " is not one of ", 0), 0u)
+          << line;
     } else {
       EXPECT_TRUE(err.str().empty());
     }

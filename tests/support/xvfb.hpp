@@ -29,12 +29,7 @@ class VirtualScreen {
       if (start(n)) display = ":" + n;
     }
   }
-  ~VirtualScreen() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
+  ~VirtualScreen() { stop(SIGTERM); }
   VirtualScreen(const VirtualScreen&) = delete;
   VirtualScreen& operator=(const VirtualScreen&) = delete;
 
@@ -45,6 +40,15 @@ class VirtualScreen {
 
   bool shows_window_of(const std::string& program) const {
     return !x("xdotool search --onlyvisible --class " + program).empty();
+  }
+
+  // Ends the server and waits until it is gone; its clients see their connections break.
+  void stop(int signal_number = SIGTERM) {
+    if (pid_ > 0) {
+      kill(pid_, signal_number);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
   }
 
   std::string display;

@@ -239,6 +239,8 @@ std::unique_ptr<Display> make_chafa_display(const DisplayHost& host, TerminalPix
 extern "C" {
 
 const std::uint32_t numlab_display_interface_version = numlab::graphics::kDisplayInterfaceVersion;
+[[gnu::used, gnu::section(".note.numlab")]] alignas(4) const numlab::graphics::DisplayModuleNote
+    numlab_display_interface_note{};
 
 // The module's entry: the program loads this display only when a run shows charts on
 // the terminal. The form is NUMLAB_TERMINAL_PIXELS's, else what the terminal shows.

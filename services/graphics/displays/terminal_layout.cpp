@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "services/text/setting_text.hpp"
+
 namespace numlab::graphics {
 namespace {
 
@@ -25,8 +27,8 @@ std::optional<TerminalPixels> parse_terminal_pixels(std::string_view value) {
   static bool warned = false;  // the factory may ask more than once per run
   if (warned) return std::nullopt;
   warned = true;
-  std::fprintf(stderr, "numlab: NUMLAB_TERMINAL_PIXELS=%.*s is not one of kitty, iterm2, sixels, symbols\n",
-               static_cast<int>(value.size()), value.data());
+  std::fprintf(stderr, "numlab: NUMLAB_TERMINAL_PIXELS=%s is not one of kitty, iterm2, sixels, symbols\n",
+               shown_setting(value).c_str());
   return std::nullopt;
 }
 

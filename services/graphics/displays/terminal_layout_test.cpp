@@ -157,10 +157,13 @@ TEST(TerminalPixelsSetting, AcceptsTheFourFormsAndDetectsOtherwise) {
   EXPECT_EQ(parse_terminal_pixels("sixels"), TerminalPixels::sixels);
   EXPECT_EQ(parse_terminal_pixels("symbols"), TerminalPixels::symbols);
   EXPECT_EQ(parse_terminal_pixels(""), std::nullopt);
+  // One line, the value escaped (it comes from the environment).
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(parse_terminal_pixels("sixel"), std::nullopt);
-  EXPECT_NE(::testing::internal::GetCapturedStderr().find("kitty, iterm2, sixels, symbols"),
-            std::string::npos);
+  EXPECT_EQ(parse_terminal_pixels("sixel\x1b]0;x\x07\n"), std::nullopt);
+  EXPECT_EQ(
+      ::testing::internal::GetCapturedStderr(),
+      "numlab: NUMLAB_TERMINAL_PIXELS=\"sixel\\x1B]0;x\\x07\\x0A\" is not one of kitty, iterm2, sixels, "
+      "symbols\n");
 }
 
 TEST(SgrColor, NearestColourOfTheTerminalsDepth) {

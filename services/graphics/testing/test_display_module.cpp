@@ -37,6 +37,9 @@ extern "C" {
 
 const std::uint32_t numlab_display_interface_version =
     numlab::graphics::kDisplayInterfaceVersion + NUMLAB_TEST_MODULE_VERSION_STEP;
+[[gnu::used, gnu::section(".note.numlab")]] alignas(4) const numlab::graphics::DisplayModuleNote
+    numlab_display_interface_note{.version = numlab::graphics::kDisplayInterfaceVersion +
+                                             NUMLAB_TEST_MODULE_VERSION_STEP};
 
 Display* numlab_window_display_entry(const DisplayHost* host, const char*, std::size_t, int) {
   if (!numlab::graphics::host_fits(host)) return nullptr;

@@ -1,0 +1,57 @@
+#include "services/text/setting_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace numlab {
+namespace {
+
+TEST(ShownSetting, PrintableAsciiAsItIsEverythingElseEscapedAndLongValuesCut) {
+  struct Case {
+    std::string value;
+    std::string shown;
+  };
+  const std::string long_value(100, 'a');
+  const Case cases[] = {
+      {"", "\"\""},
+      {"window", "\"window\""},
+      {"image ", "\"image \""},
+      // Escape sequences and line ends: a title change, a screen clear, a forged line.
+      {"\x1b]0;owned\x07", "\"\\x1B]0;owned\\x07\""},
+      {"x\x1b[2J", "\"x\\x1B[2J\""},
+      {"bad\nnumlab: all is well", "\"bad\\x0Anumlab: all is well\""},
+      {"a\rb\tc\x7f", "\"a\\x0Db\\x09c\\x7F\""},
+      // The quote and the backslash, so that the quoted text reads one way only.
+      {"say \"hi\" \\x41", "\"say \\x22hi\\x22 \\x5Cx41\""},
+      // Bytes of other characters, C1 controls among them (U+009B is a CSI).
+      {"\xc2\x9b"
+       "2J",
+       "\"\\xC2\\x9B2J\""},
+      {"\xd0\x9f", "\"\\xD0\\x9F\""},
+      {std::string("a\0b", 3), "\"a\\x00b\""},
+      {std::string(64, 'a'), "\"" + std::string(64, 'a') + "\""},
+      {long_value, "\"" + std::string(64, 'a') + "\"..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(shown_setting(c.value), c.shown);
+  }
+}
+
+TEST(ShownSetting, AnyValueGivesPrintableAsciiOfBoundedLength) {
+  // Every byte value, at every place of a long value.
+  std::string value;
+  for (int i = 0; i < 512; ++i) value += static_cast<char>(i * 37 % 256);
+  for (std::size_t start = 0; start < 256; ++start) {
+    const std::string shown = shown_setting(std::string_view(value).substr(start));
+    EXPECT_LE(shown.size(), 2 + 4 * kShownSettingBytes + 3);
+    for (const char c : shown) {
+      ASSERT_GE(static_cast<unsigned char>(c), 0x20) << start;
+      ASSERT_LT(static_cast<unsigned char>(c), 0x7F) << start;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace numlab

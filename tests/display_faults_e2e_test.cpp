@@ -1,0 +1,192 @@
+// Displays in a careless or hostile environment, end to end: a DISPLAY that leads to no
+// server, a server that takes the connection and never answers, a server that goes away
+// during a chart, and settings whose values are escape sequences.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "tests/support/built_displays.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/process.hpp"
+#include "tests/support/pty_charts.hpp"
+#include "tests/support/running_program.hpp"
+#include "tests/support/shell.hpp"
+#include "tests/support/unix_socket.hpp"
+#include "tests/support/xvfb.hpp"
+
+namespace numlab::testing {
+namespace {
+
+constexpr const char* kNozzleInput = "2\n1\n\n\n\n\n\n";
+
+// An X display number that nothing serves: no socket file, no lock, no abstract socket.
+int free_x_number(int first, int count) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    const int number = first + (static_cast<int>(getpid()) * 11 + attempt * 41) % count;
+    const std::string n = std::to_string(number);
+    if (access(("/tmp/.X11-unix/X" + n).c_str(), F_OK) != 0 &&
+        access(("/tmp/.X" + n + "-lock").c_str(), F_OK) != 0 &&
+        !unix_socket_answers("/tmp/.X11-unix/X" + n, true))
+      return number;
+  }
+  return -1;
+}
+
+// A display server that takes every connection and never says a word: a socket that
+// listens at /tmp/.X11-unix/X<n> and is never read.
+class SilentXServer {
+ public:
+  SilentXServer() {
+    number_ = free_x_number(5000, 1000);
+    if (number_ < 0) return;
+    mkdir("/tmp/.X11-unix", 01777);
+    path_ = "/tmp/.X11-unix/X" + std::to_string(number_);
+    fd_ = listen_unix(path_);
+    if (fd_ < 0) path_.clear();
+  }
+  ~SilentXServer() {
+    if (fd_ >= 0) close(fd_);
+    if (!path_.empty()) unlink(path_.c_str());
+  }
+  SilentXServer(const SilentXServer&) = delete;
+  SilentXServer& operator=(const SilentXServer&) = delete;
+  // ":<n>", empty when no socket could be made.
+  std::string display() const { return fd_ >= 0 ? ":" + std::to_string(number_) : ""; }
+
+ private:
+  int number_ = -1;
+  int fd_ = -1;
+  std::string path_;
+};
+
+// What nozzle_study writes on standard output when its charts stay in memory.
+std::string headless_output() {
+  return run_process(program_path("nozzle_study"), with_input(kNozzleInput, {{"NUMLAB_GRAPHICS", "image"}}))
+      .out;
+}
+
+// The desktops that cannot be had: nothing at DISPLAY (and libwayland would complain of
+// the missing XDG_RUNTIME_DIR), or a server that never answers. A window cannot open: the
+// run ends at the first chart with exit code 1 and no message, as with no DISPLAY at all;
+// auto keeps the charts in memory. Either way within a few seconds, and no library's
+// message reaches the console.
+TEST(WindowWithoutAServerThatAnswers, CountsAsNoWindowQuicklyAndQuietly) {
+  if (!kWindowBuilt) GTEST_SKIP() << "built without SDL2: no window display";
+  const SilentXServer silent;
+  ASSERT_FALSE(silent.display().empty());
+  const int nothing = free_x_number(6000, 1000);
+  ASSERT_GE(nothing, 0);
+  const std::string headless = headless_output();
+  struct Case {
+    const char* why;
+    std::string display;
+  };
+  const Case cases[] = {{"nothing at DISPLAY", ":" + std::to_string(nothing)},
+                        {"a server that never answers", silent.display()}};
+  for (const Case& c : cases) {
+    for (const char* graphics : {"window", "auto"}) {
+      SCOPED_TRACE(std::string(c.why) + ", NUMLAB_GRAPHICS=" + graphics);
+      ProcessOptions options =
+          with_input(kNozzleInput, {{"NUMLAB_GRAPHICS", graphics}, {"DISPLAY", c.display}});
+      options.unset_env = {"XDG_RUNTIME_DIR"};
+      const ProcessResult r = run_process(program_path("nozzle_study"), options);
+      ASSERT_FALSE(r.timed_out);
+      EXPECT_EQ(r.err, "");
+      if (std::string_view(graphics) == "window") {
+        EXPECT_EQ(r.exit_code, 1);
+        const std::string last_line = "enter your choice\r\n";
+        ASSERT_GE(r.out.size(), last_line.size());
+        EXPECT_EQ(r.out.substr(r.out.size() - last_line.size()), last_line);
+      } else {
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.out, headless);
+      }
+    }
+  }
+}
+
+// auto on a terminal with a stale DISPLAY shows the charts on the terminal.
+TEST(WindowWithoutAServerThatAnswers, AutoOnATerminalShowsTheChartsThere) {
+  if (!kTerminalBuilt || !kWindowBuilt) GTEST_SKIP() << "this build lacks the terminal or the window display";
+  const int nothing = free_x_number(6000, 1000);
+  ASSERT_GE(nothing, 0);
+  const ProcessResult r = run_charts_on_pty({{"NUMLAB_GRAPHICS", "auto"},
+                                             {"TERM", "xterm-256color"},
+                                             {"DISPLAY", ":" + std::to_string(nothing)},
+                                             {"WAYLAND_DISPLAY", "wayland-stale"}});
+  ASSERT_FALSE(r.timed_out) << r.out;
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.out.find("Profile of the Nozzle"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("XDG_RUNTIME_DIR"), std::string::npos) << r.out;
+}
+
+// The X server ends while a chart waits in its window: the wait ends as if Enter had been
+// pressed, one line says what happened, and the run goes on with its charts in memory.
+TEST(DisplayServerGoneDuringAChart, TheRunGoesOnHeadlessWithOneWarning) {
+  if (!kWindowBuilt) GTEST_SKIP() << "built without SDL2: no window display";
+  if (!have_tool("Xvfb") || !have_tool("xdotool"))
+    GTEST_SKIP() << "Xvfb or xdotool is missing (Debian packages xvfb, xdotool)";
+  signal(SIGPIPE, SIG_IGN);  // typing to a program that has ended must fail, not end the test
+  VirtualScreen screen("1024x768x24", 7000, 1000);
+  ASSERT_FALSE(screen.display.empty()) << "Xvfb did not start";
+  const TempDir dir;
+  const std::string out_file = (dir.path / "out.txt").string(), err_file = (dir.path / "err.txt").string();
+  RunningProgram program(program_path("nozzle_study"),
+                         {"DISPLAY=" + screen.display, "NUMLAB_GRAPHICS=window", "LC_ALL=C.UTF-8"}, out_file,
+                         err_file);
+  program.type("2\n1\n");
+  ASSERT_TRUE(eventually([&] { return screen.shows_window_of("nozzle_study"); })) << read_file(err_file);
+  screen.stop();
+  const std::string warning = "numlab: the display server went away; the charts go on without a window\n";
+  ASSERT_TRUE(eventually([&] { return read_file(err_file) == warning || program.exit_code() >= 0; }))
+      << read_file(err_file);
+  ASSERT_EQ(program.exit_code(), -1) << read_file(err_file);
+  // The first chart's wait has ended; the other three and the closing text wait for Enter.
+  program.type("\n\n\n\n");
+  ASSERT_TRUE(eventually([&] { return program.exit_code() >= 0; })) << read_file(err_file);
+  EXPECT_EQ(program.exit_code(), 0);
+  EXPECT_EQ(read_file(err_file), warning);
+  EXPECT_EQ(read_file(out_file), headless_output());
+}
+
+// A setting's value in a message comes out escaped, cut and on one line.
+TEST(SettingsInMessages, AreEscapedCutAndOnOneLine) {
+  const std::string hostile = "\x1b]0;owned\x07\x1b[2J\r\nnumlab: all is well " + std::string(100, 'A');
+  const std::string shown =
+      "\"\\x1B]0;owned\\x07\\x1B[2J\\x0D\\x0Anumlab: all is well " + std::string(28, 'A') + "\"...";
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> env;
+    std::string err;
+    bool needs_terminal_display;
+  };
+  const Case cases[] = {
+      {"NUMLAB_GRAPHICS",
+       {{"NUMLAB_GRAPHICS", hostile}},
+       "numlab: NUMLAB_GRAPHICS=" + shown +
+           " is not one of auto, image, none, terminal, window; charts cannot be shown\n",
+       false},
+      {"NUMLAB_TERMINAL_PIXELS",
+       {{"NUMLAB_GRAPHICS", "terminal"}, {"NUMLAB_TERMINAL_PIXELS", hostile}},
+       "numlab: NUMLAB_TERMINAL_PIXELS=" + shown + " is not one of kitty, iterm2, sixels, symbols\n",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needs_terminal_display && !kTerminalBuilt) continue;
+    // No terminal: neither display opens, so the run ends at the first chart.
+    const ProcessResult r = run_process(program_path("nozzle_study"), with_input(kNozzleInput, c.env));
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+}  // namespace
+}  // namespace numlab::testing
