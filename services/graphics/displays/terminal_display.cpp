@@ -238,6 +238,7 @@ class TerminalDisplay final : public Display {
       for (const auto& l : facts->lines()) std::fprintf(f, "line %d %d\n", l.top, l.bottom);
       for (int e : layout.row_edges) std::fprintf(f, "%d ", e);
       std::fprintf(f, "\nfits %d\n", layout.fits);
+      for (const auto& t : layout.texts) { std::string u; for (char32_t c : t.text) host_.append_utf8(u, c); std::fprintf(f, "placed %d %d %s\n", t.row, t.col, u.c_str()); }
       std::fclose(f);
     }
     if (!layout.fits) {

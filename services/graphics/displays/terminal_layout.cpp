@@ -12,6 +12,7 @@ namespace {
 constexpr int kGlyph = 8;      // the device's character cell, in screen pixels
 constexpr int kPlotRows = 4;   // rows a stretch with curves gets at the least
 constexpr int kMaxRows = 240;  // the largest terminal size_needed looks at
+constexpr int kStepAside = 4;  // cells a text may move to keep off a line
 
 bool is_blank(char32_t c) {
   return c == U' ' || c == 0 || c == 0xA0;
@@ -368,9 +369,15 @@ SymbolLayout lay_out_symbols(const ScreenFacts& facts, const TerminalSize& termi
     for (Single& item : items) {
       const ScreenFacts::Text& source = texts[item.source];
       const int m = static_cast<int>(item.placed.text.size());
-      if (item.placed.text.size() != source.text.size() || !placer.over_its_own(source, row, item.placed.col) ||
-          !placer.apart(row, item.placed.col, m, -1))
-        layout.fits = false;
+      // Cells are wider than the screen's glyphs: a text may step aside a little from
+      // a line its own run did not reach.
+      bool placed = false;
+      for (int step = 0; step <= 2 * kStepAside && !placed; ++step) {
+        const int col = item.placed.col + (step % 2 ? -(step + 1) / 2 : step / 2);
+        placed = placer.over_its_own(source, row, col) && placer.apart(row, col, m, -1);
+        if (placed) item.placed.col = col;
+      }
+      if (!placed || item.placed.text.size() != source.text.size()) layout.fits = false;
       placer.take(std::move(item.placed), -1, layout.texts);
     }
   }

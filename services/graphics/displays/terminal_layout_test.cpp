@@ -225,7 +225,10 @@ TEST(SymbolLayout, TooSmallATerminalIsToldTheSizeThatFits) {
   EXPECT_GT(needed->rows, 12);
   EXPECT_LE(needed->rows, 24);
   EXPECT_TRUE(lay_out_symbols(facts, *needed).fits);
-  EXPECT_FALSE(lay_out_symbols(facts, {needed->cols, needed->rows - 1, 0, 0}).fits);
+  // It is the first such size: one row less, at the screen's shape, does not fit.
+  TerminalSize smaller{1 << 20, needed->rows - 1, 0, 0};
+  smaller.cols = fit_canvas(smaller, false).cols;
+  EXPECT_FALSE(lay_out_symbols(facts, smaller).fits) << smaller.cols << " x " << smaller.rows;
   // Rows too few for the lines of text and the plot: no layout at all.
   EXPECT_TRUE(row_edges(facts, 5).empty());
   EXPECT_EQ(row_edges(facts, 24).size(), 25u);
