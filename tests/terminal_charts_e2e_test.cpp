@@ -128,10 +128,12 @@ void check_chart(const Pane& pane, const Chart& chart, const std::string& plain)
   ASSERT_FALSE(frame_fg.empty()) << plain;
   // The titles, whole, each in a row where no curve is.
   for (const std::string& title : chart.titles) {
-    const auto row = std::find_if(pane.begin(), pane.end(),
-                                  [&](const auto& r) { return row_text(r).find(title) != std::string::npos; });
+    const auto row = std::find_if(pane.begin(), pane.end(), [&](const auto& r) {
+      return row_text(r).find(title) != std::string::npos;
+    });
     ASSERT_NE(row, pane.end()) << title << "\n" << plain;
-    for (const Cell& cell : *row) EXPECT_FALSE(is_braille(cell) && cell.fg != frame_fg) << "curve in the row of " << title;
+    for (const Cell& cell : *row)
+      EXPECT_FALSE(is_braille(cell) && cell.fg != frame_fg) << "curve in the row of " << title;
   }
   // Every number is a whole label, and every word keeps a blank from the next.
   const std::regex label("-?[0-9]+\\.[0-9]{2}");
@@ -142,12 +144,14 @@ void check_chart(const Pane& pane, const Chart& chart, const std::string& plain)
     int numbers = 0;
     for (std::size_t i = 0; i < words.size(); ++i) {
       if (has_digit(words[i].text)) {
-        EXPECT_TRUE(std::regex_match(words[i].text, label)) << "not a whole label: " << words[i].text << "\n" << plain;
+        EXPECT_TRUE(std::regex_match(words[i].text, label)) << "not a whole label: " << words[i].text << "\n"
+                                                            << plain;
         ++numbers;
       }
       if (i > 0) {
         bool blank = false;
-        for (int c = words[i - 1].to; c < words[i].from; ++c) blank = blank || row[static_cast<std::size_t>(c)].text == " ";
+        for (int c = words[i - 1].to; c < words[i].from; ++c)
+          blank = blank || row[static_cast<std::size_t>(c)].text == " ";
         EXPECT_TRUE(blank) << words[i - 1].text << " touches " << words[i].text << "\n" << plain;
       }
     }
@@ -161,12 +165,14 @@ void check_chart(const Pane& pane, const Chart& chart, const std::string& plain)
   ASSERT_FALSE(label_rows.empty()) << plain;
   ASSERT_FALSE(number_ends.empty()) << plain;
   // The column the Y labels end in: none of them shares a row with X labels.
-  const int y_end = std::max_element(number_ends.begin(), number_ends.end(), [](const auto& a, const auto& b) {
-                      return a.second < b.second;
-                    })->first;
+  const int y_end =
+      std::max_element(number_ends.begin(), number_ends.end(), [](const auto& a, const auto& b) {
+        return a.second < b.second;
+      })->first;
   EXPECT_GE(number_ends[y_end], 2 * static_cast<int>(chart.titles.size())) << plain;
   for (const auto& words : label_rows)
-    for (const Word& w : words) EXPECT_NE(w.to, y_end) << "a Y label among the X labels: " << w.text << "\n" << plain;
+    for (const Word& w : words)
+      EXPECT_NE(w.to, y_end) << "a Y label among the X labels: " << w.text << "\n" << plain;
   // Each curve in a colour of its own, none in the grid's.
   std::set<std::string> colours;
   for (const auto& row : pane)
@@ -182,14 +188,14 @@ struct ProgramRun {
 };
 
 std::string on_the_terminal(const std::string& program) {
-  return "env LC_ALL=C.UTF-8 NUMLAB_GRAPHICS=terminal NUMLAB_TERMINAL_PIXELS=symbols " + program_path(program) +
-         "; sleep 600";
+  return "env LC_ALL=C.UTF-8 NUMLAB_GRAPHICS=terminal NUMLAB_TERMINAL_PIXELS=symbols " +
+         program_path(program) + "; sleep 600";
 }
 
 // Waits for a chart with these titles, other than the one before, drawn whole (the pane
 // the same twice running); its pane in *styled and *plain.
-bool wait_for_chart(const TmuxTerminal& term, const Chart& chart, const std::string& before, std::string* styled,
-                    std::string* plain) {
+bool wait_for_chart(const TmuxTerminal& term, const Chart& chart, const std::string& before,
+                    std::string* styled, std::string* plain) {
   return eventually([&] {
     *plain = term.capture();
     for (const std::string& title : chart.titles)
@@ -203,11 +209,14 @@ bool wait_for_chart(const TmuxTerminal& term, const Chart& chart, const std::str
 TEST(TerminalCharts, EveryChartOfEveryProgramIsLegibleAt80x24) {
   if (const char* why = no_terminal_in_tmux()) GTEST_SKIP() << why;
   const Chart profile{{"Profile of the Nozzle"}, 1}, mach{{"Disposition of  Mach number by the axis"}, 1};
-  const Chart by_mach{{"Gasdynamic function,s from Mach number"}, 4}, by_axis{{"Gasdynamic function,s by the axis"}, 4};
+  const Chart by_mach{{"Gasdynamic function,s from Mach number"}, 4},
+      by_axis{{"Gasdynamic function,s by the axis"}, 4};
   const Chart ru_profile{{"Профиль сопла"}, 1}, ru_mach{{"Распределение числа маха вдоль оси сопла"}, 1};
   const Chart ru_functions{{"Газодинамические функции"}, 4};
   const ProgramRun runs[] = {
-      {"nozzle_study", {{"if no,enter - 2", "2 Enter"}, {"enter your choice", "1 Enter"}}, {profile, mach, by_mach, by_axis}},
+      {"nozzle_study",
+       {{"if no,enter - 2", "2 Enter"}, {"enter your choice", "1 Enter"}},
+       {profile, mach, by_mach, by_axis}},
       {"nozzle_bisect",
        {},
        {ru_profile, ru_mach, ru_functions, ru_functions, ru_profile, ru_mach, ru_functions, ru_functions}},
@@ -269,8 +278,8 @@ ProcessResult run_on_pty(const std::string& program, const std::map<std::string,
                          const std::vector<std::string>& steps) {
   PtyOptions options;
   options.env = env;
-  options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "TERM_PROGRAM", "KITTY_WINDOW_ID", "COLORTERM", "TMUX",
-                       "NUMLAB_CHARTS"};
+  options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "TERM_PROGRAM", "KITTY_WINDOW_ID", "COLORTERM",
+                       "TMUX",    "NUMLAB_CHARTS"};
   PtyProgram running(program_path(program), options);
   ProcessResult result;
   if (!running.started()) return result;
@@ -326,7 +335,8 @@ TEST(TerminalCharts, AKoi8RTerminalGetsItsOwnCharacters) {
 }
 
 TEST(TerminalCharts, AutoLeavesADumbTerminalAlone) {
-  const ProcessResult r = run_on_pty("spline_study", {{"NUMLAB_GRAPHICS", "auto"}, {"TERM", "dumb"}}, {"EpsMid", ""});
+  const ProcessResult r =
+      run_on_pty("spline_study", {{"NUMLAB_GRAPHICS", "auto"}, {"TERM", "dumb"}}, {"EpsMid", ""});
   ASSERT_FALSE(r.timed_out) << r.out;
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_NE(r.out.find("EpsMid"), std::string::npos);

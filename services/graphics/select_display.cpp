@@ -52,8 +52,10 @@ std::optional<TerminalCapabilities> parse_terminfo(const std::string& data) {
     const std::size_t n = at + kMaxColors * number_size;
     if (n + number_size > data.size()) return std::nullopt;
     std::int32_t value = u16(n);
-    if (number_size == 4) value |= static_cast<std::int32_t>(u16(n + 2)) << 16;
-    else if (value >= 0x8000) value -= 0x10000;  // -1 absent, -2 cancelled
+    if (number_size == 4)
+      value |= static_cast<std::int32_t>(u16(n + 2)) << 16;
+    else if (value >= 0x8000)
+      value -= 0x10000;  // -1 absent, -2 cancelled
     caps.colors = std::max(value, std::int32_t{0});
   }
   at += static_cast<std::size_t>(numbers) * number_size;
@@ -66,7 +68,8 @@ std::optional<TerminalCapabilities> parse_terminfo(const std::string& data) {
 
 }  // namespace
 
-std::optional<TerminalCapabilities> read_terminfo(std::string_view name, const std::vector<std::string>& dirs) {
+std::optional<TerminalCapabilities> read_terminfo(std::string_view name,
+                                                  const std::vector<std::string>& dirs) {
   if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
   static constexpr char kHex[] = "0123456789abcdef";
   const unsigned char first = static_cast<unsigned char>(name[0]);

@@ -29,7 +29,8 @@ struct TerminalCapabilities {
 
 // The entry of terminal name in the first of dirs that has one, in the compiled form
 // (legacy or 32-bit numbers); nothing when none has it or it cannot be read.
-std::optional<TerminalCapabilities> read_terminfo(std::string_view name, const std::vector<std::string>& dirs);
+std::optional<TerminalCapabilities> read_terminfo(std::string_view name,
+                                                  const std::vector<std::string>& dirs);
 
 // The folders terminfo entries are looked up in, in ncurses' order: $TERMINFO,
 // ~/.terminfo, $TERMINFO_DIRS (an empty part standing for the system's folders), then

@@ -8,8 +8,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <vector>
 #include <typeinfo>
+#include <vector>
 
 #include "services/graphics/display_factories.hpp"
 
@@ -186,7 +186,7 @@ TEST_F(Terminfo, AutoLeavesOutTerminalsWithoutColourOrAlternateScreen) {
     const char* term;
     bool shows;
   };
-  const Case cases[] = {{nullptr, false},  {"", false},        {"dumb", false},         {"mono", false},
+  const Case cases[] = {{nullptr, false},   {"", false},      {"dumb", false},        {"mono", false},
                         {"console", false}, {"colour", true}, {"not-installed", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.term ? c.term : "(unset)");

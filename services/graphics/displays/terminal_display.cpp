@@ -98,7 +98,8 @@ struct ChafaStyle {
 ChafaSymbolTags symbol_tags(SymbolSet symbols) {
   switch (symbols) {
     case SymbolSet::braille: return CHAFA_SYMBOL_TAG_BRAILLE;
-    case SymbolSet::half_blocks: return static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID);
+    case SymbolSet::half_blocks:
+      return static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID);
     case SymbolSet::ascii: break;
   }
   return CHAFA_SYMBOL_TAG_ASCII;
@@ -113,8 +114,8 @@ ChafaOwner<ChafaCanvasConfig> canvas_config(const ChafaStyle& style, const Canva
   chafa_canvas_config_set_optimizations(config.get(), CHAFA_OPTIMIZATION_REUSE_ATTRIBUTES);
   chafa_canvas_config_set_pixel_mode(config.get(), pixel_mode(style.pixels));
   const ChafaOwner<ChafaSymbolMap> symbols(chafa_symbol_map_new());
-  chafa_symbol_map_add_by_tags(symbols.get(),
-                               static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | symbol_tags(style.symbols)));
+  chafa_symbol_map_add_by_tags(
+      symbols.get(), static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | symbol_tags(style.symbols)));
   chafa_canvas_config_set_symbol_map(config.get(), symbols.get());  // copied into the config
   // Lines in their own colour over black: a background colour per cell would be a
   // blend of the lines and the black around them.
@@ -232,15 +233,6 @@ class TerminalDisplay final : public Display {
       return;
     }
     const SymbolLayout layout = lay_out_symbols(*facts, size);
-    if (std::getenv("NUMLAB_DEBUG_LAYOUT")) {  // DEBUG
-      FILE* f = std::fopen(std::getenv("NUMLAB_DEBUG_LAYOUT"), "a");
-      for (const auto& t : facts->texts()) { std::string u; for (char32_t c : t.text) host_.append_utf8(u, c); std::fprintf(f, "text %d %d %d g%d %s\n", t.x, t.y, t.width, t.group, u.c_str()); }
-      for (const auto& l : facts->lines()) std::fprintf(f, "line %d %d\n", l.top, l.bottom);
-      for (int e : layout.row_edges) std::fprintf(f, "%d ", e);
-      std::fprintf(f, "\nfits %d\n", layout.fits);
-      for (const auto& t : layout.texts) { std::string u; for (char32_t c : t.text) host_.append_utf8(u, c); std::fprintf(f, "placed %d %d %s\n", t.row, t.col, u.c_str()); }
-      std::fclose(f);
-    }
     if (!layout.fits) {
       // Too small to show the chart legibly: say what it needs, until it is resized.
       if (const std::optional<TerminalSize> needed = size_needed(*facts, size)) {

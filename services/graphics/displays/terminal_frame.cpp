@@ -115,7 +115,8 @@ std::string terminal_frame(std::string_view printed, const CanvasPlace& canvas, 
   return out;
 }
 
-std::string terminal_notice(const TerminalSize& terminal, const TerminalSize& needed, const FrameStyle& style) {
+std::string terminal_notice(const TerminalSize& terminal, const TerminalSize& needed,
+                            const FrameStyle& style) {
   const std::string lines[] = {
       "This chart needs a terminal of",
       "at least " + std::to_string(needed.cols) + " columns x " + std::to_string(needed.rows) + " rows",

@@ -58,8 +58,8 @@ ScreenFacts::ScreenFacts(const ScreenView& screen, Cp866Decoder decode) : colors
   for (const TextRun& run : screen.texts) {
     // Texts are written as characters, so their cells are cleared from the picture.
     for (int y = std::max(run.y, 0); y < std::min(run.y + kGlyph, kScreenHeight); ++y)
-      for (int x = std::max(run.x, 0); x < std::min(run.x + kGlyph * static_cast<int>(run.text.size()), kScreenWidth);
-           ++x)
+      for (int x = std::max(run.x, 0);
+           x < std::min(run.x + kGlyph * static_cast<int>(run.text.size()), kScreenWidth); ++x)
         colors_[static_cast<std::size_t>(y) * kScreenWidth + x] = 0;
     std::u32string decoded;
     for (char ch : run.text) decoded += decode(static_cast<unsigned char>(ch));
@@ -123,7 +123,9 @@ bool ScreenFacts::drawn_in(int x1, int x2, int y1, int y2) const {
 }
 
 void ScreenFacts::find_groups() {
-  auto numeric = [](const Text& t) { return t.text.find_first_not_of(U"0123456789.+-E") == std::u32string::npos; };
+  auto numeric = [](const Text& t) {
+    return t.text.find_first_not_of(U"0123456789.+-E") == std::u32string::npos;
+  };
   // Rows of labels first: two numbers at one height, then columns: two ending at one x.
   for (const bool column : {false, true}) {
     std::map<int, std::vector<int>> by_key;
@@ -137,7 +139,8 @@ void ScreenFacts::find_groups() {
       // Labels of different axes may line up (the Y labels of two panels): a gap of more
       // than twice the closest spacing parts them.
       int closest = kScreenWidth + kScreenHeight;
-      for (std::size_t i = 1; i < members.size(); ++i) closest = std::min(closest, along(members[i]) - along(members[i - 1]));
+      for (std::size_t i = 1; i < members.size(); ++i)
+        closest = std::min(closest, along(members[i]) - along(members[i - 1]));
       std::vector<int> run;
       for (std::size_t i = 0; i <= members.size(); ++i) {
         if (i == members.size() || (!run.empty() && along(members[i]) - along(run.back()) > 2 * closest)) {
@@ -246,7 +249,10 @@ struct Taken {
 class Placer {
  public:
   Placer(const ScreenFacts& facts, const SymbolLayout& layout, const TerminalSize& terminal)
-      : facts_(facts), layout_(layout), terminal_(terminal), taken_(static_cast<std::size_t>(terminal.rows)) {}
+      : facts_(facts),
+        layout_(layout),
+        terminal_(terminal),
+        taken_(static_cast<std::size_t>(terminal.rows)) {}
 
   int row_of(const ScreenFacts::Text& t) const {
     const std::vector<int>& edges = layout_.row_edges;
@@ -275,7 +281,8 @@ class Placer {
     for (int i = 0; i < m; ++i) {
       const int c = col + i - layout_.canvas.col;
       const int x1 = static_cast<int>(std::floor(c * sx)), x2 = static_cast<int>(std::floor((c + 1) * sx));
-      if (facts_.drawn_in(x1, std::min(x2, t.x), y1, y2) || facts_.drawn_in(std::max(x1, t.x + t.width), x2, y1, y2))
+      if (facts_.drawn_in(x1, std::min(x2, t.x), y1, y2) ||
+          facts_.drawn_in(std::max(x1, t.x + t.width), x2, y1, y2))
         return false;
     }
     return true;
@@ -314,10 +321,12 @@ struct Single {
 // Left to right, each text starts at least one blank after the one before it; then
 // right to left, each ends one blank before the next and inside the terminal.
 void spread_row(std::vector<Single>& items, int term_cols) {
-  std::stable_sort(items.begin(), items.end(), [](const Single& a, const Single& b) { return a.wanted < b.wanted; });
+  std::stable_sort(items.begin(), items.end(),
+                   [](const Single& a, const Single& b) { return a.wanted < b.wanted; });
   for (std::size_t i = 0; i < items.size(); ++i) {
     int col = items[i].wanted;
-    if (i > 0) col = std::max(col, items[i - 1].placed.col + static_cast<int>(items[i - 1].placed.text.size()) + 1);
+    if (i > 0)
+      col = std::max(col, items[i - 1].placed.col + static_cast<int>(items[i - 1].placed.text.size()) + 1);
     items[i].placed.col = col;
   }
   for (std::size_t i = items.size(); i-- > 0;) {
@@ -419,7 +428,8 @@ SymbolLayout lay_out_symbols(const ScreenFacts& facts, const TerminalSize& termi
       }
     }
     if (kept.empty()) layout.fits = false;
-    for (const int i : kept) placer.take(std::move(*candidates[static_cast<std::size_t>(i)]), static_cast<int>(g), layout.texts);
+    for (const int i : kept)
+      placer.take(std::move(*candidates[static_cast<std::size_t>(i)]), static_cast<int>(g), layout.texts);
   }
   return layout;
 }

@@ -91,7 +91,9 @@ class ScreenFacts {
   bool drawn_in(int x1, int x2, int y1, int y2) const;
   bool is_text_color(std::uint8_t color) const { return text_colors_[color]; }
   // The screen's colour number at (x, y) with the texts cleared.
-  std::uint8_t color_at(int x, int y) const { return colors_[static_cast<std::size_t>(y) * kScreenWidth + x]; }
+  std::uint8_t color_at(int x, int y) const {
+    return colors_[static_cast<std::size_t>(y) * kScreenWidth + x];
+  }
 
  private:
   static int count(const std::vector<int>& sums, int y1, int y2);
@@ -102,7 +104,7 @@ class ScreenFacts {
   std::vector<Group> groups_;
   std::vector<Line> lines_;
   std::vector<std::uint8_t> colors_;
-  std::vector<int> drawn_sums_;  // (kScreenWidth + 1) x (kScreenHeight + 1) running sums
+  std::vector<int> drawn_sums_;               // (kScreenWidth + 1) x (kScreenHeight + 1) running sums
   std::vector<int> curve_rows_, drawn_rows_;  // running counts of rows, kScreenHeight + 1
   bool text_colors_[256] = {};
   int first_row_ = 0, end_row_ = kScreenHeight;
@@ -198,6 +200,7 @@ std::string terminal_frame(std::string_view printed, const CanvasPlace& canvas, 
 
 // The frame shown instead of a chart the terminal is too small for: the terminal
 // cleared, and in its middle which size the chart needs and which it has.
-std::string terminal_notice(const TerminalSize& terminal, const TerminalSize& needed, const FrameStyle& style);
+std::string terminal_notice(const TerminalSize& terminal, const TerminalSize& needed,
+                            const FrameStyle& style);
 
 }  // namespace numlab::graphics

@@ -123,7 +123,8 @@ void expect_apart(const SymbolLayout& layout, const TerminalSize& terminal) {
     EXPECT_LE(a.col + static_cast<int>(a.text.size()), terminal.cols) << utf8(a.text);
     for (const PlacedText& b : layout.texts) {
       if (&a == &b || a.row != b.row) continue;
-      EXPECT_TRUE(a.col + static_cast<int>(a.text.size()) < b.col || b.col + static_cast<int>(b.text.size()) < a.col)
+      EXPECT_TRUE(a.col + static_cast<int>(a.text.size()) < b.col ||
+                  b.col + static_cast<int>(b.text.size()) < a.col)
           << utf8(a.text) << " and " << utf8(b.text) << " touch in row " << a.row;
     }
   }
@@ -169,10 +170,15 @@ TEST(SymbolLayout, ThinsLabelsThatWouldTouchKeepingBothEnds) {
   ChartScreen wide_x;
   wide_x.panel(1, 1, 600, 450, -1000, 1000, 0, 1, "X of seven characters");
   const Case cases[] = {
-      {"two panels: 11 Y labels in 9 rows", two_panels(), {"142.65", "127.06", "111.48", "64.72", "1.10", "0.00"},
+      {"two panels: 11 Y labels in 9 rows",
+       two_panels(),
+       {"142.65", "127.06", "111.48", "64.72", "1.10", "0.00"},
        {"134.85", "119.27", "0.99"}},
       {"long Y labels", wide, {"1234.50", "0.04"}, {}},
-      {"X labels too long for their spacing", wide_x, {"-1000.00", "-600.00", "1000.00"}, {"-800.00", "800.00"}},
+      {"X labels too long for their spacing",
+       wide_x,
+       {"-1000.00", "-600.00", "1000.00"},
+       {"-800.00", "800.00"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -385,12 +391,14 @@ TEST(SymbolPicture, ACellShowsOneCurvesColourAndTheGridOnlyWhereNoCurveIs) {
   ASSERT_EQ(p.width, layout.canvas.cols * 8);
   ASSERT_EQ(p.height, layout.canvas.rows * 8);
   std::set<std::tuple<int, int, int>> colours;
-  for (std::size_t i = 0; i < p.rgba.size(); i += 4) colours.insert({p.rgba[i], p.rgba[i + 1], p.rgba[i + 2]});
+  for (std::size_t i = 0; i < p.rgba.size(); i += 4)
+    colours.insert({p.rgba[i], p.rgba[i + 1], p.rgba[i + 2]});
   // Black, the grey of frame and grid, and the two curves in their own colours: no blend.
   const Rgb grey = symbol_rgb(15, true, ColorDepth::truecolor, &palette_rgb);
   const Rgb first = palette_rgb(28), last = symbol_rgb(31, false, ColorDepth::truecolor, &palette_rgb);
-  EXPECT_EQ(colours, (std::set<std::tuple<int, int, int>>{
-                         {0, 0, 0}, {grey.r, grey.g, grey.b}, {first.r, first.g, first.b}, {last.r, last.g, last.b}}));
+  EXPECT_EQ(colours,
+            (std::set<std::tuple<int, int, int>>{
+                {0, 0, 0}, {grey.r, grey.g, grey.b}, {first.r, first.g, first.b}, {last.r, last.g, last.b}}));
 }
 
 TEST(SymbolRgb, CurvesStayApartFromEachOtherAndFromTheGridAtEveryDepth) {

@@ -62,7 +62,8 @@ std::vector<std::uint8_t> screen_to_rgb(const Raster& raster, int width, int hei
       tally.clear();
       for (int y = y1; y < y2; ++y)
         for (int x = x1; x < x2; ++x)
-          if (const std::uint8_t c = colors[static_cast<std::size_t>(y) * kScreenWidth + x]; c != 0) count(tally, c);
+          if (const std::uint8_t c = colors[static_cast<std::size_t>(y) * kScreenWidth + x]; c != 0)
+            count(tally, c);
       const Rgb p = palette(most_frequent(tally));
       const std::size_t at = (static_cast<std::size_t>(oy) * width + ox) * 3;
       rgb[at] = p.r;
@@ -154,7 +155,8 @@ Picture symbol_picture(const ScreenFacts& facts, const SymbolLayout& layout, int
       if (shown == 0) continue;
       const Rgb color = symbol_rgb(shown, facts.is_text_color(shown), depth, palette);
       for (int d = 0; d < dots_x * dots_y; ++d) {
-        const bool lit = has_curve ? curve[static_cast<std::size_t>(d)] : dots[static_cast<std::size_t>(d)] != 0;
+        const bool lit =
+            has_curve ? curve[static_cast<std::size_t>(d)] : dots[static_cast<std::size_t>(d)] != 0;
         if (!lit) continue;
         const int px = col * kGlyph + d % dots_x * (kGlyph / dots_x);
         const int py = row * kGlyph + d / dots_x * (kGlyph / dots_y);
