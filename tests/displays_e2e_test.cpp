@@ -78,9 +78,9 @@ TEST(TerminalDisplay, ShowsTheChartAsTextAndGivesTheConsoleBack) {
     EXPECT_NE(chart.find(label), std::string::npos) << label;
   const std::vector<std::string> chart_lines = lines_of(chart);
   ASSERT_EQ(chart_lines.size(), 24u);
-  // Title near the top, X labels near the bottom, as on the screen.
+  // The title in the row under the frame's top, the X labels in the row over its bottom.
   EXPECT_NE(chart_lines[1].find("Profile of the Nozzle"), std::string::npos) << chart;
-  EXPECT_NE(chart_lines[21].find("0.13"), std::string::npos) << chart;
+  EXPECT_NE(chart_lines[22].find("0.13"), std::string::npos) << chart;
 
   // Typed characters are not echoed over the chart; Enter moves on to the next one.
   term.keys("abc");
@@ -123,13 +123,13 @@ TEST(TerminalDisplay, RedrawsForTheNewSizeWhenTheTerminalIsResized) {
   ASSERT_TRUE(type_to_the_first_chart(term)) << term.capture();
   term.resize(120, 40);
   // 107 x 40 cells hold the screen at 4:3, from column 6: the title starts at column
-  // 6 + 301 / 5.98 of row 1, the X labels stand on row 36.
+  // 6 + 301 / 5.98 of row 1, the X labels stand on row 38, over the frame's bottom.
   std::vector<std::string> lines;
   ASSERT_TRUE(eventually([&] {
     lines = lines_of(term.capture());
     return lines.size() == 40 && column_of(lines[1], "Profile of the Nozzle") == 56;
   })) << term.capture();
-  EXPECT_NE(lines[36].find("0.13"), std::string::npos) << lines[36];
+  EXPECT_NE(lines[38].find("0.13"), std::string::npos) << lines[38];
   for (int i = 0; i < 4; ++i) term.keys("Enter");
   std::string after;
   ASSERT_TRUE(term.wait_for("goodbye", &after)) << term.capture();

@@ -2,8 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "services/graphics/chart_images.hpp"
@@ -25,11 +30,98 @@ DisplayChoice parse_graphics_setting(const char* value, std::ostream& err) {
   return DisplayChoice::none;
 }
 
+namespace {
+
+// The compiled entry: a header of six little-endian 16-bit numbers (magic, sizes of the
+// names, the booleans, the numbers, the string offsets and the string table), then
+// those parts in that order, the numbers starting on an even byte.
+std::optional<TerminalCapabilities> parse_terminfo(const std::string& data) {
+  auto u16 = [&](std::size_t at) -> int {
+    if (at + 2 > data.size()) return -1;
+    return static_cast<unsigned char>(data[at]) | static_cast<unsigned char>(data[at + 1]) << 8;
+  };
+  const int magic = u16(0);
+  if (magic != 0432 && magic != 01036) return std::nullopt;
+  const std::size_t number_size = magic == 0432 ? 2 : 4;
+  const int names = u16(2), booleans = u16(4), numbers = u16(6), strings = u16(8);
+  if (names < 0 || booleans < 0 || numbers < 0 || strings < 0) return std::nullopt;
+  std::size_t at = 12 + static_cast<std::size_t>(names) + static_cast<std::size_t>(booleans);
+  at += at % 2;
+  constexpr int kMaxColors = 13, kEnterCaMode = 28;  // their places among numbers and strings
+  TerminalCapabilities caps;
+  if (numbers > kMaxColors) {
+    const std::size_t n = at + kMaxColors * number_size;
+    if (n + number_size > data.size()) return std::nullopt;
+    std::int32_t value = u16(n);
+    if (number_size == 4)
+      value |= static_cast<std::int32_t>(u16(n + 2)) << 16;
+    else if (value >= 0x8000)
+      value -= 0x10000;  // -1 absent, -2 cancelled
+    caps.colors = std::max(value, std::int32_t{0});
+  }
+  at += static_cast<std::size_t>(numbers) * number_size;
+  if (strings > kEnterCaMode) {
+    const int offset = u16(at + 2 * kEnterCaMode);
+    caps.alternate_screen = offset >= 0 && offset < 0xFFFE;  // 0xFFFF absent, 0xFFFE cancelled
+  }
+  return caps;
+}
+
+}  // namespace
+
+std::optional<TerminalCapabilities> read_terminfo(std::string_view name,
+                                                  const std::vector<std::string>& dirs) {
+  if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
+  static constexpr char kHex[] = "0123456789abcdef";
+  const unsigned char first = static_cast<unsigned char>(name[0]);
+  const std::string letter(1, name[0]);
+  const std::string hex = {kHex[first >> 4], kHex[first & 15]};
+  for (const std::string& dir : dirs) {
+    for (const std::string& sub : {letter, hex}) {
+      std::ifstream in(dir + "/" + sub + "/" + std::string(name), std::ios::binary);
+      if (!in) continue;
+      const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      return parse_terminfo(data);
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> terminfo_dirs() {
+  const std::vector<std::string> system = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
+  std::vector<std::string> dirs;
+  if (const char* own = std::getenv("TERMINFO"); own && *own) dirs.emplace_back(own);
+  if (const char* home = std::getenv("HOME"); home && *home) dirs.push_back(std::string(home) + "/.terminfo");
+  bool system_named = false;
+  if (const char* list = std::getenv("TERMINFO_DIRS"); list && *list) {
+    std::istringstream parts(std::string(list) + ":");
+    for (std::string part; std::getline(parts, part, ':');) {
+      if (!part.empty()) {
+        dirs.push_back(part);
+      } else if (!system_named) {
+        dirs.insert(dirs.end(), system.begin(), system.end());
+        system_named = true;
+      }
+    }
+  }
+  if (!system_named) dirs.insert(dirs.end(), system.begin(), system.end());
+  return dirs;
+}
+
+bool terminal_shows_charts(const char* term, const std::vector<std::string>& dirs) {
+  const std::string_view name = term ? term : "";
+  if (name.empty() || name == "dumb") return false;
+  const std::optional<TerminalCapabilities> caps = read_terminfo(name, dirs);
+  return !caps || (caps->colors >= 8 && caps->alternate_screen);
+}
+
 std::unique_ptr<Display> make_display(DisplayChoice choice, std::string_view program_name,
                                       bool stdout_is_terminal) {
   std::unique_ptr<Display> display;
   switch (choice) {
     case DisplayChoice::automatic:
+      // Only a terminal that shows colour on an alternate screen is worth drawing on.
+      stdout_is_terminal = stdout_is_terminal && terminal_shows_charts(std::getenv("TERM"), terminfo_dirs());
       // Real images on the terminal first, then a window, then symbols on the terminal;
       // with no terminal and no window the screen stays in memory, so nothing of a chart
       // reaches a standard output that is a file or a pipe.

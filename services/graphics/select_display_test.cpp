@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <sstream>
+#include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "services/graphics/display_factories.hpp"
 #include "services/text/setting_text.hpp"
@@ -108,6 +113,116 @@ TEST_F(DisplayChoiceTest, DeviceFromTheEnvironment) {
     device->CloseGraph();
   }
   unsetenv("NUMLAB_GRAPHICS");
+}
+
+// A compiled terminfo entry: colors (number 13) when given, smcup (string 28) when
+// alternate; 16-bit numbers (legacy) or 32-bit ones.
+std::string terminfo_entry(std::optional<int> colors, bool alternate, bool wide_numbers) {
+  std::string out;
+  auto u16 = [&](int v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+  };
+  const std::string names = "t|a test entry";
+  u16(wide_numbers ? 01036 : 0432);
+  u16(static_cast<int>(names.size()) + 1);
+  u16(3);   // booleans
+  u16(14);  // numbers, up to max_colors
+  u16(29);  // strings, up to enter_ca_mode
+  u16(9);   // string table: "\E[?1049h" and its NUL
+  out += names;
+  out += '\0';
+  out += std::string(3, '\1');
+  if (out.size() % 2) out += '\0';
+  for (int i = 0; i < 14; ++i) {
+    const int v = i == 13 && colors ? *colors : -1;
+    u16(v & 0xFFFF);
+    if (wide_numbers) u16(v < 0 ? 0xFFFF : 0);
+  }
+  for (int i = 0; i < 29; ++i) u16(i == 28 && alternate ? 0 : 0xFFFF);
+  out += std::string("\x1b[?1049h") + '\0';
+  return out;
+}
+
+class Terminfo : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/numlab_terminfo_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void add(const std::string& name, const std::string& entry, bool hex_folder = false) const {
+    const std::string sub = hex_folder ? "63" : name.substr(0, 1);
+    std::filesystem::create_directories(dir_ + "/" + sub);
+    std::ofstream(dir_ + "/" + sub + "/" + name, std::ios::binary) << entry;
+  }
+  std::vector<std::string> dirs() const { return {dir_ + "/none", dir_}; }
+  std::string dir_;
+};
+
+TEST_F(Terminfo, ReadsColoursAndTheAlternateScreenInBothForms) {
+  for (const bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "32-bit numbers" : "16-bit numbers");
+    add("colour", terminfo_entry(256, true, wide));
+    add("mono", terminfo_entry(std::nullopt, true, wide));
+    add("console", terminfo_entry(8, false, wide));
+    add("cube", terminfo_entry(88, true, wide), /*hex_folder=*/true);
+    const auto colour = read_terminfo("colour", dirs());
+    ASSERT_TRUE(colour);
+    EXPECT_EQ(colour->colors, 256);
+    EXPECT_TRUE(colour->alternate_screen);
+    const auto mono = read_terminfo("mono", dirs());
+    ASSERT_TRUE(mono);
+    EXPECT_EQ(mono->colors, 0);
+    const auto console = read_terminfo("console", dirs());
+    ASSERT_TRUE(console);
+    EXPECT_EQ(console->colors, 8);
+    EXPECT_FALSE(console->alternate_screen);
+    ASSERT_TRUE(read_terminfo("cube", dirs()));
+    EXPECT_EQ(read_terminfo("cube", dirs())->colors, 88);
+    EXPECT_FALSE(read_terminfo("missing", dirs()));
+    EXPECT_FALSE(read_terminfo("../etc/passwd", dirs()));
+  }
+  add("broken", "not an entry");
+  EXPECT_FALSE(read_terminfo("broken", dirs()));
+}
+
+TEST_F(Terminfo, AutoLeavesOutTerminalsWithoutColourOrAlternateScreen) {
+  add("colour", terminfo_entry(256, true, false));
+  add("mono", terminfo_entry(std::nullopt, true, false));
+  add("console", terminfo_entry(8, false, false));
+  struct Case {
+    const char* term;
+    bool shows;
+  };
+  const Case cases[] = {{nullptr, false},   {"", false},      {"dumb", false},        {"mono", false},
+                        {"console", false}, {"colour", true}, {"not-installed", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term ? c.term : "(unset)");
+    EXPECT_EQ(terminal_shows_charts(c.term, dirs()), c.shows);
+  }
+  // The system's own entries, where they are installed (ncurses-base).
+  const std::vector<std::string> system = terminfo_dirs();
+  for (const Case& c : {Case{"dumb", false}, Case{"vt100", false}, Case{"xterm-256color", true}}) {
+    if (std::string(c.term) != "dumb" && !read_terminfo(c.term, system)) continue;
+    EXPECT_EQ(terminal_shows_charts(c.term, system), c.shows) << c.term;
+  }
+}
+
+TEST_F(DisplayChoiceTest, AutoDoesNotDrawOnADumbTerminal) {
+  const char* was = std::getenv("TERM");
+  const std::optional<std::string> term = was ? std::optional<std::string>(was) : std::nullopt;
+  setenv("TERM", "dumb", 1);
+  EXPECT_TRUE(same_kind(make_display(DisplayChoice::automatic, "prog", true), &make_headless_display));
+  if (make_terminal_display("prog", TerminalUse::any) && read_terminfo("xterm-256color", terminfo_dirs())) {
+    setenv("TERM", "xterm-256color", 1);
+    EXPECT_FALSE(same_kind(make_display(DisplayChoice::automatic, "prog", true), &make_headless_display));
+  }
+  if (term)
+    setenv("TERM", term->c_str(), 1);
+  else
+    unsetenv("TERM");
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ class TmuxTerminal {
   TmuxTerminal& operator=(const TmuxTerminal&) = delete;
 
   std::string capture() const { return shell(tmux() + " capture-pane -p -t 0 2>/dev/null"); }
+  // The pane with its colours, as SGR sequences.
+  std::string capture_styled() const { return shell(tmux() + " capture-pane -p -e -t 0 2>/dev/null"); }
   // Keys as tmux names them: "2 Enter", "C-c".
   void keys(const std::string& keys) const { shell(tmux() + " send-keys -t 0 " + keys); }
   void resize(int cols, int rows) const {

@@ -6,10 +6,12 @@
 
 #include <chafa.h>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -90,8 +92,18 @@ TermInfo info_for(TerminalPixels pixels) {
 struct ChafaStyle {
   TerminalPixels pixels = TerminalPixels::symbols;
   ColorDepth depth = ColorDepth::truecolor;
-  bool braille = true;
+  SymbolSet symbols = SymbolSet::braille;
 };
+
+ChafaSymbolTags symbol_tags(SymbolSet symbols) {
+  switch (symbols) {
+    case SymbolSet::braille: return CHAFA_SYMBOL_TAG_BRAILLE;
+    case SymbolSet::half_blocks:
+      return static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID);
+    case SymbolSet::ascii: break;
+  }
+  return CHAFA_SYMBOL_TAG_ASCII;
+}
 
 ChafaOwner<ChafaCanvasConfig> canvas_config(const ChafaStyle& style, const CanvasPlace& place,
                                             const Picture& picture) {
@@ -101,14 +113,9 @@ ChafaOwner<ChafaCanvasConfig> canvas_config(const ChafaStyle& style, const Canva
   chafa_canvas_config_set_canvas_mode(config.get(), canvas_mode(style.depth));
   chafa_canvas_config_set_optimizations(config.get(), CHAFA_OPTIMIZATION_REUSE_ATTRIBUTES);
   chafa_canvas_config_set_pixel_mode(config.get(), pixel_mode(style.pixels));
-  // Braille: 2 x 4 dots a cell, the finest grid of symbols that terminal fonts have.
-  // The Linux console's font has no braille, only half blocks.
   const ChafaOwner<ChafaSymbolMap> symbols(chafa_symbol_map_new());
   chafa_symbol_map_add_by_tags(
-      symbols.get(),
-      static_cast<ChafaSymbolTags>(
-          CHAFA_SYMBOL_TAG_SPACE |
-          (style.braille ? CHAFA_SYMBOL_TAG_BRAILLE : CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID)));
+      symbols.get(), static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | symbol_tags(style.symbols)));
   chafa_canvas_config_set_symbol_map(config.get(), symbols.get());  // copied into the config
   // Lines in their own colour over black: a background colour per cell would be a
   // blend of the lines and the black around them.
@@ -159,8 +166,12 @@ class TerminalDisplay final : public Display {
     }
     info_ = info_for(style_.pixels);
     style_.depth = depth_of(info_.get());
+    // The texts and symbols go out in the locale's character set, as the console's do.
+    std::setlocale(LC_CTYPE, "");
+    const char* codeset = nl_langinfo(CODESET);
+    charset_ = std::make_unique<CharsetWriter>(codeset ? codeset : "");
     const char* term = std::getenv("TERM");
-    style_.braille = !(term && std::string_view(term).starts_with("linux"));
+    style_.symbols = symbols_for(*charset_, term ? term : "");
     return true;
   }
 
@@ -175,15 +186,17 @@ class TerminalDisplay final : public Display {
       host_.hide_cursor(fd_);
       on_alternate_ = true;
     }
+    std::optional<ScreenFacts> facts;
+    if (style_.pixels == TerminalPixels::symbols) facts.emplace(screen, host_.cp866_to_unicode);
     TerminalSize size = query_size(fd_);
-    draw(screen, size);
+    draw(screen, facts, size);
     options.echo = false;
     options.tick = [&] {
       const bool signalled = host_.take_redraw();
       const TerminalSize now = query_size(fd_);
       if (signalled || now != size) {
         size = now;
-        draw(screen, size);
+        draw(screen, facts, size);
       }
       return false;
     };
@@ -202,19 +215,35 @@ class TerminalDisplay final : public Display {
       fd_ = -1;
     }
     info_.reset();
+    charset_.reset();
   }
 
  private:
-  void draw(const ScreenView& screen, const TerminalSize& size) {
-    const bool image = style_.pixels != TerminalPixels::symbols;
-    const CanvasPlace place = fit_canvas(size, image);
-    const Picture picture =
-        terminal_picture(screen, place, size, style_.pixels, style_.braille, host_.palette_rgb);
-    const std::string printed = chafa_print(style_, info_.get(), place, picture);
-    std::vector<PlacedText> texts;
-    if (!image) texts = place_texts(screen.texts, place, size.cols, size.rows, host_.cp866_to_unicode);
-    const FrameStyle frame{style_.pixels, style_.depth, host_.palette_rgb, host_.append_utf8};
-    write_all(fd_, terminal_frame(printed, place, frame, texts));
+  void draw(const ScreenView& screen, const std::optional<ScreenFacts>& facts, const TerminalSize& size) {
+    const FrameStyle frame{style_.pixels, style_.depth, host_.palette_rgb,
+                           [this](std::string& out, std::u32string_view text) {
+                             std::string utf8;
+                             for (char32_t c : text) host_.append_utf8(utf8, c);
+                             out += charset_->convert(utf8);
+                           }};
+    if (!facts) {
+      const CanvasPlace place = fit_canvas(size, true);
+      const Picture picture = image_picture(screen.raster, place, size, host_.palette_rgb);
+      write_all(fd_, terminal_frame(chafa_print(style_, info_.get(), place, picture), place, frame, {}));
+      return;
+    }
+    const SymbolLayout layout = lay_out_symbols(*facts, size);
+    if (!layout.fits) {
+      // Too small to show the chart legibly: say what it needs, until it is resized.
+      if (const std::optional<TerminalSize> needed = size_needed(*facts, size)) {
+        write_all(fd_, terminal_notice(size, *needed, frame));
+        return;
+      }
+    }
+    const int dots_y = style_.symbols == SymbolSet::braille ? 4 : 2;
+    const Picture picture = symbol_picture(*facts, layout, dots_y, style_.depth, host_.palette_rgb);
+    const std::string printed = charset_->convert(chafa_print(style_, info_.get(), layout.canvas, picture));
+    write_all(fd_, terminal_frame(printed, layout.canvas, frame, layout.texts));
   }
 
   const DisplayHost& host_;
@@ -222,9 +251,61 @@ class TerminalDisplay final : public Display {
   int fd_ = -1;
   bool on_alternate_ = false;
   TermInfo info_;
+  std::unique_ptr<CharsetWriter> charset_;
 };
 
 }  // namespace
+
+CharsetWriter::CharsetWriter(std::string_view codeset) {
+  utf8_ = codeset == "UTF-8" || codeset == "utf8" || codeset == "utf-8";
+  if (!utf8_) converter_ = iconv_open(std::string(codeset).c_str(), "UTF-8");
+}
+
+CharsetWriter::~CharsetWriter() {
+  if (converter_ != kNoConverter) iconv_close(converter_);
+}
+
+std::string CharsetWriter::convert(std::string_view utf8) const {
+  if (utf8_) return std::string(utf8);
+  std::string out;
+  if (converter_ == kNoConverter) {  // a set iconv does not know: ASCII is safe
+    for (const char c : utf8)
+      if ((c & 0xC0) != 0x80) out += (c & 0x80) ? '?' : c;
+    return out;
+  }
+  iconv(converter_, nullptr, nullptr, nullptr, nullptr);
+  char* in = const_cast<char*>(utf8.data());
+  std::size_t left = utf8.size();
+  char buffer[512];
+  while (left > 0) {
+    char* to = buffer;
+    std::size_t room = sizeof buffer;
+    const std::size_t done = iconv(converter_, &in, &left, &to, &room);
+    out.append(buffer, static_cast<std::size_t>(to - buffer));
+    if (done != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
+    // A character the set lacks, or one cut off: '?' for the whole UTF-8 sequence.
+    out += '?';
+    std::size_t skip = 1;
+    while (skip < left && (static_cast<unsigned char>(in[skip]) & 0xC0) == 0x80) ++skip;
+    in += skip;
+    left -= skip;
+  }
+  return out;
+}
+
+bool CharsetWriter::has(std::string_view utf8) const {
+  const std::string converted = convert(utf8);
+  return converted.find('?') == std::string::npos || utf8.find('?') != std::string_view::npos;
+}
+
+SymbolSet symbols_for(const CharsetWriter& charset, std::string_view term) {
+  // Braille: 2 x 4 dots a cell, the finest grid of symbols that terminal fonts have.
+  // The Linux console's font has no braille, and 8-bit sets have none: half blocks where
+  // the set has them (KOI8-R, CP866), letters and signs of ASCII where not.
+  if (!term.starts_with("linux") && charset.has("\u2800\u28FF")) return SymbolSet::braille;
+  if (charset.has("\u2580\u2584\u2588\u258C\u2590")) return SymbolSet::half_blocks;
+  return SymbolSet::ascii;
+}
 
 TerminalPixels detect_terminal_pixels(char** envp) {
   return pixels_of(detect_info(envp).get());

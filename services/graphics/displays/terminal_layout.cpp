@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <utility>
 
 #include "services/text/setting_text.hpp"
@@ -10,7 +11,10 @@
 namespace numlab::graphics {
 namespace {
 
-constexpr int kGlyph = 8;  // the device's character cell, in screen pixels
+constexpr int kGlyph = 8;      // the device's character cell, in screen pixels
+constexpr int kPlotRows = 4;   // rows a stretch with curves gets at the least
+constexpr int kMaxRows = 240;  // the largest terminal size_needed looks at
+constexpr int kStepAside = 4;  // cells a text may move to keep off a line
 
 bool is_blank(char32_t c) {
   return c == U' ' || c == 0 || c == 0xA0;
@@ -50,296 +54,396 @@ CanvasPlace fit_canvas(const TerminalSize& terminal, bool pixel_image) {
   return {(cols - fit_cols) / 2, (rows - fit_rows) / 2, fit_cols, fit_rows};
 }
 
-namespace {
+// --- What a screen holds ---------------------------------------------------------
 
-// A text of one row with the column it asks for.
-struct RowText {
-  PlacedText text;
-  int desired = 0;
-};
-
-// The text of run trimmed and in its row and wanted column; nothing when it is blank or
-// off the screen or the terminal.
-std::optional<RowText> place_one(const TextRun& run, const CanvasPlace& canvas, int term_cols, int term_rows,
-                                 Cp866Decoder decode) {
-  std::u32string decoded;
-  for (char ch : run.text) decoded += decode(static_cast<unsigned char>(ch));
-  const auto first = std::find_if_not(decoded.begin(), decoded.end(), is_blank);
-  if (first == decoded.end()) return std::nullopt;
-  const auto last = std::find_if_not(decoded.rbegin(), decoded.rend(), is_blank).base();
-  std::u32string trimmed(first, last);
-  // The glyphs' middle line decides the row.
-  const double mid_y = run.y + kGlyph / 2.0;
-  if (mid_y < 0 || mid_y >= kScreenHeight) return std::nullopt;
-  const double sy = static_cast<double>(kScreenHeight) / canvas.rows;
-  const int row = canvas.row + std::min(static_cast<int>(mid_y / sy), canvas.rows - 1);
-  if (row < 0 || row >= term_rows) return std::nullopt;
-  if (static_cast<int>(trimmed.size()) > term_cols)
-    trimmed.resize(static_cast<std::size_t>(std::max(term_cols, 0)));
-  const int m = static_cast<int>(trimmed.size());
-  if (m == 0) return std::nullopt;
-  // Right-aligned fields (the numeric labels) keep their right end where it was on the
-  // screen, other texts their first character, as the chart placed them.
-  const double sx = static_cast<double>(kScreenWidth) / canvas.cols;
-  const bool numeric = trimmed.find_first_not_of(U"0123456789.+-E") == std::u32string::npos;
-  int col;
-  if (first != decoded.begin() || numeric) {
-    const double right = run.x + kGlyph * static_cast<double>(decoded.size());
-    col = canvas.col + static_cast<int>(std::lround(right / sx)) - m;
-  } else {
-    col = canvas.col + static_cast<int>(std::lround(run.x / sx));
+ScreenFacts::ScreenFacts(const ScreenView& screen, Cp866Decoder decode) : colors_(screen.raster.pixels()) {
+  for (const TextRun& run : screen.texts) {
+    // Texts are written as characters, so their cells are cleared from the picture.
+    for (int y = std::max(run.y, 0); y < std::min(run.y + kGlyph, kScreenHeight); ++y)
+      for (int x = std::max(run.x, 0);
+           x < std::min(run.x + kGlyph * static_cast<int>(run.text.size()), kScreenWidth); ++x)
+        colors_[static_cast<std::size_t>(y) * kScreenWidth + x] = 0;
+    std::u32string decoded;
+    for (char ch : run.text) decoded += decode(static_cast<unsigned char>(ch));
+    const auto first = std::find_if_not(decoded.begin(), decoded.end(), is_blank);
+    if (first == decoded.end()) continue;
+    // The glyphs' middle line must be on the screen.
+    if (run.y + kGlyph / 2 < 0 || run.y + kGlyph / 2 >= kScreenHeight) continue;
+    const auto last = std::find_if_not(decoded.rbegin(), decoded.rend(), is_blank).base();
+    Text t;
+    t.text.assign(first, last);
+    t.x = run.x;
+    t.y = run.y;
+    t.width = kGlyph * static_cast<int>(decoded.size());
+    t.lead = static_cast<int>(first - decoded.begin());
+    t.color = run.color;
+    t.right_aligned = t.lead > 0 || t.text.find_first_not_of(U"0123456789.+-E") == std::u32string::npos;
+    texts_.push_back(std::move(t));
+    text_colors_[run.color] = true;
   }
-  return RowText{{0, row, std::move(trimmed), run.color}, col};
-}
-
-// Left to right, each text starts at least one blank after the one before it; then
-// right to left, each ends one blank before the next and inside the terminal.
-void spread_row(std::vector<RowText>& items, int term_cols) {
-  std::stable_sort(items.begin(), items.end(),
-                   [](const RowText& a, const RowText& b) { return a.desired < b.desired; });
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    int col = items[i].desired;
-    if (i > 0) {
-      const RowText& prev = items[i - 1];
-      col = std::max(col, prev.text.col + static_cast<int>(prev.text.text.size()) + 1);
+  drawn_sums_.assign(static_cast<std::size_t>(kScreenWidth + 1) * (kScreenHeight + 1), 0);
+  curve_rows_.assign(kScreenHeight + 1, 0);
+  drawn_rows_.assign(kScreenHeight + 1, 0);
+  int first = kScreenHeight, end = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    bool curve = false, drawn = false;
+    int in_row = 0;
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const std::uint8_t c = color_at(x, y);
+      in_row += c != 0;
+      drawn = drawn || c != 0;
+      curve = curve || (c != 0 && !text_colors_[c]);
+      drawn_sums_[static_cast<std::size_t>(y + 1) * (kScreenWidth + 1) + x + 1] =
+          drawn_sums_[static_cast<std::size_t>(y) * (kScreenWidth + 1) + x + 1] + in_row;
     }
-    items[i].text.col = col;
+    curve_rows_[y + 1] = curve_rows_[y] + curve;
+    drawn_rows_[y + 1] = drawn_rows_[y] + drawn;
+    if (drawn) first = std::min(first, y), end = y + 1;
   }
-  for (std::size_t i = items.size(); i-- > 0;) {
-    const int m = static_cast<int>(items[i].text.text.size());
-    int limit = term_cols - m;
-    if (i + 1 < items.size()) limit = std::min(limit, items[i + 1].text.col - 1 - m);
-    items[i].text.col = std::max(std::min(items[i].text.col, limit), 0);
+  for (const Text& t : texts_) {
+    first = std::min(first, std::max(t.y, 0));
+    end = std::max(end, std::min(t.y + kGlyph, kScreenHeight));
   }
+  if (first < end) first_row_ = first, end_row_ = end;
+  find_groups();
+  find_lines();
 }
 
-}  // namespace
-
-std::vector<PlacedText> place_texts(const std::vector<TextRun>& texts, const CanvasPlace& canvas,
-                                    int term_cols, int term_rows, Cp866Decoder decode) {
-  std::vector<std::vector<RowText>> by_row(static_cast<std::size_t>(std::max(term_rows, 0)));
-  for (const TextRun& run : texts) {
-    if (std::optional<RowText> item = place_one(run, canvas, term_cols, term_rows, decode))
-      by_row[static_cast<std::size_t>(item->text.row)].push_back(std::move(*item));
-  }
-  std::vector<PlacedText> placed;
-  for (auto& items : by_row) {
-    spread_row(items, term_cols);
-    for (auto& item : items) placed.push_back(std::move(item.text));
-  }
-  return placed;
+int ScreenFacts::count(const std::vector<int>& sums, int y1, int y2) {
+  y1 = std::clamp(y1, 0, kScreenHeight);
+  y2 = std::clamp(y2, y1, kScreenHeight);
+  return sums[y2] - sums[y1];
 }
 
-namespace {
-
-void erase_texts(std::vector<std::uint8_t>& colors, const std::vector<TextRun>& texts) {
-  for (const TextRun& run : texts) {
-    const int x1 = std::max(run.x, 0);
-    const int x2 = std::min(run.x + kGlyph * static_cast<int>(run.text.size()), kScreenWidth);
-    const int y1 = std::max(run.y, 0);
-    const int y2 = std::min(run.y + kGlyph, kScreenHeight);
-    for (int y = y1; y < y2; ++y)
-      for (int x = x1; x < x2; ++x) colors[static_cast<std::size_t>(y) * kScreenWidth + x] = 0;
-  }
+bool ScreenFacts::drawn_in(int x1, int x2, int y1, int y2) const {
+  x1 = std::clamp(x1, 0, kScreenWidth);
+  x2 = std::clamp(x2, x1, kScreenWidth);
+  y1 = std::clamp(y1, 0, kScreenHeight);
+  y2 = std::clamp(y2, y1, kScreenHeight);
+  auto at = [&](int x, int y) { return drawn_sums_[static_cast<std::size_t>(y) * (kScreenWidth + 1) + x]; };
+  return at(x2, y2) - at(x1, y2) - at(x2, y1) + at(x1, y1) > 0;
 }
 
-// The most frequent non-black colour of the screen pixels [x1, x2) x [y1, y2); black
-// when there is none. counts is scratch space.
-std::uint8_t most_frequent_color(const std::vector<std::uint8_t>& colors, int x1, int x2, int y1, int y2,
-                                 std::vector<std::pair<std::uint8_t, int>>& counts) {
-  counts.clear();
-  for (int y = y1; y < y2; ++y) {
-    for (int x = x1; x < x2; ++x) {
-      const std::uint8_t c = colors[static_cast<std::size_t>(y) * kScreenWidth + x];
-      if (c == 0) continue;
-      auto it = std::find_if(counts.begin(), counts.end(), [c](const auto& e) { return e.first == c; });
-      if (it == counts.end())
-        counts.emplace_back(c, 1);
-      else
-        ++it->second;
+void ScreenFacts::find_groups() {
+  auto numeric = [](const Text& t) {
+    return t.text.find_first_not_of(U"0123456789.+-E") == std::u32string::npos;
+  };
+  // Rows of labels first: two numbers at one height, then columns: two ending at one x.
+  for (const bool column : {false, true}) {
+    std::map<int, std::vector<int>> by_key;
+    for (std::size_t i = 0; i < texts_.size(); ++i) {
+      const Text& t = texts_[i];
+      if (t.group < 0 && numeric(t)) by_key[column ? t.x + t.width : t.y].push_back(static_cast<int>(i));
     }
-  }
-  std::uint8_t chosen = 0;
-  int best = 0;
-  for (const auto& [c, n] : counts) {
-    if (n > best) {
-      best = n;
-      chosen = c;
-    }
-  }
-  return chosen;
-}
-
-}  // namespace
-
-std::vector<std::uint8_t> screen_to_rgb(const Raster& raster, int width, int height, PaletteRgb palette,
-                                        const std::vector<TextRun>* erase) {
-  std::vector<std::uint8_t> colors = raster.pixels();
-  if (erase) erase_texts(colors, *erase);
-  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
-  std::vector<std::pair<std::uint8_t, int>> counts;
-  for (int oy = 0; oy < height; ++oy) {
-    const int y1 = oy * kScreenHeight / height;
-    const int y2 = std::max(y1 + 1, (oy + 1) * kScreenHeight / height);
-    for (int ox = 0; ox < width; ++ox) {
-      const int x1 = ox * kScreenWidth / width;
-      const int x2 = std::max(x1 + 1, (ox + 1) * kScreenWidth / width);
-      const Rgb p = palette(most_frequent_color(colors, x1, x2, y1, y2, counts));
-      const std::size_t at = (static_cast<std::size_t>(oy) * width + ox) * 3;
-      rgb[at] = p.r;
-      rgb[at + 1] = p.g;
-      rgb[at + 2] = p.b;
-    }
-  }
-  return rgb;
-}
-
-Picture terminal_picture(const ScreenView& screen, const CanvasPlace& canvas, const TerminalSize& terminal,
-                         TerminalPixels pixels, bool braille, PaletteRgb palette) {
-  const bool image = pixels != TerminalPixels::symbols;
-  Picture picture;
-  // Pixel images: the terminal's own cell size, or a common one when it is not told.
-  picture.cell_width = terminal.cell_width > 0 ? terminal.cell_width : 10;
-  picture.cell_height = terminal.cell_height > 0 ? terminal.cell_height : 20;
-  const int width = image ? canvas.cols * picture.cell_width : canvas.cols * kGlyph;
-  const int height = image ? canvas.rows * picture.cell_height : canvas.rows * kGlyph;
-  std::vector<std::uint8_t> rgb;
-  if (image) {
-    rgb = screen_to_rgb(screen.raster, width, height, palette);
-  } else {
-    const int dots_x = 2, dots_y = braille ? 4 : 2;
-    const int grid_w = canvas.cols * dots_x;
-    const std::vector<std::uint8_t> dots =
-        screen_to_rgb(screen.raster, grid_w, canvas.rows * dots_y, palette, &screen.texts);
-    rgb.resize(static_cast<std::size_t>(width) * height * 3);
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        const std::size_t from =
-            (static_cast<std::size_t>(y * dots_y / kGlyph) * grid_w + x * dots_x / kGlyph) * 3;
-        const std::size_t to = (static_cast<std::size_t>(y) * width + x) * 3;
-        std::copy_n(dots.begin() + static_cast<std::ptrdiff_t>(from), 3,
-                    rgb.begin() + static_cast<std::ptrdiff_t>(to));
+    for (auto& [key, members] : by_key) {
+      auto along = [&](int i) { return column ? texts_[i].y : texts_[i].x; };
+      std::stable_sort(members.begin(), members.end(), [&](int a, int b) { return along(a) < along(b); });
+      // Labels of different axes may line up (the Y labels of two panels): a gap of more
+      // than twice the closest spacing parts them.
+      int closest = kScreenWidth + kScreenHeight;
+      for (std::size_t i = 1; i < members.size(); ++i)
+        closest = std::min(closest, along(members[i]) - along(members[i - 1]));
+      std::vector<int> run;
+      for (std::size_t i = 0; i <= members.size(); ++i) {
+        if (i == members.size() || (!run.empty() && along(members[i]) - along(run.back()) > 2 * closest)) {
+          if (run.size() >= 2) {
+            for (int m : run) texts_[m].group = static_cast<int>(groups_.size());
+            groups_.push_back({column, run});
+          }
+          run.clear();
+        }
+        if (i < members.size()) run.push_back(members[i]);
       }
     }
   }
-  // Four bytes a pixel: chafa 1.12 shears RGB8 rows whose length is not a multiple of four.
-  picture.width = width;
-  picture.height = height;
-  picture.rgba.assign(static_cast<std::size_t>(width) * height * 4, 255);
-  for (std::size_t i = 0, n = static_cast<std::size_t>(width) * height; i < n; ++i) {
-    picture.rgba[i * 4] = rgb[i * 3];
-    picture.rgba[i * 4 + 1] = rgb[i * 3 + 1];
-    picture.rgba[i * 4 + 2] = rgb[i * 3 + 2];
-  }
-  return picture;
 }
+
+void ScreenFacts::find_lines() {
+  std::vector<Line> bands;
+  for (const Text& t : texts_) {
+    if (t.group >= 0 && groups_[t.group].column) continue;  // Y labels stand level with the grid
+    const int top = std::max(t.y, 0), bottom = std::min(t.y + kGlyph, kScreenHeight);
+    if (!curve_in_rows(top, bottom)) bands.push_back({top, bottom});
+  }
+  std::sort(bands.begin(), bands.end(), [](const Line& a, const Line& b) { return a.top < b.top; });
+  for (const Line& band : bands) {
+    if (!lines_.empty() && band.top < lines_.back().bottom)
+      lines_.back().bottom = std::max(lines_.back().bottom, band.bottom);
+    else
+      lines_.push_back(band);
+  }
+}
+
+// --- Rows ------------------------------------------------------------------------
+
+std::vector<int> row_edges(const ScreenFacts& facts, int rows) {
+  // The stretches between the lines, and the lines themselves, top to bottom.
+  struct Piece {
+    int top = 0, bottom = 0;
+    bool line = false;
+    int least = 0, rows = 0;
+    double quota = 0;
+  };
+  std::vector<Piece> pieces;
+  int at = facts.first_row();
+  auto stretch = [&](int top, int bottom) {
+    if (bottom <= top) return;
+    Piece p{top, bottom};
+    if (facts.curve_in_rows(top, bottom))
+      p.least = std::clamp((bottom - top) / kGlyph, 1, kPlotRows);
+    else
+      p.least = facts.drawn_in_rows(top, bottom) ? 1 : 0;
+    pieces.push_back(p);
+  };
+  for (const ScreenFacts::Line& line : facts.lines()) {
+    stretch(at, line.top);
+    pieces.push_back({line.top, line.bottom, true, 1, 1, 1.0});
+    at = line.bottom;
+  }
+  stretch(at, facts.end_row());
+  int spare = rows, length = 0;
+  for (const Piece& p : pieces) {
+    spare -= p.line ? 1 : p.least;
+    if (!p.line) length += p.bottom - p.top;
+  }
+  if (spare < 0) return {};
+  // The rows left over go to the stretches by their heights, largest remainders first.
+  const int free_rows = rows - static_cast<int>(facts.lines().size());
+  int given = 0;
+  for (Piece& p : pieces) {
+    if (p.line) continue;
+    p.quota = length > 0 ? static_cast<double>(p.bottom - p.top) * free_rows / length : 0;
+    p.rows = std::max(p.least, static_cast<int>(p.quota));
+    given += p.rows;
+  }
+  while (given != free_rows && length > 0) {
+    Piece* best = nullptr;
+    for (Piece& p : pieces) {
+      if (p.line || (given > free_rows && p.rows <= p.least)) continue;
+      const double gap = given < free_rows ? p.quota - p.rows : p.rows - p.quota;
+      if (best == nullptr || gap > (given < free_rows ? best->quota - best->rows : best->rows - best->quota))
+        best = &p;
+    }
+    if (best == nullptr) return {};
+    best->rows += given < free_rows ? 1 : -1;
+    given += given < free_rows ? 1 : -1;
+  }
+  // A stretch without rows (nothing drawn in it) joins the row after it.
+  std::vector<int> edges{0};
+  for (const Piece& p : pieces) {
+    for (int i = 1; i <= p.rows; ++i) edges.push_back(p.top + (p.bottom - p.top) * i / p.rows);
+  }
+  edges.resize(static_cast<std::size_t>(rows) + 1, kScreenHeight);
+  edges.back() = kScreenHeight;
+  return edges;
+}
+
+// --- Texts -----------------------------------------------------------------------
 
 namespace {
 
-int distance2(Rgb a, Rgb c) {
-  return (a.r - c.r) * (a.r - c.r) + (a.g - c.g) * (a.g - c.g) + (a.b - c.b) * (a.b - c.b);
+// What is taken in each terminal row, with the group of labels it belongs to.
+struct Taken {
+  int from = 0, to = 0;  // columns [from, to)
+  int group = -1;
+};
+
+class Placer {
+ public:
+  Placer(const ScreenFacts& facts, const SymbolLayout& layout, const TerminalSize& terminal)
+      : facts_(facts),
+        layout_(layout),
+        terminal_(terminal),
+        taken_(static_cast<std::size_t>(terminal.rows)) {}
+
+  int row_of(const ScreenFacts::Text& t) const {
+    const std::vector<int>& edges = layout_.row_edges;
+    const int mid = t.y + kGlyph / 2;
+    const int r = static_cast<int>(std::upper_bound(edges.begin(), edges.end(), mid) - edges.begin()) - 1;
+    return layout_.canvas.row + std::clamp(r, 0, layout_.canvas.rows - 1);
+  }
+
+  // As the chart placed it: right-aligned texts keep their right end, others their
+  // first character.
+  int wanted_col(const ScreenFacts::Text& t) const {
+    const double sx = static_cast<double>(kScreenWidth) / layout_.canvas.cols;
+    const int m = static_cast<int>(t.text.size());
+    if (t.right_aligned) return layout_.canvas.col + static_cast<int>(std::lround((t.x + t.width) / sx)) - m;
+    return layout_.canvas.col + static_cast<int>(std::lround((t.x + kGlyph * t.lead) / sx));
+  }
+
+  // Whether the text's cells hold nothing drawn, beside what lay under its own run on
+  // the screen.
+  bool over_its_own(const ScreenFacts::Text& t, int row, int col) const {
+    const int m = static_cast<int>(t.text.size());
+    if (col < 0 || col + m > terminal_.cols || row < 0 || row >= terminal_.rows) return false;
+    const int r = row - layout_.canvas.row;
+    const int y1 = layout_.row_edges[r], y2 = layout_.row_edges[r + 1];
+    const double sx = static_cast<double>(kScreenWidth) / layout_.canvas.cols;
+    for (int i = 0; i < m; ++i) {
+      const int c = col + i - layout_.canvas.col;
+      const int x1 = static_cast<int>(std::floor(c * sx)), x2 = static_cast<int>(std::floor((c + 1) * sx));
+      if (facts_.drawn_in(x1, std::min(x2, t.x), y1, y2) ||
+          facts_.drawn_in(std::max(x1, t.x + t.width), x2, y1, y2))
+        return false;
+    }
+    return true;
+  }
+
+  // Whether [col, col + m) in row keeps a blank from every text there, and a label
+  // shares no row with a label of another group.
+  bool apart(int row, int col, int m, int group) const {
+    for (const Taken& t : taken_[static_cast<std::size_t>(row)]) {
+      if (col < t.to + 1 && t.from < col + m + 1) return false;
+      if (group >= 0 && t.group >= 0 && t.group != group) return false;
+    }
+    return true;
+  }
+
+  void take(PlacedText text, int group, std::vector<PlacedText>& out) {
+    taken_[static_cast<std::size_t>(text.row)].push_back(
+        {text.col, text.col + static_cast<int>(text.text.size()), group});
+    out.push_back(std::move(text));
+  }
+
+ private:
+  const ScreenFacts& facts_;
+  const SymbolLayout& layout_;
+  const TerminalSize& terminal_;
+  std::vector<std::vector<Taken>> taken_;
+};
+
+// A text that stands alone: where it goes, the column it asks for, and its source.
+struct Single {
+  PlacedText placed;
+  int wanted = 0;
+  std::size_t source = 0;
+};
+
+// Left to right, each text starts at least one blank after the one before it; then
+// right to left, each ends one blank before the next and inside the terminal.
+void spread_row(std::vector<Single>& items, int term_cols) {
+  std::stable_sort(items.begin(), items.end(),
+                   [](const Single& a, const Single& b) { return a.wanted < b.wanted; });
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    int col = items[i].wanted;
+    if (i > 0)
+      col = std::max(col, items[i - 1].placed.col + static_cast<int>(items[i - 1].placed.text.size()) + 1);
+    items[i].placed.col = col;
+  }
+  for (std::size_t i = items.size(); i-- > 0;) {
+    const int m = static_cast<int>(items[i].placed.text.size());
+    int limit = term_cols - m;
+    if (i + 1 < items.size()) limit = std::min(limit, items[i + 1].placed.col - 1 - m);
+    items[i].placed.col = std::max(std::min(items[i].placed.col, limit), 0);
+  }
 }
 
-// The nearest of the 6 x 6 x 6 cube and the grey ramp of the 256 indexed colours.
-int nearest_of_256(Rgb c) {
-  static constexpr std::uint8_t kLevels[6] = {0, 95, 135, 175, 215, 255};
-  int best = 16, best_d = 1 << 30;
-  for (int i = 16; i < 256; ++i) {
-    Rgb candidate;
-    if (i < 232) {
-      candidate = {kLevels[(i - 16) / 36], kLevels[(i - 16) / 6 % 6], kLevels[(i - 16) % 6]};
-    } else {
-      const auto grey = static_cast<std::uint8_t>(8 + 10 * (i - 232));
-      candidate = {grey, grey, grey};
-    }
-    if (const int d = distance2(candidate, c); d < best_d) {
-      best_d = d;
-      best = i;
-    }
-  }
-  return best;
-}
-
-// The nearest of the eight ANSI colours and their bright forms, by the usual xterm values.
-int nearest_of_16(Rgb c) {
-  static constexpr Rgb kAnsi[16] = {{0, 0, 0},       {205, 0, 0},   {0, 205, 0},   {205, 205, 0},
-                                    {0, 0, 238},     {205, 0, 205}, {0, 205, 205}, {229, 229, 229},
-                                    {127, 127, 127}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
-                                    {92, 92, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
-  int best = 0, best_d = 1 << 30;
-  for (int i = 0; i < 16; ++i) {
-    if (const int d = distance2(kAnsi[i], c); d < best_d) {
-      best_d = d;
-      best = i;
-    }
-  }
-  return best;
+// The steps a group of n labels is thinned by, in the order they are tried: those that
+// keep both ends first.
+std::vector<int> thinning_steps(int n) {
+  std::vector<int> steps;
+  for (int k = 1; k < std::max(n, 2); ++k)
+    if ((n - 1) % k == 0) steps.push_back(k);
+  for (int k = 2; k < n; ++k)
+    if ((n - 1) % k != 0) steps.push_back(k);
+  return steps;
 }
 
 }  // namespace
 
-std::string sgr_color(ColorDepth depth, Rgb c, bool background) {
-  const std::string layer = background ? "48" : "38";
-  switch (depth) {
-    case ColorDepth::truecolor:
-      return "\x1b[" + layer + ";2;" + std::to_string(c.r) + ";" + std::to_string(c.g) + ";" +
-             std::to_string(c.b) + "m";
-    case ColorDepth::indexed_240: return "\x1b[" + layer + ";5;" + std::to_string(nearest_of_256(c)) + "m";
-    case ColorDepth::indexed_16:
-    case ColorDepth::fgbg: break;
+SymbolLayout lay_out_symbols(const ScreenFacts& facts, const TerminalSize& terminal) {
+  SymbolLayout layout;
+  layout.canvas = fit_canvas(terminal, false);
+  const int rows = layout.canvas.rows;
+  layout.row_edges = row_edges(facts, rows);
+  layout.fits = !layout.row_edges.empty();
+  if (!layout.fits) {  // still shown, as best it can be, when no size fits
+    layout.row_edges.clear();
+    for (int r = 0; r <= rows; ++r) layout.row_edges.push_back(r * kScreenHeight / rows);
   }
-  const int best = nearest_of_16(c);
-  const int base = (background ? 40 : 30) + (best >= 8 ? 60 : 0);
-  return "\x1b[" + std::to_string(base + best % 8) + "m";
-}
+  Placer placer(facts, layout, terminal);
+  const std::vector<ScreenFacts::Text>& texts = facts.texts();
 
-std::string cursor_to(int row, int col) {
-  return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
-}
-
-namespace {
-
-// Each printed row at its cell row of the canvas, with black put back after every reset.
-void append_symbol_rows(std::string& out, std::string_view printed, const CanvasPlace& canvas,
-                        std::string_view black) {
-  std::size_t start = 0;
-  for (int r = 0; r < canvas.rows && start <= printed.size(); ++r) {
-    std::size_t end = printed.find('\n', start);
-    if (end == std::string_view::npos) end = printed.size();
-    out += cursor_to(canvas.row + r, canvas.col);
-    const std::string_view row = printed.substr(start, end - start);
-    for (std::size_t at = 0; at < row.size();) {
-      const std::size_t reset = row.find("\x1b[0m", at);
-      const std::size_t stop = reset == std::string_view::npos ? row.size() : reset + 4;
-      out += row.substr(at, stop - at);
-      if (reset != std::string_view::npos) out += black;
-      at = stop;
-    }
-    start = end + 1;
+  // Texts that stand alone, row by row, moved aside only to keep apart.
+  std::map<int, std::vector<Single>> by_row;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const ScreenFacts::Text& t = texts[i];
+    if (t.group >= 0) continue;
+    std::u32string text = t.text;
+    if (static_cast<int>(text.size()) > terminal.cols) text.resize(static_cast<std::size_t>(terminal.cols));
+    const int row = placer.row_of(t);
+    by_row[row].push_back({PlacedText{0, row, std::move(text), t.color}, placer.wanted_col(t), i});
   }
-}
-
-}  // namespace
-
-std::string terminal_frame(std::string_view printed, const CanvasPlace& canvas, const FrameStyle& style,
-                           const std::vector<PlacedText>& texts) {
-  const std::string black = sgr_color(style.depth, Rgb{}, true);
-  std::string out = "\x1b[0m" + black + "\x1b[2J";
-  if (style.pixels == TerminalPixels::kitty) out += "\x1b_Ga=d\x1b\\";
-  if (style.pixels != TerminalPixels::symbols) {
-    out += cursor_to(canvas.row, canvas.col);
-    out += printed;
-  } else {
-    append_symbol_rows(out, printed, canvas, black);
-    for (const PlacedText& t : texts) {
-      out += cursor_to(t.row, t.col);
-      out += sgr_color(style.depth, style.palette(t.color), false);
-      out += black;
-      for (char32_t c : t.text) style.append_utf8(out, c);
+  for (auto& [row, items] : by_row) {
+    spread_row(items, terminal.cols);
+    for (Single& item : items) {
+      const ScreenFacts::Text& source = texts[item.source];
+      const int m = static_cast<int>(item.placed.text.size());
+      // Cells are wider than the screen's glyphs: a text may step aside a little from
+      // a line its own run did not reach.
+      bool placed = false;
+      for (int step = 0; step <= 2 * kStepAside && !placed; ++step) {
+        const int col = item.placed.col + (step % 2 ? -(step + 1) / 2 : step / 2);
+        placed = placer.over_its_own(source, row, col) && placer.apart(row, col, m, -1);
+        if (placed) item.placed.col = col;
+      }
+      if (!placed || item.placed.text.size() != source.text.size()) layout.fits = false;
+      placer.take(std::move(item.placed), -1, layout.texts);
     }
   }
-  out += "\x1b[0m";
-  return out;
+
+  // Labels, thinned until none touches another.
+  const std::vector<ScreenFacts::Group>& groups = facts.groups();
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const ScreenFacts::Group& group = groups[g];
+    const int n = static_cast<int>(group.members.size());
+    std::vector<std::optional<PlacedText>> candidates(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      const ScreenFacts::Text& t = texts[group.members[static_cast<std::size_t>(i)]];
+      const int row = placer.row_of(t), m = static_cast<int>(t.text.size());
+      // A column of labels may step left out of the plot, into the margin.
+      for (int shift = 0; shift <= (group.column ? 2 : 0); ++shift) {
+        const int col = placer.wanted_col(t) - shift;
+        if (placer.over_its_own(t, row, col) && placer.apart(row, col, m, static_cast<int>(g))) {
+          candidates[static_cast<std::size_t>(i)] = PlacedText{col, row, t.text, t.color};
+          break;
+        }
+      }
+    }
+    std::vector<int> kept;
+    for (const int step : thinning_steps(n)) {
+      std::vector<int> chosen;
+      for (int i = 0; i < n; i += step)
+        if (candidates[static_cast<std::size_t>(i)]) chosen.push_back(i);
+      bool clash = false;
+      for (std::size_t a = 1; a < chosen.size() && !clash; ++a) {
+        const PlacedText& p = *candidates[static_cast<std::size_t>(chosen[a - 1])];
+        const PlacedText& q = *candidates[static_cast<std::size_t>(chosen[a])];
+        const bool touch = q.col < p.col + static_cast<int>(p.text.size()) + 1 &&
+                           p.col < q.col + static_cast<int>(q.text.size()) + 1;
+        clash = p.row == q.row && (group.column || touch);
+      }
+      if (!clash && static_cast<int>(chosen.size()) >= std::min(n, 2)) {
+        kept = std::move(chosen);
+        break;
+      }
+    }
+    if (kept.empty()) layout.fits = false;
+    for (const int i : kept)
+      placer.take(std::move(*candidates[static_cast<std::size_t>(i)]), static_cast<int>(g), layout.texts);
+  }
+  return layout;
+}
+
+std::optional<TerminalSize> size_needed(const ScreenFacts& facts, const TerminalSize& terminal) {
+  for (int rows = fit_canvas(terminal, false).rows + 1; rows <= kMaxRows; ++rows) {
+    // Just the canvas, with as many columns as its shape asks for.
+    TerminalSize bigger{1 << 20, rows, terminal.cell_width, terminal.cell_height};
+    bigger.cols = fit_canvas(bigger, false).cols;
+    if (lay_out_symbols(facts, bigger).fits) return bigger;
+  }
+  return std::nullopt;
 }
 
 }  // namespace numlab::graphics

@@ -4,6 +4,7 @@
 // characters, their colours, and the bytes of one frame. Nothing here touches a terminal.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,22 +48,96 @@ struct PlacedText {
   std::uint8_t color = 0;
 };
 
-// Maps each text run to terminal cells (0-based, whole terminal) over the picture placed
-// at canvas, as real characters (code page 866 decoded). Blanks around a text are
-// dropped. A text that began with blanks, or that is all number (digits, point, sign,
-// exponent: the numeric labels, which the charts right-align in their fields), keeps its
-// right end where it was on the screen; any other text keeps its first character there.
-// Texts of one row keep their order with at least one blank between them and stay
-// inside the terminal, moving aside where the cells are too wide for them.
-std::vector<PlacedText> place_texts(const std::vector<TextRun>& texts, const CanvasPlace& canvas,
-                                    int term_cols, int term_rows, Cp866Decoder decode);
+// What the symbol layout needs to know of one screen, worked out once for every size it
+// is laid out at: its texts, decoded and sorted into groups of labels, which screen rows
+// hold curves, and where anything is drawn. A curve is whatever is drawn in a colour
+// that no text uses: the charts write their texts in the colour of frame and grid.
+class ScreenFacts {
+ public:
+  ScreenFacts(const ScreenView& screen, Cp866Decoder decode);
+
+  struct Text {
+    std::u32string text;  // without the blanks around it
+    int x = 0, y = 0;     // the run's top-left corner on the screen
+    int width = 0;        // the whole run's, blanks included, in screen pixels
+    int lead = 0;         // blanks dropped before the text
+    std::uint8_t color = 0;
+    // Began with blanks, or is all number (digits, point, sign, exponent): the charts
+    // right-align those in their fields, so their right end stays where it was.
+    bool right_aligned = false;
+    int group = -1;  // its group of labels, -1 when it stands alone
+  };
+  // Numbers that label one axis: all at the same height (a row of X labels) or all
+  // ending at the same x (a column of Y labels), in screen order.
+  struct Group {
+    bool column = false;
+    std::vector<int> members;  // indices into texts()
+  };
+  // Texts side by side with no curve level with them (a title, a row of X labels): each
+  // such line gets a terminal row of its own. [top, bottom) in screen rows.
+  struct Line {
+    int top = 0, bottom = 0;
+  };
+
+  const std::vector<Text>& texts() const { return texts_; }
+  const std::vector<Group>& groups() const { return groups_; }
+  const std::vector<Line>& lines() const { return lines_; }
+  // The screen rows from the first to the last that hold anything, texts included.
+  int first_row() const { return first_row_; }
+  int end_row() const { return end_row_; }
+  bool curve_in_rows(int y1, int y2) const { return count(curve_rows_, y1, y2) > 0; }
+  bool drawn_in_rows(int y1, int y2) const { return count(drawn_rows_, y1, y2) > 0; }
+  // Whether anything but a text is drawn in [x1, x2) x [y1, y2).
+  bool drawn_in(int x1, int x2, int y1, int y2) const;
+  bool is_text_color(std::uint8_t color) const { return text_colors_[color]; }
+  // The screen's colour number at (x, y) with the texts cleared.
+  std::uint8_t color_at(int x, int y) const {
+    return colors_[static_cast<std::size_t>(y) * kScreenWidth + x];
+  }
+
+ private:
+  static int count(const std::vector<int>& sums, int y1, int y2);
+  void find_groups();
+  void find_lines();
+
+  std::vector<Text> texts_;
+  std::vector<Group> groups_;
+  std::vector<Line> lines_;
+  std::vector<std::uint8_t> colors_;
+  std::vector<int> drawn_sums_;               // (kScreenWidth + 1) x (kScreenHeight + 1) running sums
+  std::vector<int> curve_rows_, drawn_rows_;  // running counts of rows, kScreenHeight + 1
+  bool text_colors_[256] = {};
+  int first_row_ = 0, end_row_ = kScreenHeight;
+};
+
+// The screen rows each canvas row shows: row r shows [edges[r], edges[r + 1]). Every
+// line of ScreenFacts gets a row of its own that holds nothing but that line and what is
+// drawn beside it (no curve); the rest is shared out evenly, every stretch with curves
+// getting a few rows and every other drawn stretch at least one. Empty when the rows are
+// too few for that.
+std::vector<int> row_edges(const ScreenFacts& facts, int rows);
+
+// The symbol picture's layout on a terminal: the canvas, the rows it shows, and the
+// texts as characters. It fits when every text that stands alone is whole, apart from
+// the others and over nothing but blank or what lay under it on the screen, and every
+// group of labels keeps at least two; labels are thinned (every second, fifth...) so
+// that none touches another and no label shares a row with one of another axis.
+struct SymbolLayout {
+  CanvasPlace canvas;
+  std::vector<int> row_edges;
+  std::vector<PlacedText> texts;
+  bool fits = false;
+};
+SymbolLayout lay_out_symbols(const ScreenFacts& facts, const TerminalSize& terminal);
+
+// The smallest terminal of more rows than this one (columns to keep the shape) on which
+// the layout fits; nothing when none up to a few hundred rows does.
+std::optional<TerminalSize> size_needed(const ScreenFacts& facts, const TerminalSize& terminal);
 
 // The screen as packed RGB at width x height. Scaling down keeps thin lines at full
 // colour: each target pixel takes the most frequent non-black colour of the screen
-// pixels it covers. Texts given in erase are cleared first (they are written as
-// characters instead).
-std::vector<std::uint8_t> screen_to_rgb(const Raster& raster, int width, int height, PaletteRgb palette,
-                                        const std::vector<TextRun>* erase = nullptr);
+// pixels it covers.
+std::vector<std::uint8_t> screen_to_rgb(const Raster& raster, int width, int height, PaletteRgb palette);
 
 // What chafa draws from: width x height pixels, four bytes each (RGBA, opaque), and the
 // size in pixels of one cell.
@@ -72,17 +147,28 @@ struct Picture {
   std::vector<std::uint8_t> rgba;
 };
 
-// The picture of the screen for the canvas. Pixel images: the screen scaled to the
-// canvas at the terminal's cell size (a common one when it does not tell). Symbols:
-// chafa matches symbols on 8 x 8 pixels a cell, so the screen is reduced to the symbols'
-// own grid of dots (2 x 4 a cell with braille, 2 x 2 with half blocks), each dot then
-// filling its share of the cell, and the texts are left out: every line of the chart
-// stays whole dots instead of blurring away.
-Picture terminal_picture(const ScreenView& screen, const CanvasPlace& canvas, const TerminalSize& terminal,
-                         TerminalPixels pixels, bool braille, PaletteRgb palette);
+// The picture of the screen for the canvas as a pixel image: the screen scaled to the
+// canvas at the terminal's cell size (a common one when it does not tell).
+Picture image_picture(const Raster& raster, const CanvasPlace& canvas, const TerminalSize& terminal,
+                      PaletteRgb palette);
 
 // The colour depth of the terminal, as chafa's canvas uses it.
 enum class ColorDepth { truecolor, indexed_240, indexed_16, fgbg };
+
+// The colour a symbol cell of colour number color is shown in: lines in a colour of the
+// texts (frame, grid) in grey, so that curves stand out from them; at 16 colours, plain
+// bright colours that stay apart whatever the terminal's own palette; curve 4 in yellow,
+// since its blue cannot be told from curve 1's sky blue in a few dots.
+Rgb symbol_rgb(std::uint8_t color, bool text_color, ColorDepth depth, PaletteRgb palette);
+
+// The symbol picture: chafa matches symbols on 8 x 8 pixels a cell, so each cell of the
+// canvas is made of the symbols' own grid of dots (2 x dots_y: 4 rows with braille, 2
+// with half blocks), each dot filling its share of the cell, and the texts are left
+// out: every line of the chart stays whole dots instead of blurring away. A cell shows
+// one colour: the curve most of its dots belong to, with the grid's dots left out of
+// it; only cells without a curve show the grid.
+Picture symbol_picture(const ScreenFacts& facts, const SymbolLayout& layout, int dots_y, ColorDepth depth,
+                       PaletteRgb palette);
 
 // The SGR sequence that sets c as foreground or background colour at this depth:
 // 24-bit; else the nearest of the 6 x 6 x 6 cube and the grey ramp (16..255, which do
@@ -93,12 +179,15 @@ std::string sgr_color(ColorDepth depth, Rgb c, bool background);
 // The sequence that moves the cursor to a 0-based row and column.
 std::string cursor_to(int row, int col);
 
+// Appends a text in the terminal's character set.
+using TextWriter = std::function<void(std::string& out, std::u32string_view text)>;
+
 // How a frame is written.
 struct FrameStyle {
   TerminalPixels pixels = TerminalPixels::symbols;
   ColorDepth depth = ColorDepth::truecolor;
   PaletteRgb palette = nullptr;
-  Utf8Appender append_utf8 = nullptr;
+  TextWriter write_text;
 };
 
 // The bytes of one frame: the terminal cleared to the screen's black (kitty: its images
@@ -108,5 +197,10 @@ struct FrameStyle {
 // written over them in their colours.
 std::string terminal_frame(std::string_view printed, const CanvasPlace& canvas, const FrameStyle& style,
                            const std::vector<PlacedText>& texts);
+
+// The frame shown instead of a chart the terminal is too small for: the terminal
+// cleared, and in its middle which size the chart needs and which it has.
+std::string terminal_notice(const TerminalSize& terminal, const TerminalSize& needed,
+                            const FrameStyle& style);
 
 }  // namespace numlab::graphics

@@ -2,13 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "services/text/cp866.hpp"
 
 namespace numlab::graphics {
 namespace {
+
+void write_utf8(std::string& out, std::u32string_view text) {
+  for (char32_t c : text) append_utf8(out, c);
+}
 
 TEST(FitCanvas, KeepsTheScreenShapeAndCentres) {
   struct Case {
@@ -34,85 +43,216 @@ TEST(FitCanvas, KeepsTheScreenShapeAndCentres) {
   }
 }
 
-// The texts of a single-curve chart in the frame 1, 1, 600, 450, with 11 X labels.
-std::vector<TextRun> chart_texts() {
-  std::vector<TextRun> texts = {
-      {585, 418, 15, "X"}, {46, 11, 15, "Y"}, {301, 16, 15, "Profile of the Nozzle "}};
-  const int gx[] = {51, 103, 155, 207, 259, 311, 362, 414, 466, 518, 570};
-  const char* labels[] = {"  0.00", "  0.10", "  0.20", "  0.30", "  0.40", "  0.50",
-                          "  0.60", "  0.70", "  0.80", "  0.90", "  1.00"};
-  for (int j = 0; j < 11; ++j) texts.push_back({gx[j] - 30, 430, 15, labels[j]});
-  texts.push_back({1, 28, 15, "100.00"});
-  return texts;
-}
+// A chart laid out as the charts draw one: frame, box, dotted grid at every label, the
+// labels (right-aligned in fields of six), the axis names and the title, in white; the
+// curves in their colours. left, top, right, bottom: the frame.
+struct ChartScreen {
+  Raster raster;
+  std::vector<TextRun> texts;
+  std::vector<PointSet> sets;
 
-TEST(PlaceTexts, MapsTextsToTheirCellsWhenThereIsRoom) {
-  // 160 x 60 cells: 4 x 8 screen pixels per cell.
-  const std::vector<PlacedText> placed =
-      place_texts(chart_texts(), {0, 0, 160, 60}, 160, 60, &cp866_to_unicode);
-  auto find = [&](const std::u32string& text) -> const PlacedText* {
-    for (const PlacedText& p : placed)
-      if (p.text == text) return &p;
-    return nullptr;
-  };
-  const PlacedText* title = find(U"Profile of the Nozzle");  // trailing blank dropped
-  ASSERT_NE(title, nullptr);
-  EXPECT_EQ(title->row, 2);   // glyph middle 20 / 8
-  EXPECT_EQ(title->col, 75);  // first character at 301 / 4
-  EXPECT_EQ(title->color, 15);
-  // A right-aligned label keeps its right end: 21 + 48 = 69 -> cell 17, minus 4 cells.
-  const PlacedText* first_label = find(U"0.00");
-  ASSERT_NE(first_label, nullptr);
-  EXPECT_EQ(first_label->row, 54);
-  EXPECT_EQ(first_label->col, 13);
-  const PlacedText* y_label = find(U"100.00");
-  ASSERT_NE(y_label, nullptr);
-  EXPECT_EQ(y_label->col, 6);  // right end 49 -> cell 12
-  EXPECT_EQ(y_label->row, 4);
-}
-
-TEST(PlaceTexts, LabelsOfOneRowStayApartAndInsideA80x24Terminal) {
-  const CanvasPlace canvas = fit_canvas({80, 24, 0, 0}, false);
-  const std::vector<PlacedText> placed = place_texts(chart_texts(), canvas, 80, 24, &cp866_to_unicode);
-  std::vector<const PlacedText*> label_row;
-  for (const PlacedText& p : placed)
-    if (p.row == 21) label_row.push_back(&p);
-  // Every X label, whole, and the X axis name, which stands on the same row.
-  ASSERT_EQ(label_row.size(), 12u);
-  for (std::size_t i = 0; i < label_row.size(); ++i) {
-    EXPECT_GE(label_row[i]->col, 0);
-    EXPECT_LE(label_row[i]->col + static_cast<int>(label_row[i]->text.size()), 80);
-    if (i > 0) {
-      // In screen order, with at least one blank between neighbours.
-      EXPECT_GE(label_row[i]->col,
-                label_row[i - 1]->col + static_cast<int>(label_row[i - 1]->text.size()) + 1);
+  static std::string label(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%6.2f", v);
+    return text;
+  }
+  void rectangle(int x1, int y1, int x2, int y2) {
+    for (int x = x1; x <= x2; ++x) raster.plot(x, y1, 15), raster.plot(x, y2, 15);
+    for (int y = y1; y <= y2; ++y) raster.plot(x1, y, 15), raster.plot(x2, y, 15);
+  }
+  // The panel's box, grid and texts; labels run from x_min to x_max and y_max down to y_min.
+  void panel(int left, int top, int right, int bottom, double x_min, double x_max, double y_min, double y_max,
+             const std::string& title, const std::string& y_name = "Y") {
+    const int bl = left + 50, bt = top + 30, br = right - 30, bb = bottom - 30;
+    rectangle(left, top, right, bottom);
+    rectangle(bl, bt, br, bb);
+    texts.push_back({br + 15, bottom - 32, 15, "X"});
+    texts.push_back({left + 45, top + 10, 15, y_name});
+    texts.push_back({(left + right + 1) / 2, top + 15, 15, title});
+    for (int j = 0; j < 11; ++j) {
+      const int gx = bl + ((br - bl) * j + 5) / 10, gy = bt + ((bb - bt) * j + 5) / 10;
+      for (int y = bt; y <= bb; y += 2) raster.plot(gx, y, 15);
+      for (int x = bl; x <= br; x += 2) raster.plot(x, gy, 15);
+      texts.push_back({gx - 30, bb + 10, 15, label(x_min + (x_max - x_min) * j / 10)});
+      texts.push_back({bl - 50, gy - 3, 15, label(y_max - (y_max - y_min) * j / 10)});
     }
   }
-  EXPECT_EQ(label_row.front()->text, U"0.00");
-  EXPECT_EQ(label_row[10]->text, U"1.00");
-  EXPECT_EQ(label_row[11]->text, U"X");
+  // A straight curve in colour c from the box's top-left corner to its bottom-right.
+  void diagonal(int left, int top, int right, int bottom, std::uint8_t c, int offset = 0) {
+    for (int x = left + 50; x <= right - 30; ++x) {
+      const int y = top + 30 + (x - left - 50) * (bottom - top - 60) / (right - left - 80) + offset;
+      raster.plot(x, std::clamp(y, top + 30, bottom - 30), c);
+    }
+  }
+  ScreenView view() const { return {raster, texts, sets}; }
+};
+
+ChartScreen single_chart(double y_max = 0.75) {
+  ChartScreen chart;
+  chart.panel(1, 1, 600, 450, 0, 0.25, 0.04, y_max, "Profile of the Nozzle ");
+  chart.diagonal(1, 1, 600, 450, 14);
+  return chart;
 }
 
-TEST(PlaceTexts, DecodesCodePage866AndSkipsWhatCannotShow) {
+ChartScreen two_panels() {
+  ChartScreen chart;
+  chart.panel(1, 1, 600, 225, 1, 7, 64.72, 142.65, "Y(X)");
+  chart.panel(1, 230, 600, 450, 1.1, 6.65, 0, 1.1, "Eps(Xi)", "Eps");
+  chart.diagonal(1, 1, 600, 225, 12);
+  chart.diagonal(1, 230, 600, 450, 14);
+  return chart;
+}
+
+std::string utf8(const std::u32string& text) {
+  std::string out;
+  for (char32_t c : text) append_utf8(out, c);
+  return out;
+}
+
+// The rows each text is on, by its text.
+std::multimap<std::string, const PlacedText*> by_text(const SymbolLayout& layout) {
+  std::multimap<std::string, const PlacedText*> found;
+  for (const PlacedText& p : layout.texts) found.emplace(utf8(p.text), &p);
+  return found;
+}
+
+// Every two texts of a row keep a blank between them, and all stay inside the terminal.
+void expect_apart(const SymbolLayout& layout, const TerminalSize& terminal) {
+  for (const PlacedText& a : layout.texts) {
+    EXPECT_GE(a.col, 0) << utf8(a.text);
+    EXPECT_LE(a.col + static_cast<int>(a.text.size()), terminal.cols) << utf8(a.text);
+    for (const PlacedText& b : layout.texts) {
+      if (&a == &b || a.row != b.row) continue;
+      EXPECT_TRUE(a.col + static_cast<int>(a.text.size()) < b.col ||
+                  b.col + static_cast<int>(b.text.size()) < a.col)
+          << utf8(a.text) << " and " << utf8(b.text) << " touch in row " << a.row;
+    }
+  }
+}
+
+TEST(SymbolLayout, TitleAndXLabelsGetRowsOfTheirOwnAt80x24) {
+  const ChartScreen chart = single_chart();
+  const ScreenFacts facts(chart.view(), &cp866_to_unicode);
+  const TerminalSize terminal{80, 24, 0, 0};
+  const SymbolLayout layout = lay_out_symbols(facts, terminal);
+  ASSERT_TRUE(layout.fits);
+  expect_apart(layout, terminal);
+  const auto found = by_text(layout);
+  ASSERT_EQ(found.count("Profile of the Nozzle"), 1u);
+  const PlacedText& title = *found.find("Profile of the Nozzle")->second;
+  // The title's row shows screen rows above the box (y 31) and below the frame's top.
+  const int r = title.row - layout.canvas.row;
+  EXPECT_GT(layout.row_edges[r], 1);
+  EXPECT_LE(layout.row_edges[r + 1], 31);
+  EXPECT_EQ(found.find("Y")->second->row, title.row);  // the Y axis name stands beside it
+  // All 11 labels of each axis, whole; the lowest Y label above the row of X labels.
+  const PlacedText& lowest = *found.find("0.04")->second;
+  const PlacedText& first_x = *found.find("0.00")->second;
+  EXPECT_EQ(first_x.row, lowest.row + 1);
+  int x_labels = 0, y_labels = 0;
+  for (const PlacedText& p : layout.texts) {
+    if (p.row == first_x.row) ++x_labels;
+    if (p.col + static_cast<int>(p.text.size()) == lowest.col + 4) ++y_labels;
+  }
+  EXPECT_EQ(x_labels, 11);
+  EXPECT_EQ(y_labels, 11);
+  // The X labels' row shows nothing of the box (which ends at y 420).
+  EXPECT_GE(layout.row_edges[first_x.row - layout.canvas.row], 421);
+}
+
+TEST(SymbolLayout, ThinsLabelsThatWouldTouchKeepingBothEnds) {
+  struct Case {
+    const char* name;
+    ChartScreen chart;
+    std::vector<std::string> shown, dropped;
+  };
+  ChartScreen wide = single_chart(1234.5);  // Y labels of 7 characters stay in the margin
+  ChartScreen wide_x;
+  wide_x.panel(1, 1, 600, 450, -1000, 1000, 0, 1, "X of seven characters");
+  const Case cases[] = {
+      {"two panels: 11 Y labels in 9 rows",
+       two_panels(),
+       {"142.65", "127.06", "111.48", "64.72", "1.10", "0.00"},
+       {"134.85", "119.27", "0.99"}},
+      {"long Y labels", wide, {"1234.50", "0.04"}, {}},
+      {"X labels too long for their spacing",
+       wide_x,
+       {"-1000.00", "-600.00", "1000.00"},
+       {"-800.00", "800.00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScreenFacts facts(c.chart.view(), &cp866_to_unicode);
+    const SymbolLayout layout = lay_out_symbols(facts, {80, 24, 0, 0});
+    EXPECT_TRUE(layout.fits);
+    expect_apart(layout, {80, 24, 0, 0});
+    const auto found = by_text(layout);
+    for (const std::string& text : c.shown) EXPECT_TRUE(found.contains(text)) << text;
+    for (const std::string& text : c.dropped) EXPECT_FALSE(found.contains(text)) << text;
+  }
+}
+
+TEST(SymbolLayout, TheTwoPanelsKeepTheirAxesApart) {
+  const ChartScreen chart = two_panels();
+  const ScreenFacts facts(chart.view(), &cp866_to_unicode);
+  // Each panel's Y labels are a group of their own, not one column of 22.
+  int columns = 0;
+  for (const ScreenFacts::Group& g : facts.groups()) {
+    if (!g.column) continue;
+    ++columns;
+    EXPECT_EQ(g.members.size(), 11u);
+  }
+  EXPECT_EQ(columns, 2);
+  const SymbolLayout layout = lay_out_symbols(facts, {80, 24, 0, 0});
+  ASSERT_TRUE(layout.fits);
+  const auto found = by_text(layout);
+  // Rows, top down: frame, upper title, upper box, its X labels, the frames between,
+  // lower title, lower box, its X labels.
+  const int upper_title = found.find("Y(X)")->second->row, lower_title = found.find("Eps(Xi)")->second->row;
+  const int upper_x = found.find("1.00")->second->row, lower_x = found.find("6.65")->second->row;
+  EXPECT_EQ(upper_title, 1);
+  EXPECT_LT(found.find("64.72")->second->row, upper_x);
+  EXPECT_LT(upper_x, lower_title - 1);
+  EXPECT_LT(lower_title, found.find("1.10")->second->row);
+  EXPECT_EQ(found.find("Eps")->second->row, lower_title);
+  EXPECT_LT(found.find("0.00")->second->row, lower_x);
+  for (const int row : {upper_title, lower_title, upper_x, lower_x}) {
+    const int r = row - layout.canvas.row;
+    EXPECT_FALSE(facts.curve_in_rows(layout.row_edges[r], layout.row_edges[r + 1])) << "row " << row;
+  }
+}
+
+TEST(SymbolLayout, TooSmallATerminalIsToldTheSizeThatFits) {
+  const ChartScreen chart = single_chart();
+  const ScreenFacts facts(chart.view(), &cp866_to_unicode);
+  EXPECT_FALSE(lay_out_symbols(facts, {40, 12, 0, 0}).fits);
+  const std::optional<TerminalSize> needed = size_needed(facts, {40, 12, 0, 0});
+  ASSERT_TRUE(needed.has_value());
+  EXPECT_GT(needed->rows, 12);
+  EXPECT_LE(needed->rows, 24);
+  EXPECT_TRUE(lay_out_symbols(facts, *needed).fits);
+  // It is the first such size: one row less, at the screen's shape, does not fit.
+  TerminalSize smaller{1 << 20, needed->rows - 1, 0, 0};
+  smaller.cols = fit_canvas(smaller, false).cols;
+  EXPECT_FALSE(lay_out_symbols(facts, smaller).fits) << smaller.cols << " x " << smaller.rows;
+  // Rows too few for the lines of text and the plot: no layout at all.
+  EXPECT_TRUE(row_edges(facts, 5).empty());
+  EXPECT_EQ(row_edges(facts, 24).size(), 25u);
+}
+
+TEST(SymbolLayout, DecodesCodePage866AndSkipsWhatCannotShow) {
+  Raster raster;
   const std::vector<TextRun> texts = {
       {100, 100, 14, "\x8F\xE0\xAE\xE4\xA8\xAB\xEC"},  // "Профиль"
       {100, 200, 15, "      "},                        // blanks only
       {100, -40, 15, "above the screen"},
   };
-  const std::vector<PlacedText> placed = place_texts(texts, {0, 0, 80, 30}, 80, 30, &cp866_to_unicode);
-  ASSERT_EQ(placed.size(), 1u);
-  EXPECT_EQ(placed[0].text, U"Профиль");
-  EXPECT_EQ(placed[0].color, 14);
-}
-
-TEST(PlaceTexts, TooManyTextsForARowStillStayInsideTheTerminal) {
-  std::vector<TextRun> texts;
-  texts.reserve(12);
-  for (int i = 0; i < 12; ++i) texts.push_back({i * 50, 100, 15, "123456"});
-  for (const PlacedText& p : place_texts(texts, {0, 0, 40, 24}, 40, 24, &cp866_to_unicode)) {
-    EXPECT_GE(p.col, 0);
-    EXPECT_LE(p.col + static_cast<int>(p.text.size()), 40);
-  }
+  const std::vector<PointSet> sets;
+  const ScreenFacts facts({raster, texts, sets}, &cp866_to_unicode);
+  const SymbolLayout layout = lay_out_symbols(facts, {80, 30, 0, 0});
+  ASSERT_EQ(layout.texts.size(), 1u);
+  EXPECT_EQ(layout.texts[0].text, U"Профиль");
+  EXPECT_EQ(layout.texts[0].color, 14);
 }
 
 TEST(ScreenToRgb, ThinLinesKeepTheirFullColourWhenScaledDown) {
@@ -133,13 +273,10 @@ TEST(ScreenToRgb, ThinLinesKeepTheirFullColourWhenScaledDown) {
   EXPECT_EQ(at(400 * w / 640, row), Rgb{});
 }
 
-TEST(ScreenToRgb, ScalesUpPixelForPixelAndErasesTexts) {
+TEST(ScreenToRgb, ScalesUpPixelForPixel) {
   Raster raster;
   raster.plot(5, 7, 12);
-  raster.plot(20, 12, 15);  // under the text below
-  raster.plot(40, 12, 10);  // right of it
-  const std::vector<TextRun> texts = {{16, 8, 15, "AB"}};
-  const std::vector<std::uint8_t> rgb = screen_to_rgb(raster, 1280, 960, &palette_rgb, &texts);
+  const std::vector<std::uint8_t> rgb = screen_to_rgb(raster, 1280, 960, &palette_rgb);
   auto at = [&](int x, int y) {
     const std::size_t i = (static_cast<std::size_t>(y) * 1280 + x) * 3;
     return Rgb{rgb[i], rgb[i + 1], rgb[i + 2]};
@@ -147,8 +284,6 @@ TEST(ScreenToRgb, ScalesUpPixelForPixelAndErasesTexts) {
   EXPECT_EQ(at(10, 14), palette_rgb(12));
   EXPECT_EQ(at(11, 15), palette_rgb(12));
   EXPECT_EQ(at(12, 14), Rgb{});
-  EXPECT_EQ(at(40, 24), Rgb{});  // erased: the text is written as characters
-  EXPECT_EQ(at(80, 24), palette_rgb(10));
 }
 
 TEST(TerminalPixelsSetting, AcceptsTheFourFormsAndDetectsOtherwise) {
@@ -190,7 +325,7 @@ TEST(SgrColor, NearestColourOfTheTerminalsDepth) {
 }
 
 TEST(TerminalFrame, SymbolRowsKeepTheBlackAfterResetsAndTextsGoOverThem) {
-  const FrameStyle style{TerminalPixels::symbols, ColorDepth::indexed_16, &palette_rgb, &append_utf8};
+  const FrameStyle style{TerminalPixels::symbols, ColorDepth::indexed_16, &palette_rgb, write_utf8};
   const std::vector<PlacedText> texts = {{5, 2, U"Щ1", 14}};
   const std::string frame = terminal_frame("AB\x1b[0mC\nDE", {2, 1, 3, 2}, style, texts);
   EXPECT_EQ(frame,
@@ -214,50 +349,69 @@ TEST(TerminalFrame, AnImageGoesAtTheCanvasCornerWithoutTexts) {
       {TerminalPixels::kitty, "\x1b[0m\x1b[48;2;0;0;0m\x1b[2J\x1b_Ga=d\x1b\\\x1b[1;4HIMAGE\x1b[0m"},
   };
   for (const Case& c : cases) {
-    const FrameStyle style{c.pixels, ColorDepth::truecolor, &palette_rgb, &append_utf8};
+    const FrameStyle style{c.pixels, ColorDepth::truecolor, &palette_rgb, write_utf8};
     EXPECT_EQ(terminal_frame("IMAGE", {3, 0, 10, 5}, style, texts), c.expected);
   }
 }
 
-TEST(TerminalPicture, SymbolsGetTheirDotGridWithoutTextsImagesTheCellSize) {
+TEST(TerminalNotice, SaysWhichSizeIsNeededInTheMiddle) {
+  const FrameStyle style{TerminalPixels::symbols, ColorDepth::truecolor, &palette_rgb, write_utf8};
+  const std::string notice = terminal_notice({40, 12, 0, 0}, {64, 24, 0, 0}, style);
+  EXPECT_EQ(notice.find("\x1b[0m\x1b[48;2;0;0;0m\x1b[2J"), 0u);  // cleared to black
+  // Three lines from row 4 (0-based), each centred in the 40 columns.
+  EXPECT_NE(notice.find("\x1b[5;6HThis chart needs a terminal of"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("\x1b[6;6Hat least 64 columns x 24 rows"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("\x1b[7;10H(this one is 40 x 12)."), std::string::npos) << notice;
+}
+
+TEST(ImagePicture, TheScreenAtTheTerminalsCellSize) {
   Raster raster;
-  for (int x = 0; x < kScreenWidth; ++x) raster.plot(x, 100, 14);  // a yellow line
-  raster.plot(320, 300, 12);                                       // under the text
-  const std::vector<TextRun> texts = {{312, 296, 15, "AB"}};
-  const std::vector<PointSet> sets;
-  const ScreenView screen{raster, texts, sets};
-  const CanvasPlace canvas{0, 0, 64, 24};
+  for (int x = 0; x < kScreenWidth; ++x) raster.plot(x, 100, 14);
   struct Case {
-    TerminalPixels pixels;
     TerminalSize terminal;
-    int width, height, cell_width, cell_height;
-    bool text_erased;
+    int cell_width, cell_height;
   };
-  const Case cases[] = {
-      {TerminalPixels::symbols, {80, 24, 0, 0}, 64 * 8, 24 * 8, 10, 20, true},
-      {TerminalPixels::sixels, {80, 24, 0, 0}, 64 * 10, 24 * 20, 10, 20, false},
-      {TerminalPixels::kitty, {80, 24, 9, 18}, 64 * 9, 24 * 18, 9, 18, false},
-  };
-  for (const Case& c : cases) {
-    for (const bool braille : {true, false}) {
-      SCOPED_TRACE(std::to_string(c.width) + (braille ? " braille" : " half blocks"));
-      const Picture p = terminal_picture(screen, canvas, c.terminal, c.pixels, braille, &palette_rgb);
-      ASSERT_EQ(p.width, c.width);
-      ASSERT_EQ(p.height, c.height);
-      EXPECT_EQ(p.cell_width, c.cell_width);
-      EXPECT_EQ(p.cell_height, c.cell_height);
-      ASSERT_EQ(p.rgba.size(), static_cast<std::size_t>(p.width) * p.height * 4);
-      auto at = [&](int sx, int sy) {  // the picture's pixel over screen pixel (sx, sy)
-        const std::size_t i = (static_cast<std::size_t>(sy * p.height / kScreenHeight) * p.width +
-                               static_cast<std::size_t>(sx * p.width / kScreenWidth)) *
-                              4;
-        return std::vector<std::uint8_t>(p.rgba.begin() + static_cast<std::ptrdiff_t>(i),
-                                         p.rgba.begin() + static_cast<std::ptrdiff_t>(i + 4));
-      };
-      EXPECT_EQ(at(200, 100), (std::vector<std::uint8_t>{255, 255, 85, 255}));
-      EXPECT_EQ(at(200, 200), (std::vector<std::uint8_t>{0, 0, 0, 255}));
-      EXPECT_EQ(at(320, 300)[0], c.text_erased ? 0 : 255);
-    }
+  for (const Case& c : {Case{{80, 24, 0, 0}, 10, 20}, Case{{80, 24, 9, 18}, 9, 18}}) {
+    const Picture p = image_picture(raster, {0, 0, 64, 24}, c.terminal, &palette_rgb);
+    EXPECT_EQ(p.width, 64 * c.cell_width);
+    EXPECT_EQ(p.height, 24 * c.cell_height);
+    ASSERT_EQ(p.rgba.size(), static_cast<std::size_t>(p.width) * p.height * 4);
+    const std::size_t line = (static_cast<std::size_t>(100 * p.height / kScreenHeight) * p.width + 10) * 4;
+    EXPECT_EQ(std::vector<std::uint8_t>(p.rgba.begin() + static_cast<std::ptrdiff_t>(line),
+                                        p.rgba.begin() + static_cast<std::ptrdiff_t>(line + 4)),
+              (std::vector<std::uint8_t>{255, 255, 85, 255}));
+  }
+}
+
+TEST(SymbolPicture, ACellShowsOneCurvesColourAndTheGridOnlyWhereNoCurveIs) {
+  ChartScreen chart;
+  chart.panel(1, 1, 600, 450, 0, 1, 0, 1, "T");
+  chart.diagonal(1, 1, 600, 450, 28);
+  chart.diagonal(1, 1, 600, 450, 31, 3);  // just below the first: the same cells
+  const ScreenFacts facts(chart.view(), &cp866_to_unicode);
+  const SymbolLayout layout = lay_out_symbols(facts, {80, 24, 0, 0});
+  const Picture p = symbol_picture(facts, layout, 4, ColorDepth::truecolor, &palette_rgb);
+  ASSERT_EQ(p.width, layout.canvas.cols * 8);
+  ASSERT_EQ(p.height, layout.canvas.rows * 8);
+  std::set<std::tuple<int, int, int>> colours;
+  for (std::size_t i = 0; i < p.rgba.size(); i += 4)
+    colours.insert({p.rgba[i], p.rgba[i + 1], p.rgba[i + 2]});
+  // Black, the grey of frame and grid, and the two curves in their own colours: no blend.
+  const Rgb grey = symbol_rgb(15, true, ColorDepth::truecolor, &palette_rgb);
+  const Rgb first = palette_rgb(28), last = symbol_rgb(31, false, ColorDepth::truecolor, &palette_rgb);
+  EXPECT_EQ(colours,
+            (std::set<std::tuple<int, int, int>>{
+                {0, 0, 0}, {grey.r, grey.g, grey.b}, {first.r, first.g, first.b}, {last.r, last.g, last.b}}));
+}
+
+TEST(SymbolRgb, CurvesStayApartFromEachOtherAndFromTheGridAtEveryDepth) {
+  for (const ColorDepth depth : {ColorDepth::truecolor, ColorDepth::indexed_240, ColorDepth::indexed_16}) {
+    std::set<std::string> seen;
+    const Rgb grid = symbol_rgb(15, true, depth, &palette_rgb);
+    seen.insert(sgr_color(depth, grid, false));
+    for (const std::uint8_t c : {28, 29, 30, 31})
+      EXPECT_TRUE(seen.insert(sgr_color(depth, symbol_rgb(c, false, depth, &palette_rgb), false)).second)
+          << "colour " << int{c} << " at depth " << static_cast<int>(depth);
   }
 }
 

@@ -1,0 +1,348 @@
+// The terminal display as a user at an 80 x 24 terminal reads it: every chart of every
+// program in a tmux pane, read back with its colours; a terminal too small for a chart;
+// a KOI8-R terminal; a terminal without colour under auto.
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <algorithm>
+#include <clocale>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/built_displays.hpp"
+#include "tests/support/process.hpp"
+#include "tests/support/pty.hpp"
+#include "tests/support/shell.hpp"
+#include "tests/support/tmux.hpp"
+
+namespace numlab::testing {
+namespace {
+
+// One cell of the pane: its character (UTF-8) and its foreground colour as tmux wrote
+// it ("" for the default).
+struct Cell {
+  std::string text;
+  std::string fg;
+};
+using Pane = std::vector<std::vector<Cell>>;
+
+// The foreground colour after an SGR sequence's parameters.
+void apply_sgr(const std::string& params, std::string& fg) {
+  std::vector<std::string> p;
+  std::istringstream in(params);
+  for (std::string part; std::getline(in, part, ';');) p.push_back(part);
+  if (p.empty()) fg.clear();
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const int v = p[i].empty() ? 0 : std::stoi(p[i]);
+    if (v == 0 || v == 39) fg.clear();
+    if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) fg = p[i];
+    if ((v == 38 || v == 48) && i + 1 < p.size()) {
+      const std::size_t n = p[i + 1] == "5" ? 2 : 4;
+      std::string colour;
+      for (std::size_t k = i + 1; k <= i + n && k < p.size(); ++k) colour += p[k] + ";";
+      if (v == 38) fg = colour;
+      i += n;
+    }
+  }
+}
+
+Pane parse_pane(const std::string& styled) {
+  Pane pane(1);
+  std::string fg;
+  for (std::size_t i = 0; i < styled.size();) {
+    const auto c = static_cast<unsigned char>(styled[i]);
+    if (c == '\n') {
+      pane.emplace_back();
+      ++i;
+    } else if (c == 0x1b && i + 1 < styled.size() && styled[i + 1] == '[') {
+      std::size_t end = i + 2;
+      while (end < styled.size() && !std::isalpha(static_cast<unsigned char>(styled[end]))) ++end;
+      if (end < styled.size() && styled[end] == 'm') apply_sgr(styled.substr(i + 2, end - i - 2), fg);
+      i = end + 1;
+    } else {
+      const std::size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+      pane.back().push_back({styled.substr(i, n), fg});
+      i += n;
+    }
+  }
+  if (pane.back().empty()) pane.pop_back();
+  return pane;
+}
+
+bool is_braille(const Cell& cell) {
+  return cell.text.size() == 3 && cell.text[0] == '\xE2' && (cell.text[1] & 0xFC) == ('\xA0' & 0xFC);
+}
+
+std::string row_text(const std::vector<Cell>& row) {
+  std::string text;
+  for (const Cell& cell : row) text += cell.text;
+  return text;
+}
+
+// Runs of characters that are neither blank nor part of the picture, with their columns.
+struct Word {
+  int from = 0, to = 0;  // [from, to)
+  std::string text;
+};
+
+std::vector<Word> words_of(const std::vector<Cell>& row) {
+  std::vector<Word> words;
+  for (int c = 0; c < static_cast<int>(row.size()); ++c) {
+    const Cell& cell = row[static_cast<std::size_t>(c)];
+    const bool part = cell.text != " " && !is_braille(cell);
+    if (part && (words.empty() || words.back().to != c)) words.push_back({c, c, ""});
+    if (part) {
+      words.back().to = c + 1;
+      words.back().text += cell.text;
+    }
+  }
+  return words;
+}
+
+bool has_digit(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+struct Chart {
+  std::vector<std::string> titles;  // UTF-8, whole, one row each
+  int curves = 0;                   // colours the curves show in
+};
+
+// Everything the pane must show of a chart to be legible.
+void check_chart(const Pane& pane, const Chart& chart, const std::string& plain) {
+  // The frame's colour: its top-left corner, the first cell of the picture.
+  std::string frame_fg;
+  for (const auto& row : pane) {
+    const auto corner = std::find_if(row.begin(), row.end(), is_braille);
+    if (corner != row.end()) {
+      frame_fg = corner->fg;
+      break;
+    }
+  }
+  ASSERT_FALSE(frame_fg.empty()) << plain;
+  // The titles, whole, each in a row where no curve is.
+  for (const std::string& title : chart.titles) {
+    const auto row = std::find_if(pane.begin(), pane.end(), [&](const auto& r) {
+      return row_text(r).find(title) != std::string::npos;
+    });
+    ASSERT_NE(row, pane.end()) << title << "\n" << plain;
+    for (const Cell& cell : *row)
+      EXPECT_FALSE(is_braille(cell) && cell.fg != frame_fg) << "curve in the row of " << title;
+  }
+  // Every number is a whole label, and every word keeps a blank from the next.
+  const std::regex label("-?[0-9]+\\.[0-9]{2}");
+  std::map<int, int> number_ends;  // outside the rows of X labels
+  std::vector<std::vector<Word>> label_rows;
+  for (const auto& row : pane) {
+    const std::vector<Word> words = words_of(row);
+    int numbers = 0;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (has_digit(words[i].text)) {
+        EXPECT_TRUE(std::regex_match(words[i].text, label)) << "not a whole label: " << words[i].text << "\n"
+                                                            << plain;
+        ++numbers;
+      }
+      if (i > 0) {
+        bool blank = false;
+        for (int c = words[i - 1].to; c < words[i].from; ++c)
+          blank = blank || row[static_cast<std::size_t>(c)].text == " ";
+        EXPECT_TRUE(blank) << words[i - 1].text << " touches " << words[i].text << "\n" << plain;
+      }
+    }
+    if (numbers >= 3) {
+      label_rows.push_back(words);
+    } else {
+      for (const Word& w : words)
+        if (has_digit(w.text)) ++number_ends[w.to];
+    }
+  }
+  ASSERT_FALSE(label_rows.empty()) << plain;
+  ASSERT_FALSE(number_ends.empty()) << plain;
+  // The column the Y labels end in: none of them shares a row with X labels.
+  const int y_end =
+      std::max_element(number_ends.begin(), number_ends.end(), [](const auto& a, const auto& b) {
+        return a.second < b.second;
+      })->first;
+  EXPECT_GE(number_ends[y_end], 2 * static_cast<int>(chart.titles.size())) << plain;
+  for (const auto& words : label_rows)
+    for (const Word& w : words)
+      EXPECT_NE(w.to, y_end) << "a Y label among the X labels: " << w.text << "\n" << plain;
+  // Each curve in a colour of its own, none in the grid's.
+  std::set<std::string> colours;
+  for (const auto& row : pane)
+    for (const Cell& cell : row)
+      if (is_braille(cell) && cell.fg != frame_fg) colours.insert(cell.fg);
+  EXPECT_EQ(static_cast<int>(colours.size()), chart.curves) << plain;
+}
+
+struct ProgramRun {
+  std::string program;
+  std::vector<std::pair<std::string, std::string>> answers;  // text to wait for, keys to type
+  std::vector<Chart> charts;
+};
+
+std::string on_the_terminal(const std::string& program) {
+  return "env LC_ALL=C.UTF-8 NUMLAB_GRAPHICS=terminal NUMLAB_TERMINAL_PIXELS=symbols " +
+         program_path(program) + "; sleep 600";
+}
+
+// Waits for a chart with these titles, other than the one before, drawn whole (the pane
+// the same twice running); its pane in *styled and *plain.
+bool wait_for_chart(const TmuxTerminal& term, const Chart& chart, const std::string& before,
+                    std::string* styled, std::string* plain) {
+  return eventually([&] {
+    *plain = term.capture();
+    for (const std::string& title : chart.titles)
+      if (plain->find(title) == std::string::npos) return false;
+    if (*plain == before) return false;
+    *styled = term.capture_styled();
+    return term.capture() == *plain;
+  });
+}
+
+TEST(TerminalCharts, EveryChartOfEveryProgramIsLegibleAt80x24) {
+  if (const char* why = no_terminal_in_tmux()) GTEST_SKIP() << why;
+  const Chart profile{{"Profile of the Nozzle"}, 1}, mach{{"Disposition of  Mach number by the axis"}, 1};
+  const Chart by_mach{{"Gasdynamic function,s from Mach number"}, 4},
+      by_axis{{"Gasdynamic function,s by the axis"}, 4};
+  const Chart ru_profile{{"Профиль сопла"}, 1}, ru_mach{{"Распределение числа маха вдоль оси сопла"}, 1};
+  const Chart ru_functions{{"Газодинамические функции"}, 4};
+  const ProgramRun runs[] = {
+      {"nozzle_study",
+       {{"if no,enter - 2", "2 Enter"}, {"enter your choice", "1 Enter"}},
+       {profile, mach, by_mach, by_axis}},
+      {"nozzle_bisect",
+       {},
+       {ru_profile, ru_mach, ru_functions, ru_functions, ru_profile, ru_mach, ru_functions, ru_functions}},
+      {"spline_study", {{"EpsMid", "Enter"}}, {{{"Y(X)", "Eps(Xi)"}, 3}}},
+      {"lagrange_point", {{"Enter the point", "2.5 Enter"}}, {{{"Y(X)"}, 1}}},
+  };
+  for (const ProgramRun& run : runs) {
+    SCOPED_TRACE(run.program);
+    TmuxTerminal term(on_the_terminal(run.program));
+    for (const auto& [text, keys] : run.answers) {
+      ASSERT_TRUE(term.wait_for(text)) << term.capture();
+      term.keys(keys);
+    }
+    std::string before;
+    for (std::size_t i = 0; i < run.charts.size(); ++i) {
+      SCOPED_TRACE("chart " + std::to_string(i + 1));
+      std::string styled, plain;
+      ASSERT_TRUE(wait_for_chart(term, run.charts[i], before, &styled, &plain)) << term.capture();
+      const Pane pane = parse_pane(styled);
+      EXPECT_EQ(pane.size(), 24u);
+      check_chart(pane, run.charts[i], plain);
+      before = plain;
+      term.keys("Enter");
+    }
+  }
+}
+
+TEST(TerminalCharts, ATerminalTooSmallIsToldTheSizeAndGetsTheChartWhenEnlarged) {
+  if (const char* why = no_terminal_in_tmux()) GTEST_SKIP() << why;
+  TmuxTerminal term(on_the_terminal("nozzle_study"));
+  ASSERT_TRUE(type_to_the_first_chart(term)) << term.capture();
+  term.resize(40, 12);
+  std::string notice;
+  ASSERT_TRUE(term.wait_for("This chart needs a terminal of", &notice)) << term.capture();
+  EXPECT_EQ(notice.find("Profile of the Nozzle"), std::string::npos) << notice;
+  // In the middle of the 12 rows, each line centred in the 40 columns.
+  std::vector<std::string> lines;
+  std::istringstream in(notice);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 7u);
+  EXPECT_EQ(lines[4], "     This chart needs a terminal of") << notice;
+  const std::regex size(" *at least ([0-9]+) columns x ([0-9]+) rows");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(lines[5], m, size)) << lines[5];
+  EXPECT_EQ(lines[6], "         (this one is 40 x 12).") << notice;
+  const int cols = std::stoi(m[1]), rows = std::stoi(m[2]);
+  EXPECT_GT(rows, 12);
+  EXPECT_LE(rows, 24);
+  EXPECT_LE(cols, 80);
+  // At the size it asked for, the chart.
+  term.resize(cols, rows);
+  ASSERT_TRUE(term.wait_for("Profile of the Nozzle")) << term.capture();
+  EXPECT_FALSE(term.shows("This chart needs"));
+}
+
+// A program on a pseudo-terminal of its own: at each step, once the text has come (at
+// once when it is empty, after a pause for a wait that writes nothing), Enter.
+ProcessResult run_on_pty(const std::string& program, const std::map<std::string, std::string>& env,
+                         const std::vector<std::string>& steps) {
+  PtyOptions options;
+  options.env = env;
+  options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "TERM_PROGRAM", "KITTY_WINDOW_ID", "COLORTERM",
+                       "TMUX",    "NUMLAB_CHARTS"};
+  PtyProgram running(program_path(program), options);
+  ProcessResult result;
+  if (!running.started()) return result;
+  bool answered = true;
+  for (const std::string& step : steps) {
+    if (step.empty()) std::this_thread::sleep_for(std::chrono::seconds(1));
+    answered = answered && (step.empty() || running.expect(step)) && running.type("\r");
+  }
+  result.exit_code = running.wait_exit();
+  result.timed_out = !answered || result.exit_code < 0;
+  result.out = running.screen();
+  return result;
+}
+
+std::string koi8r_to_utf8(const std::string& text) {
+  iconv_t converter = iconv_open("UTF-8", "KOI8-R");
+  std::string out(text.size() * 3, '\0');
+  char* in = const_cast<char*>(text.data());
+  char* to = out.data();
+  std::size_t left = text.size(), room = out.size();
+  iconv(converter, &in, &left, &to, &room);
+  iconv_close(converter);
+  out.resize(out.size() - room);
+  return out;
+}
+
+TEST(TerminalCharts, AKoi8RTerminalGetsItsOwnCharacters) {
+  if (!kTerminalBuilt) GTEST_SKIP() << "built without libchafa: no terminal display";
+  const std::string was = std::setlocale(LC_ALL, nullptr);
+  const bool have_locale = std::setlocale(LC_ALL, "ru_RU.KOI8-R") != nullptr;
+  std::setlocale(LC_ALL, was.c_str());
+  if (!have_locale) GTEST_SKIP() << "no ru_RU.KOI8-R locale (scripts/setup makes it)";
+  const ProcessResult r = run_on_pty("nozzle_bisect",
+                                     {{"LC_ALL", "ru_RU.KOI8-R"},
+                                      {"NUMLAB_GRAPHICS", "terminal"},
+                                      {"NUMLAB_TERMINAL_PIXELS", "symbols"},
+                                      {"TERM", "xterm-256color"}},
+                                     std::vector<std::string>(8, "\x1b[?1049h"));
+  ASSERT_FALSE(r.timed_out) << r.out;
+  EXPECT_EQ(r.exit_code, 0);
+  // The first chart's frame, read as the KOI8-R terminal does.
+  const std::size_t start = r.out.find("\x1b[?1049h"), end = r.out.find("\x1b[?1049l");
+  ASSERT_NE(start, std::string::npos);
+  ASSERT_NE(end, std::string::npos);
+  const std::string frame = r.out.substr(start, end - start);
+  const std::string shown = koi8r_to_utf8(frame);
+  EXPECT_NE(shown.find("Профиль сопла"), std::string::npos);
+  EXPECT_NE(frame.find("\xF0\xD2\xCF\xC6\xC9\xCC\xD8 \xD3\xCF\xD0\xCC\xC1"), std::string::npos);  // in KOI8-R
+  EXPECT_EQ(frame.find("Профиль"), std::string::npos);  // not in UTF-8
+  // The picture in the half blocks KOI8-R has, not in braille it lacks.
+  EXPECT_TRUE(shown.find("▀") != std::string::npos || shown.find("▄") != std::string::npos);
+  EXPECT_EQ(shown.find("⠉"), std::string::npos);
+}
+
+TEST(TerminalCharts, AutoLeavesADumbTerminalAlone) {
+  const ProcessResult r =
+      run_on_pty("spline_study", {{"NUMLAB_GRAPHICS", "auto"}, {"TERM", "dumb"}}, {"EpsMid", ""});
+  ASSERT_FALSE(r.timed_out) << r.out;
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.out.find("EpsMid"), std::string::npos);
+  EXPECT_EQ(r.out.find("\x1b[?1049h"), std::string::npos);  // no alternate screen
+  EXPECT_EQ(r.out.find("\x1b["), std::string::npos);        // nor any colour
+}
+
+}  // namespace
+}  // namespace numlab::testing
