@@ -225,7 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           xs[i] = numlab::Real::from_int(in.coordinate());
           ys[i] = numlab::Real::from_int(in.coordinate());
         }
-        device.AttachPoints("fuzz", xs, ys);
+        device.AttachPoints("fuzz", xs, ys, {});
         break;
       }
     }

@@ -302,7 +302,10 @@ TEST(ChartFiles, TwoRunsAtOnceKeepEveryFileWholeAndEveryPairTogether) {
   for (int n = 1; n <= 2 * kScreens; ++n) {
     const std::string csv = read_file(dir.path / ("prog-" + std::to_string(n) + ".csv"));
     int run = -1, screen = -1;
-    ASSERT_EQ(std::sscanf(csv.c_str(), "title,series,i,x,y\nrun %d screen %d", &run, &screen), 2) << n;
+    ASSERT_EQ(std::sscanf(csv.c_str(), "title,series,i,x,y,series_name,x_name,y_name\nrun %d screen %d", &run,
+                          &screen),
+              2)
+        << n;
     const MarkedScreen expected(run, screen);
     EXPECT_EQ(csv, expected.csv()) << n;
     EXPECT_EQ(read_file(dir.path / ("prog-" + std::to_string(n) + ".png")), expected.png()) << n;
