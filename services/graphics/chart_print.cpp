@@ -30,7 +30,9 @@ constexpr Rgb kGridGrey{140, 140, 140};
 constexpr Rgb kLegendBorder{90, 90, 90};
 
 // Dark inks of the Okabe-Ito set with a dash pattern each, so that curves stay apart
-// under the common colour-vision deficiencies and on a grey-scale printer.
+// under the common colour-vision deficiencies and on a grey-scale printer. The lines
+// have round caps, which lengthen every dash by the line's width: a dash of almost
+// nothing is a round dot.
 struct Ink {
   Rgb rgb;
   std::vector<double> dashes;  // empty: solid
@@ -49,8 +51,11 @@ Ink ink_of(std::uint8_t color) {
   }
 }
 
+// White (and black) on the screen: the frame, the box and the texts. Numbers other
+// than the curve colours show as their low four bits.
 bool is_frame_color(std::uint8_t color) {
-  return (color & 15u) == 15 || color == 0;
+  if (color >= 28 && color <= 31) return false;
+  return (color & 15u) == 15 || (color & 15u) == 0;
 }
 
 void use_ink(cairo_t* cr, const Ink& ink, double width) {
