@@ -151,11 +151,11 @@ void draw_markers(graphics::GraphicsDevice& device, const ChartBox& b, const Cha
 }
 
 void attach_points(graphics::GraphicsDevice& device, std::string_view title, std::span<const Real> xs,
-                   std::span<const Real> ys, std::int32_t count) {
+                   std::span<const Real> ys, std::int32_t count, const graphics::SeriesInfo& info) {
   if (count < 1) return;
   const auto n = static_cast<std::size_t>(count);
   if (n > xs.size() || n > ys.size()) throw std::out_of_range("chart point count beyond the array");
-  device.AttachPoints(title, xs.first(n), ys.first(n));
+  device.AttachPoints(title, xs.first(n), ys.first(n), info);
 }
 
 void wait_and_close(graphics::GraphicsDevice& device) {

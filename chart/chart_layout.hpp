@@ -78,9 +78,10 @@ void draw_polyline(graphics::GraphicsDevice& device, const ChartBox& box, const 
 void draw_markers(graphics::GraphicsDevice& device, const ChartBox& box, const ChartRange& range,
                   std::span<const Real> xs, std::span<const Real> ys, std::int32_t count);
 
-// Keeps points 1..count with the picture (nothing when count < 1).
+// Keeps points 1..count with the picture (nothing when count < 1), with their names and
+// how they were drawn.
 void attach_points(graphics::GraphicsDevice& device, std::string_view title, std::span<const Real> xs,
-                   std::span<const Real> ys, std::int32_t count);
+                   std::span<const Real> ys, std::int32_t count, const graphics::SeriesInfo& info);
 
 // Holds the chart until Enter, then closes the screen.
 void wait_and_close(graphics::GraphicsDevice& device);

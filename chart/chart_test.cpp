@@ -394,6 +394,35 @@ TEST(PlotCurves, FourCurvesShareOneRangeAndDrawInColourOrder) {
   EXPECT_EQ(curves, expected);
 }
 
+// The names go with the data and the legends only: the screen gets the same calls.
+TEST(PlotCurves, CurveNamesGoWithTheSetsAndLeaveTheCallsAsTheyWere) {
+  const auto xs = array_of<kCap>({0, 0.125L, 0.25L});
+  CurveBlock<kCap> ys;
+  for (std::size_t k = 1; k <= 4; ++k) ys[k] = array_of<kCap>({0.5L, 0.25L * static_cast<long double>(k), 1});
+  const std::string_view names[] = {"p/p₀", "ρ/ρ₀"};  // curves 3 and 4 unnamed
+  RecordingDevice named, plain;
+  plot_curves(named, 4, 3, 1, 1, 600, 450, xs, ys, 11, 11, "M", "GF", "T", names);
+  plot_curves(plain, 4, 3, 1, 1, 600, 450, xs, ys, 11, 11, "M", "GF", "T");
+  EXPECT_EQ(named.calls(), plain.calls());
+  const auto& sets = named.point_sets();
+  ASSERT_EQ(sets.size(), 4u);
+  const char* expected[] = {"p/p₀", "ρ/ρ₀", "", ""};
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(sets[k].name, expected[k]) << k;
+    EXPECT_EQ(sets[k].color, 28 + k) << k;
+    EXPECT_EQ(sets[k].x_name, "M");
+    EXPECT_EQ(sets[k].y_name, "GF");
+    EXPECT_FALSE(sets[k].markers);
+  }
+
+  RecordingDevice single;
+  plot_curve(single, 3, 1, 1, 600, 450, xs, ys[1], 11, 11, "X", "M", "Mach", "Mach number");
+  ASSERT_EQ(single.point_sets().size(), 1u);
+  EXPECT_EQ(single.point_sets()[0].name, "Mach number");
+  EXPECT_EQ(single.point_sets()[0].color, chart::kCurveColor);
+  EXPECT_EQ(single.point_sets()[0].y_name, "M");
+}
+
 TEST(PlotCurves, RangeBeyondTheStartValues) {
   struct Case {
     const char* name;

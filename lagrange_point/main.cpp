@@ -92,7 +92,7 @@ void run_lagrange(std::string_view program) {
 
   {
     const auto device = graphics::make_graphics_device(program);
-    plot_curve(*device, N, 1, 1, 600, 450, s.X, s.Y, 11, 11, "X", "Y", "Y(X)");
+    plot_curve(*device, N, 1, 1, 600, 450, s.X, s.Y, 11, 11, "X", "Y", "Y(X)", "function x²·sin x");
   }
   wait_enter();
 

@@ -34,7 +34,8 @@ void run(std::string_view program) {
   NozzleState<kCapacity> s;
   use_fixed_data(s, kPoints);
 
-  const NozzleChartTitles titles{kProfileTitle, kMachTitle, kFunctionsTitle, kFunctionsTitle};
+  const NozzleChartTitles titles{kProfileTitle,   kMachTitle,     kFunctionsTitle,
+                                 kFunctionsTitle, "радиус сопла", "число Маха"};
   const auto device = graphics::make_graphics_device(program);
   study_pass(*device, s, solve_bisection_ru, titles);
   study_pass(*device, s, solve_second_method, titles);

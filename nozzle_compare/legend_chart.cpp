@@ -82,7 +82,7 @@ void plot_legend_chart(graphics::GraphicsDevice& device, std::span<const LegendC
       xs.push_back(c.xs[i]);
       ys.push_back(*c.ys[i]);
     }
-    device.AttachPoints(title, xs, ys);
+    device.AttachPoints(title, xs, ys, graphics::SeriesInfo{c.name, x_name, y_name, c.colour, false});
   }
   chart::wait_and_close(device);
 }

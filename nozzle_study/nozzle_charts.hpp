@@ -13,13 +13,19 @@
 
 namespace numlab {
 
-// Chart titles (code page 866 bytes); nozzle_bisect passes its Russian ones.
+// Chart titles (code page 866 bytes) and the names of the two single curves (UTF-8, for
+// the saved data); nozzle_bisect passes its Russian ones.
 struct NozzleChartTitles {
   std::string_view profile = "Profile of the Nozzle ";
   std::string_view mach = "Disposition of  Mach number by the axis";
   std::string_view functions_by_mach = "Gasdynamic function,s from Mach number";
   std::string_view functions_by_axis = "Gasdynamic function,s by the axis ";
+  std::string_view profile_curve = "nozzle radius";
+  std::string_view mach_curve = "Mach number";
 };
+
+// The four gas-dynamic functions, rows 1..4, as the saved data and the legends name them.
+inline constexpr std::array<std::string_view, 4> kGasFunctionNames = {"p/p₀", "ρ/ρ₀", "a/a₀", "T/T₀"};
 
 // The four functions at one Mach number, rows 1..4 at positions 0..3: pressure, density,
 // speed of sound and temperature over their stagnation values. Every power is exp of a
@@ -39,11 +45,13 @@ template <std::size_t Capacity>
 void show_nozzle_charts(graphics::GraphicsDevice& device, NozzleState<Capacity>& s,
                         const NozzleChartTitles& titles = {}) {
   const auto n = static_cast<std::int16_t>(s.N);
-  plot_curve(device, n, 1, 1, 600, 450, s.X, s.Y, 11, 11, "X", "Y", titles.profile);
-  plot_curve(device, n, 1, 1, 600, 450, s.X, s.M, 11, 11, "X", "M", titles.mach);
+  plot_curve(device, n, 1, 1, 600, 450, s.X, s.Y, 11, 11, "X", "Y", titles.profile, titles.profile_curve);
+  plot_curve(device, n, 1, 1, 600, 450, s.X, s.M, 11, 11, "X", "M", titles.mach, titles.mach_curve);
   compute_gas_functions(s);
-  plot_curves(device, 4, n, 1, 1, 600, 450, s.M, s.GF, 11, 11, "M", "GF", titles.functions_by_mach);
-  plot_curves(device, 4, n, 1, 1, 600, 450, s.X, s.GF, 11, 11, "X", "GF", titles.functions_by_axis);
+  plot_curves(device, 4, n, 1, 1, 600, 450, s.M, s.GF, 11, 11, "M", "GF", titles.functions_by_mach,
+              kGasFunctionNames);
+  plot_curves(device, 4, n, 1, 1, 600, 450, s.X, s.GF, 11, 11, "X", "GF", titles.functions_by_axis,
+              kGasFunctionNames);
 }
 
 }  // namespace numlab

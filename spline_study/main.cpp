@@ -78,8 +78,9 @@ void run_study(std::string_view program) {
 
   const auto device = graphics::make_graphics_device(program);
   plot_first_panel(*device, N, P, 1, 1, 600, 225, s.X.all(), s.Y.all(), s.Xi.all(), s.YSpl.all(), 11, 11, "X",
-                   "Y", "Y(X)");
-  plot_last_panel(*device, P, 1, 230, 600, 450, s.Xi.all(), s.Eps.all(), 11, 11, "X", "Eps", "Eps(Xi)");
+                   "Y", "Y(X)", "function x²·sin 5x + 100", "cubic spline");
+  plot_last_panel(*device, P, 1, 230, 600, 450, s.Xi.all(), s.Eps.all(), 11, 11, "X", "Eps", "Eps(Xi)",
+                  "relative error");
 }
 
 }  // namespace

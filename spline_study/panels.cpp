@@ -18,7 +18,8 @@ void plot_first_panel(graphics::GraphicsDevice& device, std::int16_t count1, std
                       std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom,
                       std::span<const Real> xs1, std::span<const Real> ys1, std::span<const Real> xs2,
                       std::span<const Real> ys2, std::int16_t x_ticks, std::int16_t y_ticks,
-                      std::string_view x_name, std::string_view y_name, std::string_view title) {
+                      std::string_view x_name, std::string_view y_name, std::string_view title,
+                      std::string_view name1, std::string_view name2) {
   chart::open_screen(device);
   const chart::ChartBox box =
       chart::draw_frame_and_texts(device, left, top, right, bottom, x_name, y_name, title);
@@ -31,16 +32,18 @@ void plot_first_panel(graphics::GraphicsDevice& device, std::int16_t count1, std
   chart::draw_polyline(device, box, range, xs1, ys1, count1);
   device.SetColor(kFirstMarkerColor);
   chart::draw_markers(device, box, range, xs2, ys2, count2);
-  chart::attach_points(device, title, xs1, ys1, count1);
+  chart::attach_points(device, title, xs1, ys1, count1, {name1, x_name, y_name, kPolylineColor, false});
   // The first marker is drawn whatever count2 says, so it is kept with the picture too.
-  chart::attach_points(device, title, xs2, ys2, std::max<std::int32_t>(count2, 1));
+  chart::attach_points(device, title, xs2, ys2, std::max<std::int32_t>(count2, 1),
+                       {name2, x_name, y_name, kFirstMarkerColor, true});
   // The screen stays open for the last panel.
 }
 
 void plot_last_panel(graphics::GraphicsDevice& device, std::int16_t count, std::int16_t left,
                      std::int16_t top, std::int16_t right, std::int16_t bottom, std::span<const Real> xs,
                      std::span<const Real> ys, std::int16_t x_ticks, std::int16_t y_ticks,
-                     std::string_view x_name, std::string_view y_name, std::string_view title) {
+                     std::string_view x_name, std::string_view y_name, std::string_view title,
+                     std::string_view name) {
   // The first panel left its marker colour set.
   device.SetColor(kFrameColor);
   const chart::ChartBox box =
@@ -49,7 +52,8 @@ void plot_last_panel(graphics::GraphicsDevice& device, std::int16_t count, std::
   chart::draw_grid_and_labels(device, box, range, x_ticks, y_ticks);
   device.SetColor(kLastMarkerColor);
   chart::draw_markers(device, box, range, xs, ys, count);
-  chart::attach_points(device, title, xs, ys, std::max<std::int32_t>(count, 1));
+  chart::attach_points(device, title, xs, ys, std::max<std::int32_t>(count, 1),
+                       {name, x_name, y_name, kLastMarkerColor, true});
   chart::wait_and_close(device);
 }
 

@@ -44,6 +44,8 @@ TEST_F(NozzleBisect, WritesItsLineShowsEightChartsAndExits) {
     charts.push_back(read_chart_csv(base.string() + ".csv"));
     ASSERT_FALSE(charts.back().empty()) << n;
     EXPECT_EQ(charts.back().front().title, titles[(n - 1) % 4]) << n;
+    const char* names[] = {"радиус сопла", "число Маха", "p/p₀", "p/p₀"};
+    EXPECT_EQ(charts.back().front().series_name, names[(n - 1) % 4]) << n;
   }
   EXPECT_FALSE(std::filesystem::exists(dir_.path / "nozzle_bisect-9.png"));
 

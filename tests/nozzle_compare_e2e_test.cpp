@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/csv.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/process.hpp"
 
@@ -108,22 +109,6 @@ const Case kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, NozzleCompareDialogue, ::testing::ValuesIn(kCases),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
-// "title,series,i,x,y" rows; the titles here hold no comma.
-std::vector<std::vector<std::string>> csv_rows(const std::filesystem::path& path) {
-  std::istringstream in(read_file(path));
-  std::string line;
-  std::getline(in, line);
-  EXPECT_EQ(line, "title,series,i,x,y");
-  std::vector<std::vector<std::string>> rows;
-  while (std::getline(in, line)) {
-    std::vector<std::string> fields;
-    std::stringstream f(line);
-    for (std::string field; std::getline(f, field, ',');) fields.push_back(field);
-    rows.push_back(fields);
-  }
-  return rows;
-}
-
 TEST(NozzleCompareCharts, SavesThreeChartsWithFiveCurvesAndTheirLegend) {
   TempDir dir;
   ASSERT_FALSE(dir.path.empty());
@@ -136,12 +121,11 @@ TEST(NozzleCompareCharts, SavesThreeChartsWithFiveCurvesAndTheirLegend) {
                           "lg of the error by step at point 7"};
   for (int n = 1; n <= 3; ++n) {
     const auto base = dir.path / ("nozzle_compare-" + std::to_string(n));
-    const auto rows = csv_rows(base.string() + ".csv");
+    const auto rows = read_chart_csv(base.string() + ".csv");
     std::vector<int> per_series(6, 0);
     for (const auto& row : rows) {
-      ASSERT_EQ(row.size(), 5u);
-      EXPECT_EQ(row[0], titles[n - 1]);
-      ++per_series.at(std::stoul(row[1]));
+      EXPECT_EQ(row.title, titles[n - 1]);
+      ++per_series.at(static_cast<std::size_t>(row.series));
     }
     // Every method has a root at every point: 20 points a curve, and at point 7 one
     // point a step (bisection's ten halvings of [0, 1]).

@@ -177,6 +177,13 @@ TEST(NozzleStudyCharts, BisectionRunsEndToEndHeadlessAndSavesFourCharts) {
     ASSERT_EQ(rows.size(), curves * 20) << n;
     for (const CsvRow& row : rows) EXPECT_EQ(row.title, titles[n - 1]);
     EXPECT_EQ(rows.back().series, static_cast<int>(curves));
+    // The curves by name, the axes as the chart names them.
+    const char* names[] = {"nozzle radius", "Mach number", "p/p₀", "ρ/ρ₀", "a/a₀", "T/T₀"};
+    for (const CsvRow& row : rows) {
+      EXPECT_EQ(row.series_name, n <= 2 ? names[n - 1] : names[row.series + 1]) << n;
+      EXPECT_EQ(row.x_name, n == 3 ? "M" : "X") << n;
+      EXPECT_EQ(row.y_name, n == 1 ? "Y" : n == 2 ? "M" : "GF") << n;
+    }
   }
   // The Mach numbers of the fixed data by bisection: subsonic before the throat,
   // supersonic after it, and the two end values the bisection is known to give.

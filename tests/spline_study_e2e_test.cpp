@@ -243,10 +243,13 @@ TEST(SplineStudyProgram, SavesOneTwoPanelScreenWithAllThreePointSets) {
   std::map<std::string, int> rows;  // "title/series" -> count
   std::map<int, std::vector<std::pair<double, double>>> series;
   for (const CsvRow& row : read_chart_csv(dir.path / "spline_study-1.csv")) {
-    ++rows[row.title + "/" + std::to_string(row.series)];
+    ++rows[row.title + "/" + std::to_string(row.series) + "/" + row.series_name + "/" + row.x_name + "/" +
+           row.y_name];
     series[row.series].emplace_back(row.x, row.y);
   }
-  EXPECT_EQ(rows, (std::map<std::string, int>{{"Y(X)/1", 20}, {"Y(X)/2", 100}, {"Eps(Xi)/3", 100}}));
+  EXPECT_EQ(rows, (std::map<std::string, int>{{"Y(X)/1/function x²·sin 5x + 100/X/Y", 20},
+                                              {"Y(X)/2/cubic spline/X/Y", 100},
+                                              {"Eps(Xi)/3/relative error/X/Eps", 100}}));
   ASSERT_EQ(series[1].size(), 20u);
   ASSERT_EQ(series[2].size(), 100u);
   ASSERT_EQ(series[3].size(), 100u);

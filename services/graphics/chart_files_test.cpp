@@ -134,21 +134,22 @@ TEST(ChartFiles, NumbersGoOnAboveEveryNumberTheFolderHolds) {
     for (int screen = 1; screen <= 3; ++screen) earlier.save(MarkedScreen(0, screen).view());
   }
   std::ofstream(dir.path / "prog-9.csv") << "a data file alone";
+  std::ofstream(dir.path / "prog-12.svg") << "a run that saved only vector files";
   std::ofstream(dir.path / "prog-0100.png") << "not a number of ours";
   std::ofstream(dir.path / "prog-50.png.old") << "nor this";
   std::ofstream(dir.path / "other-70.png") << "nor this";
   std::ofstream(dir.path / "prog-99999999999999999999.png") << "too long a number";
   auto expected = folder_state(dir.path);
-  ASSERT_EQ(expected.size(), 11u);
+  ASSERT_EQ(expected.size(), 12u);
 
   ChartImageFiles files(dir.path, "prog");
   const MarkedScreen a(1, 1), b(1, 2);
   files.save(a.view());
   files.save(b.view());
-  expected["prog-10.png"] = "file " + a.png();
-  expected["prog-10.csv"] = "file " + a.csv();
-  expected["prog-11.png"] = "file " + b.png();
-  expected["prog-11.csv"] = "file " + b.csv();
+  expected["prog-13.png"] = "file " + a.png();
+  expected["prog-13.csv"] = "file " + a.csv();
+  expected["prog-14.png"] = "file " + b.png();
+  expected["prog-14.csv"] = "file " + b.csv();
   EXPECT_EQ(folder_state(dir.path), expected);
 }
 
@@ -304,7 +305,7 @@ TEST(ChartFiles, TwoRunsAtOnceKeepEveryFileWholeAndEveryPairTogether) {
   for (int n = 1; n <= 2 * kScreens; ++n) {
     const std::string csv = read_file(dir.path / ("prog-" + std::to_string(n) + ".csv"));
     // The first row's title reads "run R screen S".
-    constexpr std::string_view kHead = "title,series,i,x,y\nrun ";
+    constexpr std::string_view kHead = "title,series,i,x,y,series_name,x_name,y_name\nrun ";
     ASSERT_TRUE(csv.starts_with(kHead)) << n;
     int run = -1, screen = -1;
     const char* end = csv.data() + csv.size();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "services/console/write_all.hpp"
+#include "services/graphics/chart_exports.hpp"
 #include "services/text/cp866.hpp"
 #include "services/text/shown_text.hpp"
 
@@ -277,10 +278,12 @@ bool encode_png(const Raster& raster, std::string& png, std::string& error) {
 }
 
 std::string chart_csv(const std::vector<PointSet>& point_sets) {
-  std::string out = "title,series,i,x,y\n";
+  std::string out = "title,series,i,x,y,series_name,x_name,y_name\n";
   for (std::size_t s = 0; s < point_sets.size(); ++s) {
     const PointSet& set = point_sets[s];
     const std::string title = csv_field(cp866_to_utf8(set.title));
+    const std::string names = ',' + csv_field(set.name) + ',' + csv_field(cp866_to_utf8(set.x_name)) + ',' +
+                              csv_field(cp866_to_utf8(set.y_name)) + '\n';
     const std::size_t n = std::min(set.xs.size(), set.ys.size());
     out.reserve(out.size() + n * (title.size() + 48));
     for (std::size_t i = 0; i < n; ++i) {
@@ -293,23 +296,29 @@ std::string chart_csv(const std::vector<PointSet>& point_sets) {
       append_number(out, set.xs[i]);
       out += ',';
       append_number(out, set.ys[i]);
-      out += '\n';
+      out += names;
     }
   }
   return out;
 }
 
-ChartImageFiles::ChartImageFiles(std::filesystem::path dir, std::string program_name, WriteFunction write)
-    : files_(std::move(dir), program_name.empty() ? "numlab" : std::move(program_name), std::move(write)) {}
+ChartImageFiles::ChartImageFiles(std::filesystem::path dir, std::string program_name, WriteFunction write,
+                                 ChartFileOptions options)
+    : files_(std::move(dir), program_name.empty() ? "numlab" : std::move(program_name), std::move(write)),
+      options_(options) {
+  files_.count_also(chart_file_suffixes());
+}
 
 void ChartImageFiles::save(const ScreenView& screen) {
-  std::string png, error;
-  if (!encode_png(screen.raster, png, error)) {
+  if (!options_.any()) return;
+  std::vector<ChartFile> made;
+  std::string error;
+  if (!make_chart_files(screen, options_, made, error)) {
     warn(error);
     return;
   }
-  const std::string csv = chart_csv(screen.point_sets);
-  const NewFile set[] = {{".png", png}, {".csv", csv}};
+  std::vector<NewFile> set;
+  for (const ChartFile& file : made) set.push_back({file.suffix, file.bytes});
   const SaveOutcome outcome = files_.save(set);
   if (outcome.number == 0) {
     warn(outcome.file + ": " + std::strerror(outcome.error));

@@ -1,14 +1,15 @@
 #pragma once
 // Chart images: every screen shown is also saved as DIR/<program>-<n>.png with the data
-// of its point sets beside it in DIR/<program>-<n>.csv (NUMLAB_CHARTS=DIR), both new
-// files under one number (new_files.hpp). Saving is a wrapper round whichever display
-// shows the screen.
+// of its point sets beside it in DIR/<program>-<n>.csv (NUMLAB_CHARTS=DIR), or in the
+// formats chosen (chart_settings.hpp), all new files under one number (new_files.hpp).
+// Saving is a wrapper round whichever display shows the screen.
 
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "services/graphics/chart_settings.hpp"
 #include "services/graphics/display.hpp"
 #include "services/graphics/new_files.hpp"
 #include "services/graphics/raster.hpp"
@@ -19,9 +20,9 @@ namespace numlab::graphics {
 // reason, in error) when it cannot be made; libpng itself writes nothing anywhere.
 bool encode_png(const Raster& raster, std::string& png, std::string& error);
 
-// Long-form data of a screen: header "title,series,i,x,y", one row per point; the title
-// in UTF-8 (quoted when it holds a comma, quote or line end), series and i from 1, x and
-// y with 12 significant digits.
+// Long-form data of a screen: header "title,series,i,x,y,series_name,x_name,y_name", one
+// row per point; texts in UTF-8 (quoted when they hold a comma, quote or line end), series
+// and i from 1, x and y with 12 significant digits.
 std::string chart_csv(const std::vector<PointSet>& point_sets);
 
 // Numbers the screens of one run and writes their files. The first screen that cannot be
@@ -30,7 +31,8 @@ std::string chart_csv(const std::vector<PointSet>& point_sets);
 // behind, and the program goes on. write stands in for write(2) in tests.
 class ChartImageFiles {
  public:
-  ChartImageFiles(std::filesystem::path dir, std::string program_name, WriteFunction write = {});
+  ChartImageFiles(std::filesystem::path dir, std::string program_name, WriteFunction write = {},
+                  ChartFileOptions options = {});
   void save(const ScreenView& screen);
   int saved_screens() const { return saved_; }
 
@@ -38,6 +40,7 @@ class ChartImageFiles {
   void warn(const std::string& what);
 
   NumberedFiles files_;
+  ChartFileOptions options_;
   int saved_ = 0;
   bool warned_ = false;
 };

@@ -93,15 +93,19 @@ TEST(ChartCsv, LongFormRowsWithUtf8TitlesAndTwelveDigits) {
   sets[0].title = "Mach, \"M\"";
   sets[0].xs = {Real(0.1L), Real(2.0L)};
   sets[0].ys = {Real(1.0L) / Real(3.0L), Real(-1180591620717411303424.0L)};  // -2^70, exact
-  sets[1].title = "\x8C\xA0\xE5";                                            // Мах in code page 866
+  sets[0].name = "p/p₀, static";
+  sets[0].x_name = "M";
+  sets[0].y_name = "GF";
+  sets[1].title = "\x8C\xA0\xE5";  // Мах in code page 866
   sets[1].xs = {Real(0.0L)};
   sets[1].ys = {Real(123456789012345.0L)};
+  sets[1].x_name = "\x95";  // Х
   EXPECT_EQ(chart_csv(sets),
-            "title,series,i,x,y\n"
-            "\"Mach, \"\"M\"\"\",1,1,0.1,0.333333333333\n"
-            "\"Mach, \"\"M\"\"\",1,2,2,-1.18059162072e+21\n"
-            "\xD0\x9C\xD0\xB0\xD1\x85,2,1,0,1.23456789012e+14\n");
-  EXPECT_EQ(chart_csv({}), "title,series,i,x,y\n");
+            "title,series,i,x,y,series_name,x_name,y_name\n"
+            "\"Mach, \"\"M\"\"\",1,1,0.1,0.333333333333,\"p/p₀, static\",M,GF\n"
+            "\"Mach, \"\"M\"\"\",1,2,2,-1.18059162072e+21,\"p/p₀, static\",M,GF\n"
+            "\xD0\x9C\xD0\xB0\xD1\x85,2,1,0,1.23456789012e+14,,Х,\n");
+  EXPECT_EQ(chart_csv({}), "title,series,i,x,y,series_name,x_name,y_name\n");
 }
 
 // The numbers of the files read back as they always were: printf's %.12Lg of the exact
@@ -137,11 +141,11 @@ TEST(ChartCsv, NumbersAreTwelveDigitPrintfTextOverTheWholeRange) {
   std::istringstream rows(chart_csv({set}));
   std::string row;
   std::getline(rows, row);
-  EXPECT_EQ(row, "title,series,i,x,y");
+  EXPECT_EQ(row, "title,series,i,x,y,series_name,x_name,y_name");
   int wrong = 0;
   for (std::size_t i = 0; i < set.xs.size(); ++i) {
     const std::string expected =
-        "t,1," + std::to_string(i + 1) + "," + text(set.xs[i]) + "," + text(set.ys[i]);
+        "t,1," + std::to_string(i + 1) + "," + text(set.xs[i]) + "," + text(set.ys[i]) + ",,,";
     if (!std::getline(rows, row)) row = "(missing)";
     if (row != expected && ++wrong <= 5) ADD_FAILURE() << row << " instead of " << expected;
   }
@@ -176,19 +180,20 @@ TEST(ChartImageFiles, EveryScreenShownIsSavedInOrderBeforeTheWait) {
   const Real xs[] = {Real(1.0L), Real(2.0L)}, ys[] = {Real(5.0L), Real(6.0L)};
 
   device.InitGraph(driver, mode, "");
-  device.AttachPoints("first", xs, ys);
+  device.AttachPoints("first", xs, ys, {});
   device.WaitForEnter();
   device.CloseGraph();
   device.InitGraph(driver, mode, "");
   device.SetColor(12);
   device.Line(0, 0, 10, 0);
-  device.AttachPoints("second", xs, ys);
+  device.AttachPoints("second", xs, ys, {});
   device.WaitForEnter();
   device.CloseGraph();
 
   EXPECT_EQ(files_there_during_wait, (std::vector<bool>{true, true}));
   EXPECT_EQ(files->saved_screens(), 2);
-  EXPECT_EQ(read_file(dir.path / "prog-2.csv"), "title,series,i,x,y\nsecond,1,1,1,5\nsecond,1,2,2,6\n");
+  EXPECT_EQ(read_file(dir.path / "prog-2.csv"),
+            "title,series,i,x,y,series_name,x_name,y_name\nsecond,1,1,1,5,,,\nsecond,1,2,2,6,,,\n");
   const RgbImage d = read_png(dir.path / "prog-2.png");
   ASSERT_EQ(d.width, 640);
   EXPECT_EQ(d.at(10, 0), (Rgb{255, 85, 85}));

@@ -17,6 +17,16 @@ inline constexpr std::uint16_t kSolidLine = 0;
 inline constexpr std::uint16_t kDottedLine = 1;
 inline constexpr std::uint16_t kMaxColor = 15;  // the colour every InitGraph starts with
 
+// What a set of points is called and how it was drawn, kept with it for the saved data
+// and for the legends of printable charts. name is UTF-8 (it may hold Greek letters and
+// subscripts); the axis names are code page 866 like the texts on the screen.
+struct SeriesInfo {
+  std::string_view name;
+  std::string_view x_name, y_name;
+  std::uint16_t color = 0;
+  bool markers = false;  // drawn as circle markers rather than as a polyline
+};
+
 class GraphicsDevice {
  public:
   virtual ~GraphicsDevice() = default;
@@ -37,7 +47,8 @@ class GraphicsDevice {
 
   // A set of points drawn on the open screen, kept with the picture. title is the
   // title (code page 866) of the chart that drew it; sets are numbered from 1 per screen.
-  virtual void AttachPoints(std::string_view title, std::span<const Real> xs, std::span<const Real> ys) = 0;
+  virtual void AttachPoints(std::string_view title, std::span<const Real> xs, std::span<const Real> ys,
+                            const SeriesInfo& info) = 0;
   // Shows the screen and waits for Enter on the console (discarding pending input).
   virtual void WaitForEnter() = 0;
 };

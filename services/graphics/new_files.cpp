@@ -96,6 +96,7 @@ std::uint64_t NumberedFiles::highest_number(int dir_fd, std::span<const NewFile>
       continue;
     bool ours = false;
     for (const NewFile& file : files) ours = ours || name.substr(digits) == file.suffix;
+    for (const std::string& suffix : counted_) ours = ours || name.substr(digits) == suffix;
     std::uint64_t n = 0;
     std::from_chars(name.data(), name.data() + digits, n);
     if (ours && n > highest) highest = n;

@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace numlab::graphics {
 
@@ -40,9 +41,13 @@ class NumberedFiles {
   NumberedFiles(std::filesystem::path dir, std::string stem, WriteFunction write = {});
 
   // Saves one set under one number. The first save of a run starts above the highest
-  // number any <stem>-<n><suffix> of the folder holds; every later one above the last
-  // number this object took.
+  // number any <stem>-<n><suffix> of the folder holds (the suffixes of the set and those
+  // given to count_also); every later one above the last number this object took.
   SaveOutcome save(std::span<const NewFile> files);
+
+  // Names with these ends count too when the first number is picked, so that sets of
+  // other kinds in the folder never share a number with this run's.
+  void count_also(std::vector<std::string> suffixes) { counted_ = std::move(suffixes); }
 
   // The name of a set's file with number n (no folder).
   std::string name(std::uint64_t n, std::string_view suffix) const;
@@ -60,6 +65,7 @@ class NumberedFiles {
   WriteFunction write_;
   std::uint64_t next_ = 0;  // 0 until the folder has been looked at
   std::uint64_t temp_count_ = 0;
+  std::vector<std::string> counted_;
 };
 
 }  // namespace numlab::graphics

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "services/graphics/device.hpp"
@@ -45,17 +47,55 @@ struct TextRun {
   std::string text;  // code page 866
 };
 
-// A set of points attached to the screen (AttachPoints).
+// A set of points attached to the screen (AttachPoints), with what SeriesInfo said of it.
 struct PointSet {
   std::string title;  // code page 866
   std::vector<Real> xs, ys;
+  std::string name{};              // UTF-8
+  std::string x_name{}, y_name{};  // code page 866
+  std::uint8_t color = 0;
+  bool markers = false;
+  std::size_t strokes_before = 0;  // how many strokes the screen had when it was attached
 };
 
-// What a display is given to show: the pixels, the texts drawn on them, the data.
+// The set AttachPoints keeps.
+inline PointSet attached_set(std::string_view title, std::span<const Real> xs, std::span<const Real> ys,
+                             const SeriesInfo& info, std::size_t strokes_before) {
+  return PointSet{std::string(title),
+                  {xs.begin(), xs.end()},
+                  {ys.begin(), ys.end()},
+                  std::string(info.name),
+                  std::string(info.x_name),
+                  std::string(info.y_name),
+                  static_cast<std::uint8_t>(info.color),
+                  info.markers,
+                  strokes_before};
+}
+
+// One drawing call as the raster device carried it out, in the colour and line style of
+// that moment, so that the same screen can be drawn again at another size or as vectors.
+struct Stroke {
+  enum class Kind : std::uint8_t { line, rectangle, circle, text };
+  Kind kind = Kind::line;
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // a circle: centre (x1, y1) and radius x2
+  std::uint8_t color = 0;
+  bool dotted = false;
+  bool thick = false;
+  std::string text;  // code page 866
+};
+
+inline const std::vector<Stroke>& no_strokes() {
+  static const std::vector<Stroke> none;
+  return none;
+}
+
+// What a display is given to show: the pixels, the texts drawn on them, the data, and
+// the drawing calls that made the pixels (none, for a screen made up in a test).
 struct ScreenView {
   const Raster& raster;
   const std::vector<TextRun>& texts;
   const std::vector<PointSet>& point_sets;
+  const std::vector<Stroke>& strokes = no_strokes();
 };
 
 }  // namespace numlab::graphics

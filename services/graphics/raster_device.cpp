@@ -29,17 +29,21 @@ void RasterDevice::InitGraph(std::int16_t& driver, std::int16_t& mode, std::stri
   raster_.clear();
   texts_.clear();
   point_sets_.clear();
+  strokes_.clear();
   open_ = display_->open();
   result_ = open_ ? std::int16_t{0} : kGraphNotDetected;
 }
 
 void RasterDevice::Rectangle(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
-  if (open_) draw_rectangle(raster_, x1, y1, x2, y2, color_, style_);
+  if (!open_) return;
+  draw_rectangle(raster_, x1, y1, x2, y2, color_, style_);
+  record(Stroke::Kind::rectangle, x1, y1, x2, y2);
 }
 
 void RasterDevice::OutTextXY(std::int16_t x, std::int16_t y, std::string_view text) {
   if (!open_) return;
   draw_text(raster_, x, y, text, color_);
+  record(Stroke::Kind::text, x, y, x, y, text);
   texts_.push_back(TextRun{x, y, color_, std::string(text)});
 }
 
@@ -51,7 +55,9 @@ void RasterDevice::SetLineStyle(std::uint16_t style, std::uint16_t, std::uint16_
 }
 
 void RasterDevice::Line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
-  if (open_) draw_line(raster_, x1, y1, x2, y2, color_, style_);
+  if (!open_) return;
+  draw_line(raster_, x1, y1, x2, y2, color_, style_);
+  record(Stroke::Kind::line, x1, y1, x2, y2);
 }
 
 void RasterDevice::SetColor(std::uint16_t color) {
@@ -59,7 +65,9 @@ void RasterDevice::SetColor(std::uint16_t color) {
 }
 
 void RasterDevice::Circle(std::int16_t x, std::int16_t y, std::uint16_t radius) {
-  if (open_) draw_circle(raster_, x, y, radius, color_);
+  if (!open_) return;
+  draw_circle(raster_, x, y, radius, color_);
+  record(Stroke::Kind::circle, x, y, radius, 0);
 }
 
 void RasterDevice::CloseGraph() {
@@ -68,13 +76,19 @@ void RasterDevice::CloseGraph() {
   display_->close();
 }
 
-void RasterDevice::AttachPoints(std::string_view title, std::span<const Real> xs, std::span<const Real> ys) {
+void RasterDevice::AttachPoints(std::string_view title, std::span<const Real> xs, std::span<const Real> ys,
+                                const SeriesInfo& info) {
   if (!open_) return;
-  point_sets_.push_back(PointSet{std::string(title), {xs.begin(), xs.end()}, {ys.begin(), ys.end()}});
+  point_sets_.push_back(attached_set(title, xs, ys, info, strokes_.size()));
 }
 
 void RasterDevice::WaitForEnter() {
-  if (open_) display_->show_and_wait(ScreenView{raster_, texts_, point_sets_});
+  if (open_) display_->show_and_wait(ScreenView{raster_, texts_, point_sets_, strokes_});
+}
+
+void RasterDevice::record(Stroke::Kind kind, int x1, int y1, int x2, int y2, std::string_view text) {
+  strokes_.push_back(Stroke{kind, x1, y1, x2, y2, color_, style_.pattern != 0xFFFF, style_.thickness > 1,
+                            std::string(text)});
 }
 
 }  // namespace numlab::graphics

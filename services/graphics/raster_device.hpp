@@ -30,7 +30,8 @@ class RasterDevice final : public GraphicsDevice {
   void SetColor(std::uint16_t color) override;
   void Circle(std::int16_t x, std::int16_t y, std::uint16_t radius) override;
   void CloseGraph() override;
-  void AttachPoints(std::string_view title, std::span<const Real> xs, std::span<const Real> ys) override;
+  void AttachPoints(std::string_view title, std::span<const Real> xs, std::span<const Real> ys,
+                    const SeriesInfo& info) override;
   // Ignored while the screen is closed, like the drawing calls.
   void WaitForEnter() override;
 
@@ -40,6 +41,7 @@ class RasterDevice final : public GraphicsDevice {
   const Raster& raster() const { return raster_; }
   const std::vector<TextRun>& texts() const { return texts_; }
   const std::vector<PointSet>& point_sets() const { return point_sets_; }
+  const std::vector<Stroke>& strokes() const { return strokes_; }
   Display& display() { return *display_; }
 
  private:
@@ -51,6 +53,9 @@ class RasterDevice final : public GraphicsDevice {
   Raster raster_;
   std::vector<TextRun> texts_;
   std::vector<PointSet> point_sets_;
+  std::vector<Stroke> strokes_;
+
+  void record(Stroke::Kind kind, int x1, int y1, int x2, int y2, std::string_view text = {});
 };
 
 }  // namespace numlab::graphics

@@ -63,7 +63,7 @@ TEST(RasterDevice, EveryInitGraphStartsABlankScreenWithTheDefaults) {
   f.device->Line(0, 0, 100, 0);
   f.device->OutTextXY(5, 5, "x");
   const Real v[] = {Real(1.0L)};
-  f.device->AttachPoints("t", v, v);
+  f.device->AttachPoints("t", v, v, {});
   f.device->CloseGraph();
 
   f.init();
@@ -106,7 +106,7 @@ TEST(RasterDevice, ShowsTextsAndPointSetsAndClosesTheDisplay) {
   f.device->SetColor(10);
   f.device->OutTextXY(301, 16, "Title \x80");
   const Real xs[] = {Real(1.0L), Real(2.0L)}, ys[] = {Real(3.0L), Real(4.0L)};
-  f.device->AttachPoints("Title \x80", xs, ys);
+  f.device->AttachPoints("Title \x80", xs, ys, {"series", "X", "Y", 14, false});
   f.device->WaitForEnter();
   ASSERT_EQ(f.display->shown, 1);
   ASSERT_EQ(f.display->shown_texts.size(), 1u);

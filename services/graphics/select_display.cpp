@@ -144,8 +144,12 @@ std::unique_ptr<GraphicsDevice> make_graphics_device(std::string_view program_na
   std::unique_ptr<Display> display = make_display(choice, program_name, isatty(STDOUT_FILENO) == 1);
   const char* charts = std::getenv("NUMLAB_CHARTS");
   if (charts && *charts) {
-    // One numbering per run, shared by every device the program makes.
-    static const auto files = std::make_shared<ChartImageFiles>(charts, std::string(program_name));
+    // One numbering per run, shared by every device the program makes; the settings are
+    // read (and warned about) once.
+    static const auto files = std::make_shared<ChartImageFiles>(
+        charts, std::string(program_name), WriteFunction{},
+        parse_chart_options(std::getenv("NUMLAB_CHART_FORMATS"), std::getenv("NUMLAB_CHART_STYLE"),
+                            std::getenv("NUMLAB_CHART_SCALE"), std::cerr));
     display = std::make_unique<SavingDisplay>(std::move(display), files);
   }
   return std::make_unique<RasterDevice>(std::move(display));

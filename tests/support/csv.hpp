@@ -1,7 +1,7 @@
 #pragma once
 // The chart data files the programs save beside their images: a header
-// "title,series,i,x,y", then one row a point. A title that holds a comma stands in quotes;
-// the other fields are plain numbers.
+// "title,series,i,x,y,series_name,x_name,y_name", then one row a point. A text that holds
+// a comma or a quote stands in quotes (a quote inside doubled); the numbers are plain.
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,28 @@ struct CsvRow {
   std::string title;
   int series = 0, index = 0;
   double x = 0, y = 0;
+  std::string series_name, x_name, y_name;
 };
+
+// The fields of one line.
+inline std::vector<std::string> csv_fields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+      fields.back() += '"';
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ',' && !quoted) {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
 
 // The rows of a chart data file; a header or a row of another form fails the test
 // (the row is left out).
@@ -27,22 +48,15 @@ inline std::vector<CsvRow> read_chart_csv(const std::filesystem::path& path) {
   std::string line;
   std::vector<CsvRow> rows;
   std::getline(in, line);
-  EXPECT_EQ(line, "title,series,i,x,y") << path;
+  EXPECT_EQ(line, "title,series,i,x,y,series_name,x_name,y_name") << path;
   while (std::getline(in, line)) {
-    std::vector<std::string> f;
-    std::size_t rest = 0;
-    if (!line.empty() && line[0] == '"') {
-      const std::size_t close = line.find('"', 1);
-      f.push_back(line.substr(1, close - 1));
-      rest = close + 2;
-    }
-    std::stringstream fields(line.substr(rest));
-    for (std::string field; std::getline(fields, field, ',');) f.push_back(field);
-    if (f.size() != 5) {
+    const std::vector<std::string> f = csv_fields(line);
+    if (f.size() != 8) {
       ADD_FAILURE() << "bad row in " << path << ": " << line;
       continue;
     }
-    rows.push_back({f[0], std::stoi(f[1]), std::stoi(f[2]), std::stod(f[3]), std::stod(f[4])});
+    rows.push_back(
+        {f[0], std::stoi(f[1]), std::stoi(f[2]), std::stod(f[3]), std::stod(f[4]), f[5], f[6], f[7]});
   }
   return rows;
 }

@@ -76,15 +76,16 @@ class RecordingDevice final : public GraphicsDevice {
   }
   void CloseGraph() override { log("CloseGraph"); }
   // Logged with the sizes of the two arrays; the values are kept in point_sets().
-  void AttachPoints(std::string_view title, std::span<const Real> xs, std::span<const Real> ys) override {
+  void AttachPoints(std::string_view title, std::span<const Real> xs, std::span<const Real> ys,
+                    const SeriesInfo& info) override {
     log("AttachPoints(" + std::string(title) + "," + std::to_string(xs.size()) + "," +
         std::to_string(ys.size()) + ")");
-    point_sets_.push_back(PointSet{std::string(title), {xs.begin(), xs.end()}, {ys.begin(), ys.end()}});
+    point_sets_.push_back(attached_set(title, xs, ys, info, 0));
   }
   void WaitForEnter() override { log("WaitForEnter"); }
 
   const std::vector<std::string>& calls() const { return calls_; }
-  // Every set attached, in order, whichever screen it was drawn on.
+  // Every set attached, in order, whichever screen it was drawn on, with its names.
   const std::vector<PointSet>& point_sets() const { return point_sets_; }
 
  private:
