@@ -158,6 +158,9 @@ def raster():
         return b"\x05" + struct.pack("<H", n)
     def style(s, p, t):
         return b"\x06" + struct.pack("<HHH", s, p, t)
+    def points(pairs, colour, markers):
+        return (b"\x09" + bytes([len(pairs)]) + b"".join(c(x) + c(y) for x, y in pairs)
+                + struct.pack("<H", colour) + bytes([markers]))
     close, wait = b"\x07", b"\x08"
     seeds = {
         "chart": b"\x00" + init + color(15) + rect(1, 1, 600, 450) + style(1, 0, 0)
@@ -170,6 +173,8 @@ def raster():
         "closed": b"\x00" + line(1, 1, 10, 10) + init + close + rect(1, 1, 5, 5) + text(0, 0, b"x"),
         "cannot_open": b"\x80" + init + line(1, 1, 10, 10) + color(300),
         "reinit": b"\x00" + init + color(12) + line(0, 0, 10, 10) + init + line(0, 10, 10, 0),
+        "points": b"\x00" + points([(1, 2)], 14, 0) + init + points([(0, 0), (-5, 7), (32767, -32768)], 12, 1)
+        + points([], 300, 0) + close + points([(3, 4)], 10, 1),
     }
     for name, data in seeds.items():
         write("raster", name, data)

@@ -5,7 +5,8 @@
 // off the raster), every drawing call may change only pixels inside the box its
 // arguments span, and only to the current colour; a solid thin line sets both end
 // points; a text shows the glyphs of its characters; InitGraph gives a blank screen;
-// nothing is drawn while the screen is closed.
+// nothing is drawn while the screen is closed, and a set of points is kept only while it
+// is open.
 
 #include <algorithm>
 #include <cstddef>
@@ -214,7 +215,17 @@ void other_call(int op, Bytes& in, RasterDevice& device) {
         xs[i] = numlab::Real::from_int(in.coordinate());
         ys[i] = numlab::Real::from_int(in.coordinate());
       }
-      device.AttachPoints("fuzz", xs, ys);
+      const std::uint16_t color = in.word();
+      const bool markers = (in.byte() & 1) != 0;
+      const std::size_t sets = device.point_sets().size();
+      device.AttachPoints("fuzz", xs, ys, {"series", "X", "Y", color, markers});
+      if (device.is_open()) {
+        FUZZ_CHECK(device.point_sets().size() == sets + 1, "an open screen did not keep the points");
+        FUZZ_CHECK(device.point_sets().back().xs.size() == xs.size(), "the kept set lost points");
+        FUZZ_CHECK(device.point_sets().back().markers == markers, "the kept set lost how it was drawn");
+      } else {
+        FUZZ_CHECK(device.point_sets().size() == sets, "a closed screen kept points");
+      }
       break;
     }
   }
