@@ -111,7 +111,8 @@ void BM_save_chart_files(benchmark::State& state) {
   sets[0].ys = data.ys[0];
   const std::vector<graphics::TextRun> texts;
   graphics::ChartImageFiles files(dir, "bench");
-  for ([[maybe_unused]] auto _ : state) files.save(graphics::ScreenView{device.raster(), texts, sets, device.strokes()});
+  for ([[maybe_unused]] auto _ : state)
+    files.save(graphics::ScreenView{device.raster(), texts, sets, device.strokes()});
   if (files.saved_screens() != static_cast<int>(state.iterations()))
     state.SkipWithError("a chart was not saved");
   std::error_code ignored;

@@ -47,7 +47,7 @@ void write_line(int fd, std::size_t size, std::string ending) {
 
 void LongPipedLine(benchmark::State& state) {
   const auto size = static_cast<std::size_t>(state.range(0));
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     int fds[2];
     if (::pipe(fds) != 0) state.SkipWithError("no pipe");
     std::thread writer(write_line, fds[1], size - 2, std::string("7\n"));
@@ -67,7 +67,7 @@ BENCHMARK(LongPipedLine)->RangeMultiplier(2)->Range(64 << 10, 1 << 20)->Complexi
 void LinePastTheBound(benchmark::State& state) {
   const auto size = static_cast<std::size_t>(state.range(0));
   std::signal(SIGPIPE, SIG_IGN);  // the writer meets a reader that has gone
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     int fds[2];
     if (::pipe(fds) != 0) state.SkipWithError("no pipe");
     std::thread writer(write_line, fds[1], size, std::string());
@@ -90,7 +90,7 @@ void ManyShortLines(benchmark::State& state) {
   const auto size = static_cast<std::size_t>(state.range(0));
   std::string text;
   while (text.size() < size) text += "20 1.4\n";
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     const auto source = numlab::make_text_source(text, false);
     std::size_t lines = 0;
     while (source->take_line(numlab::WaitOptions{})) ++lines;

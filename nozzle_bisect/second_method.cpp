@@ -90,6 +90,60 @@ int halvings(Real width, Real limit) {
   return n;
 }
 
+// How far from the midpoint ITP lets the j-th point lie, for a bracket of this width
+// that is to close to two_epsilon; zero past the bound on the steps.
+Real projection_radius(int j, int most_steps, Real width, Real two_epsilon) {
+  const Real half(0.5L), epsilon = two_epsilon * half;
+  Real r =
+      j <= most_steps ? epsilon * Real::from_int(std::int64_t{1} << (most_steps - j)) - width * half : Real();
+  if (r.is_negative()) r = Real();  // only by rounding: then the midpoint itself
+  return r;
+}
+
+// The interpolated estimate when it lies inside the bracket, else the chord in M.
+Real trial_point(const RecentPoints& recent, bool subsonic, Real vt, const roots::Bracket<Real>& s) {
+  const std::optional<Real> u = interpolate(recent.points(), recent.count(), vt);
+  const std::optional<Real> estimate = u ? to_mach(subsonic, *u) : std::nullopt;
+  if (estimate && s.a < *estimate && *estimate < s.b) return *estimate;
+  return s.a - ((s.a - s.b) * s.fa) / (s.fa - s.fb);
+}
+
+enum class Moved { none, a, b };  // the end of the bracket the last step moved
+
+// The root lies between the end that moved last and the other end; when the estimate x
+// is close to that end, a point just past it closes the bracket at once: at least this
+// far past the estimate, at most just under the tolerance from the end.
+Real close_in(Real x, const roots::Bracket<Real>& s, Moved moved) {
+  const Real close_within(0.0008L), close_margin(0.0003L), close_reach(0.000999L);
+  if (moved == Moved::a && x - s.a < close_within) {
+    const Real d = x - s.a;
+    const Real past = d + d > d + close_margin ? d + d : d + close_margin;
+    return s.a + (past < close_reach ? past : close_reach);
+  }
+  if (moved == Moved::b && s.b - x < close_within) {
+    const Real d = s.b - x;
+    const Real past = d + d > d + close_margin ? d + d : d + close_margin;
+    return s.b - (past < close_reach ? past : close_reach);
+  }
+  return x;
+}
+
+// Keeps the half of the bracket where f changes sign at x (f(x) = fx), or shrinks it
+// to x on a zero, and notes which end moved.
+void narrow(roots::Bracket<Real>& s, Real x, Real fx, Moved& moved) {
+  if (fx.is_zero()) {
+    s.a = s.b = x;
+  } else if (roots::opposite_signs(fx, s.fa)) {
+    s.b = x;
+    s.fb = fx;
+    moved = Moved::b;
+  } else {
+    s.a = x;
+    s.fa = fx;
+    moved = Moved::a;
+  }
+}
+
 }  // namespace
 
 void solve_bisection_ru(Real q_target, Real branch, Real k, Real& mach) {
@@ -111,10 +165,7 @@ RootResult second_method_search(Real q_target, Real branch, Real k, const Search
   const bool subsonic = branch.is_zero();
   const Real half(0.5L), tolerance = settings.tolerance;
   // Just under the tolerance, so that an ITP bracket of this width passes the stop test.
-  const Real two_epsilon(0.000999L), epsilon = two_epsilon * half;
-  // Near an end, try to close the bracket with one point: at least this far past the
-  // estimate, at most just under the tolerance from the end.
-  const Real close_within(0.0008L), close_margin(0.0003L), close_reach(0.000999L);
+  const Real two_epsilon(0.000999L);
 
   const Real vt = to_point(subsonic, Real(1.0L), q_target)->v;
   RecentPoints recent;
@@ -124,48 +175,17 @@ RootResult second_method_search(Real q_target, Real branch, Real k, const Search
   // ITP's projection: the j-th point lies within r of the midpoint, which bounds a call
   // by bisection's halvings plus two.
   const int most_steps = halvings(s.b - s.a, two_epsilon) + 2;
-  enum class Moved { none, a, b } moved = Moved::none;
+  Moved moved = Moved::none;
 
   for (int j = 0; run.more_steps(); ++j) {
     const Real mid = roots::midpoint(s);
-    Real r = j <= most_steps
-                 ? epsilon * Real::from_int(std::int64_t{1} << (most_steps - j)) - (s.b - s.a) * half
-                 : Real();
-    if (r.is_negative()) r = Real();  // only by rounding: then the midpoint itself
-    Real x;
-    const std::optional<Real> u = interpolate(recent.points(), recent.count(), vt);
-    const std::optional<Real> estimate = u ? to_mach(subsonic, *u) : std::nullopt;
-    if (estimate && s.a < *estimate && *estimate < s.b) {
-      x = *estimate;
-    } else {
-      x = s.a - ((s.a - s.b) * s.fa) / (s.fa - s.fb);  // chord in M
-    }
-    // The root lies between the end that moved last and the other end; when the
-    // estimate is close to that end, a point just past it closes the bracket at once.
-    if (moved == Moved::a && x - s.a < close_within) {
-      const Real d = x - s.a;
-      const Real past = d + d > d + close_margin ? d + d : d + close_margin;
-      x = s.a + (past < close_reach ? past : close_reach);
-    } else if (moved == Moved::b && s.b - x < close_within) {
-      const Real d = s.b - x;
-      const Real past = d + d > d + close_margin ? d + d : d + close_margin;
-      x = s.b - (past < close_reach ? past : close_reach);
-    }
+    const Real r = projection_radius(j, most_steps, s.b - s.a, two_epsilon);
+    Real x = close_in(trial_point(recent, subsonic, vt, s), s, moved);
     if (abs(x - mid) > r) x = x > mid ? mid + r : mid - r;
     if (!(s.a < x && x < s.b)) x = mid;
 
     const Real fx = run.evaluate(x);
-    if (fx.is_zero()) {
-      s.a = s.b = x;
-    } else if (roots::opposite_signs(fx, s.fa)) {
-      s.b = x;
-      s.fb = fx;
-      moved = Moved::b;
-    } else {
-      s.a = x;
-      s.fa = fx;
-      moved = Moved::a;
-    }
+    narrow(s, x, fx, moved);
     run.step(roots::midpoint(s));
     recent.add(to_point(subsonic, x, q_target - fx));
     if (s.b - s.a < tolerance) return run.end(s, roots::Outcome::converged, (s.a + s.b) * half);

@@ -29,7 +29,8 @@ const char* kStudyTitles[] = {"Profile of the Nozzle", "Disposition of  Mach num
                               "Gasdynamic function,s from Mach number", "Gasdynamic function,s by the axis"};
 
 std::string tool(const std::string& name) {
-  std::stringstream dirs(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin");
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "/usr/bin");
   for (std::string dir; std::getline(dirs, dir, ':');)
     if (fs::exists(fs::path(dir) / name)) return (fs::path(dir) / name).string();
   return "/usr/bin/" + name;
@@ -182,27 +183,30 @@ TEST_F(ChartFormats, ScreenStyleSvgLiesOnTheRasterPixels) {
 
     const Rgb white{255, 255, 255};
     int frame = 0, frame_white = 0;
-    for (const auto& [x1, y1, x2, y2] : {std::array{1, 1, 600, 450}, std::array{51, 31, 570, 420}})
-      for (int x = x1; x <= x2; ++x)
+    for (const auto& [x1, y1, x2, y2] : {std::array{1, 1, 600, 450}, std::array{51, 31, 570, 420}}) {
+      for (int x = x1; x <= x2; ++x) {
         for (int y = y1; y <= y2; ++y) {
           if (x != x1 && x != x2 && y != y1 && y != y2) continue;
           if (raster.at(x, y) != white) continue;
           ++frame;
           frame_white += distance(svg.at(x, y), white) <= 60 ? 1 : 0;
         }
+      }
+    }
     EXPECT_GT(frame, 3000) << n;
     EXPECT_GE(frame_white * 100, frame * 99) << n << ": " << frame_white << " of " << frame;
 
     int curve = 0, curve_near = 0, dark = 0, dark_kept = 0;
-    for (int y = 1; y < 479; ++y)
+    for (int y = 1; y < 479; ++y) {
       for (int x = 1; x < 639; ++x) {
         const Rgb c = raster.at(x, y);
         bool lit_near = false;
-        for (int dy = -2; dy <= 2; ++dy)
+        for (int dy = -2; dy <= 2; ++dy) {
           for (int dx = -2; dx <= 2; ++dx) {
             const int px = std::clamp(x + dx, 0, 639), py = std::clamp(y + dy, 0, 479);
             lit_near = lit_near || raster.at(px, py) != Rgb{0, 0, 0};
           }
+        }
         if (!lit_near) {
           ++dark;
           dark_kept += distance(svg.at(x, y), Rgb{0, 0, 0}) <= 30 ? 1 : 0;
@@ -214,6 +218,7 @@ TEST_F(ChartFormats, ScreenStyleSvgLiesOnTheRasterPixels) {
           for (int dx = -1; dx <= 1; ++dx) near = near || covered_by(svg.at(x + dx, y + dy), c);
         curve_near += near ? 1 : 0;
       }
+    }
     EXPECT_GT(curve, 400) << n;
     EXPECT_GE(curve_near * 100, curve * 97) << n << ": " << curve_near << " of " << curve;
     EXPECT_GE(dark_kept * 1000, dark * 998) << n << ": " << dark_kept << " of " << dark;

@@ -114,19 +114,19 @@ struct Chart {
   int curves = 0;                   // colours the curves show in
 };
 
-// Everything the pane must show of a chart to be legible.
-void check_chart(const Pane& pane, const Chart& chart, const std::string& plain) {
-  // The frame's colour: its top-left corner, the first cell of the picture.
-  std::string frame_fg;
+// The frame's colour: its top-left corner, the first cell of the picture ("" when the
+// pane shows no picture).
+std::string frame_colour(const Pane& pane) {
   for (const auto& row : pane) {
     const auto corner = std::find_if(row.begin(), row.end(), is_braille);
-    if (corner != row.end()) {
-      frame_fg = corner->fg;
-      break;
-    }
+    if (corner != row.end()) return corner->fg;
   }
-  ASSERT_FALSE(frame_fg.empty()) << plain;
-  // The titles, whole, each in a row where no curve is.
+  return "";
+}
+
+// The titles, whole, each in a row where no curve is.
+void check_titles(const Pane& pane, const Chart& chart, const std::string& frame_fg,
+                  const std::string& plain) {
   for (const std::string& title : chart.titles) {
     const auto row = std::find_if(pane.begin(), pane.end(), [&](const auto& r) {
       return row_text(r).find(title) != std::string::npos;
@@ -135,7 +135,11 @@ void check_chart(const Pane& pane, const Chart& chart, const std::string& plain)
     for (const Cell& cell : *row)
       EXPECT_FALSE(is_braille(cell) && cell.fg != frame_fg) << "curve in the row of " << title;
   }
-  // Every number is a whole label, and every word keeps a blank from the next.
+}
+
+// Every number is a whole label, every word keeps a blank from the next, and the Y
+// labels, ending in one column, share no row with X labels.
+void check_labels(const Pane& pane, const Chart& chart, const std::string& plain) {
   const std::regex label("-?[0-9]+\\.[0-9]{2}");
   std::map<int, int> number_ends;  // outside the rows of X labels
   std::vector<std::vector<Word>> label_rows;
@@ -164,7 +168,6 @@ void check_chart(const Pane& pane, const Chart& chart, const std::string& plain)
   }
   ASSERT_FALSE(label_rows.empty()) << plain;
   ASSERT_FALSE(number_ends.empty()) << plain;
-  // The column the Y labels end in: none of them shares a row with X labels.
   const int y_end =
       std::max_element(number_ends.begin(), number_ends.end(), [](const auto& a, const auto& b) {
         return a.second < b.second;
@@ -173,11 +176,20 @@ void check_chart(const Pane& pane, const Chart& chart, const std::string& plain)
   for (const auto& words : label_rows)
     for (const Word& w : words)
       EXPECT_NE(w.to, y_end) << "a Y label among the X labels: " << w.text << "\n" << plain;
-  // Each curve in a colour of its own, none in the grid's.
+}
+
+// Everything the pane must show of a chart to be legible; last, each curve in a colour
+// of its own, none in the grid's.
+void check_chart(const Pane& pane, const Chart& chart, const std::string& plain) {
+  const std::string frame_fg = frame_colour(pane);
+  ASSERT_FALSE(frame_fg.empty()) << plain;
+  ASSERT_NO_FATAL_FAILURE(check_titles(pane, chart, frame_fg, plain));
+  ASSERT_NO_FATAL_FAILURE(check_labels(pane, chart, plain));
   std::set<std::string> colours;
-  for (const auto& row : pane)
+  for (const auto& row : pane) {
     for (const Cell& cell : row)
       if (is_braille(cell) && cell.fg != frame_fg) colours.insert(cell.fg);
+  }
   EXPECT_EQ(static_cast<int>(colours.size()), chart.curves) << plain;
 }
 

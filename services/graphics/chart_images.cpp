@@ -318,6 +318,7 @@ void ChartImageFiles::save(const ScreenView& screen) {
     return;
   }
   std::vector<NewFile> set;
+  set.reserve(made.size());
   for (const ChartFile& file : made) set.push_back({file.suffix, file.bytes});
   const SaveOutcome outcome = files_.save(set);
   if (outcome.number == 0) {

@@ -157,8 +157,9 @@ int covered(std::span<const Stroke> drawn, const Box& place) {
       hits += place.holds(s.x1, s.y1) ? 1 : 0;
     } else if (s.kind == Stroke::Kind::line && !s.dotted && !is_frame_color(s.color)) {
       const double steps = std::max(1.0, std::hypot(s.x2 - s.x1, s.y2 - s.y1) / 2);
-      for (double k = 0; k <= steps; ++k) {
-        const double t = k / steps;
+      const int last = static_cast<int>(steps);  // every whole k up to steps
+      for (int k = 0; k <= last; ++k) {
+        const double t = static_cast<double>(k) / steps;
         hits += place.holds(s.x1 + t * (s.x2 - s.x1), s.y1 + t * (s.y2 - s.y1)) ? 1 : 0;
       }
     }

@@ -61,7 +61,7 @@ std::optional<TerminalCapabilities> parse_terminfo(const std::string& data) {
   }
   at += static_cast<std::size_t>(numbers) * number_size;
   if (strings > kEnterCaMode) {
-    const int offset = u16(at + 2 * kEnterCaMode);
+    const int offset = u16(at + std::size_t{2} * kEnterCaMode);
     caps.alternate_screen = offset >= 0 && offset < 0xFFFE;  // 0xFFFF absent, 0xFFFE cancelled
   }
   return caps;
@@ -78,7 +78,9 @@ std::optional<TerminalCapabilities> read_terminfo(std::string_view name,
   const std::string hex = {kHex[first >> 4], kHex[first & 15]};
   for (const std::string& dir : dirs) {
     for (const std::string& sub : {letter, hex}) {
-      std::ifstream in(dir + "/" + sub + "/" + std::string(name), std::ios::binary);
+      std::string path = dir;
+      path.append("/").append(sub).append("/").append(name);
+      std::ifstream in(path, std::ios::binary);
       if (!in) continue;
       const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       return parse_terminfo(data);

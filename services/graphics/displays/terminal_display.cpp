@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -258,29 +259,32 @@ class TerminalDisplay final : public Display {
 
 CharsetWriter::CharsetWriter(std::string_view codeset) {
   utf8_ = codeset == "UTF-8" || codeset == "utf8" || codeset == "utf-8";
-  if (!utf8_) converter_ = iconv_open(std::string(codeset).c_str(), "UTF-8");
+  if (utf8_) return;
+  // iconv_open reports a set it does not know with the handle (iconv_t)-1.
+  const iconv_t handle = iconv_open(std::string(codeset).c_str(), "UTF-8");
+  if (reinterpret_cast<std::intptr_t>(handle) != -1) converter_ = handle;
 }
 
 CharsetWriter::~CharsetWriter() {
-  if (converter_ != kNoConverter) iconv_close(converter_);
+  if (converter_) iconv_close(*converter_);
 }
 
 std::string CharsetWriter::convert(std::string_view utf8) const {
   if (utf8_) return std::string(utf8);
   std::string out;
-  if (converter_ == kNoConverter) {  // a set iconv does not know: ASCII is safe
+  if (!converter_) {  // a set iconv does not know: ASCII is safe
     for (const char c : utf8)
       if ((c & 0xC0) != 0x80) out += (c & 0x80) ? '?' : c;
     return out;
   }
-  iconv(converter_, nullptr, nullptr, nullptr, nullptr);
+  iconv(*converter_, nullptr, nullptr, nullptr, nullptr);
   char* in = const_cast<char*>(utf8.data());
   std::size_t left = utf8.size();
   char buffer[512];
   while (left > 0) {
     char* to = buffer;
     std::size_t room = sizeof buffer;
-    const std::size_t done = iconv(converter_, &in, &left, &to, &room);
+    const std::size_t done = iconv(*converter_, &in, &left, &to, &room);
     out.append(buffer, static_cast<std::size_t>(to - buffer));
     if (done != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
     // A character the set lacks, or one cut off: '?' for the whole UTF-8 sequence.

@@ -8,6 +8,7 @@
 #include <iconv.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,9 +36,8 @@ class CharsetWriter {
   bool has(std::string_view utf8) const;
 
  private:
-  static inline const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
   bool utf8_ = false;
-  iconv_t converter_ = kNoConverter;
+  std::optional<iconv_t> converter_;  // none for UTF-8 and for a set iconv does not know
 };
 
 // The symbols a symbol picture is drawn with on a terminal of that set and TERM.

@@ -11,10 +11,8 @@
 namespace numlab::graphics {
 namespace {
 
-constexpr int kGlyph = 8;      // the device's character cell, in screen pixels
 constexpr int kPlotRows = 4;   // rows a stretch with curves gets at the least
 constexpr int kMaxRows = 240;  // the largest terminal size_needed looks at
-constexpr int kStepAside = 4;  // cells a text may move to keep off a line
 
 bool is_blank(char32_t c) {
   return c == U' ' || c == 0 || c == 0xA0;
@@ -59,22 +57,23 @@ CanvasPlace fit_canvas(const TerminalSize& terminal, bool pixel_image) {
 ScreenFacts::ScreenFacts(const ScreenView& screen, Cp866Decoder decode) : colors_(screen.raster.pixels()) {
   for (const TextRun& run : screen.texts) {
     // Texts are written as characters, so their cells are cleared from the picture.
-    for (int y = std::max(run.y, 0); y < std::min(run.y + kGlyph, kScreenHeight); ++y)
+    for (int y = std::max(run.y, 0); y < std::min(run.y + kScreenGlyph, kScreenHeight); ++y) {
       for (int x = std::max(run.x, 0);
-           x < std::min(run.x + kGlyph * static_cast<int>(run.text.size()), kScreenWidth); ++x)
+           x < std::min(run.x + kScreenGlyph * static_cast<int>(run.text.size()), kScreenWidth); ++x)
         colors_[static_cast<std::size_t>(y) * kScreenWidth + x] = 0;
+    }
     std::u32string decoded;
     for (char ch : run.text) decoded += decode(static_cast<unsigned char>(ch));
     const auto first = std::find_if_not(decoded.begin(), decoded.end(), is_blank);
     if (first == decoded.end()) continue;
     // The glyphs' middle line must be on the screen.
-    if (run.y + kGlyph / 2 < 0 || run.y + kGlyph / 2 >= kScreenHeight) continue;
+    if (run.y + kScreenGlyph / 2 < 0 || run.y + kScreenGlyph / 2 >= kScreenHeight) continue;
     const auto last = std::find_if_not(decoded.rbegin(), decoded.rend(), is_blank).base();
     Text t;
     t.text.assign(first, last);
     t.x = run.x;
     t.y = run.y;
-    t.width = kGlyph * static_cast<int>(decoded.size());
+    t.width = kScreenGlyph * static_cast<int>(decoded.size());
     t.lead = static_cast<int>(first - decoded.begin());
     t.color = run.color;
     t.right_aligned = t.lead > 0 || t.text.find_first_not_of(U"0123456789.+-E") == std::u32string::npos;
@@ -102,7 +101,7 @@ ScreenFacts::ScreenFacts(const ScreenView& screen, Cp866Decoder decode) : colors
   }
   for (const Text& t : texts_) {
     first = std::min(first, std::max(t.y, 0));
-    end = std::max(end, std::min(t.y + kGlyph, kScreenHeight));
+    end = std::max(end, std::min(t.y + kScreenGlyph, kScreenHeight));
   }
   if (first < end) first_row_ = first, end_row_ = end;
   find_groups();
@@ -162,7 +161,7 @@ void ScreenFacts::find_lines() {
   std::vector<Line> bands;
   for (const Text& t : texts_) {
     if (t.group >= 0 && groups_[t.group].column) continue;  // Y labels stand level with the grid
-    const int top = std::max(t.y, 0), bottom = std::min(t.y + kGlyph, kScreenHeight);
+    const int top = std::max(t.y, 0), bottom = std::min(t.y + kScreenGlyph, kScreenHeight);
     if (!curve_in_rows(top, bottom)) bands.push_back({top, bottom});
   }
   std::sort(bands.begin(), bands.end(), [](const Line& a, const Line& b) { return a.top < b.top; });
@@ -190,7 +189,7 @@ std::vector<int> row_edges(const ScreenFacts& facts, int rows) {
     if (bottom <= top) return;
     Piece p{top, bottom};
     if (facts.curve_in_rows(top, bottom))
-      p.least = std::clamp((bottom - top) / kGlyph, 1, kPlotRows);
+      p.least = std::clamp((bottom - top) / kScreenGlyph, 1, kPlotRows);
     else
       p.least = facts.drawn_in_rows(top, bottom) ? 1 : 0;
     pieces.push_back(p);
@@ -236,204 +235,6 @@ std::vector<int> row_edges(const ScreenFacts& facts, int rows) {
   edges.resize(static_cast<std::size_t>(rows) + 1, kScreenHeight);
   edges.back() = kScreenHeight;
   return edges;
-}
-
-// --- Texts -----------------------------------------------------------------------
-
-namespace {
-
-// What is taken in each terminal row, with the group of labels it belongs to.
-struct Taken {
-  int from = 0, to = 0;  // columns [from, to)
-  int group = -1;
-};
-
-class Placer {
- public:
-  Placer(const ScreenFacts& facts, const SymbolLayout& layout, const TerminalSize& terminal)
-      : facts_(facts),
-        layout_(layout),
-        terminal_(terminal),
-        taken_(static_cast<std::size_t>(terminal.rows)) {}
-
-  int row_of(const ScreenFacts::Text& t) const {
-    const std::vector<int>& edges = layout_.row_edges;
-    const int mid = t.y + kGlyph / 2;
-    const int r = static_cast<int>(std::upper_bound(edges.begin(), edges.end(), mid) - edges.begin()) - 1;
-    return layout_.canvas.row + std::clamp(r, 0, layout_.canvas.rows - 1);
-  }
-
-  // As the chart placed it: right-aligned texts keep their right end, others their
-  // first character.
-  int wanted_col(const ScreenFacts::Text& t) const {
-    const double sx = static_cast<double>(kScreenWidth) / layout_.canvas.cols;
-    const int m = static_cast<int>(t.text.size());
-    if (t.right_aligned) return layout_.canvas.col + static_cast<int>(std::lround((t.x + t.width) / sx)) - m;
-    return layout_.canvas.col + static_cast<int>(std::lround((t.x + kGlyph * t.lead) / sx));
-  }
-
-  // Whether the text's cells hold nothing drawn, beside what lay under its own run on
-  // the screen.
-  bool over_its_own(const ScreenFacts::Text& t, int row, int col) const {
-    const int m = static_cast<int>(t.text.size());
-    if (col < 0 || col + m > terminal_.cols || row < 0 || row >= terminal_.rows) return false;
-    const int r = row - layout_.canvas.row;
-    const int y1 = layout_.row_edges[r], y2 = layout_.row_edges[r + 1];
-    const double sx = static_cast<double>(kScreenWidth) / layout_.canvas.cols;
-    for (int i = 0; i < m; ++i) {
-      const int c = col + i - layout_.canvas.col;
-      const int x1 = static_cast<int>(std::floor(c * sx)), x2 = static_cast<int>(std::floor((c + 1) * sx));
-      if (facts_.drawn_in(x1, std::min(x2, t.x), y1, y2) ||
-          facts_.drawn_in(std::max(x1, t.x + t.width), x2, y1, y2))
-        return false;
-    }
-    return true;
-  }
-
-  // Whether [col, col + m) in row keeps a blank from every text there, and a label
-  // shares no row with a label of another group.
-  bool apart(int row, int col, int m, int group) const {
-    for (const Taken& t : taken_[static_cast<std::size_t>(row)]) {
-      if (col < t.to + 1 && t.from < col + m + 1) return false;
-      if (group >= 0 && t.group >= 0 && t.group != group) return false;
-    }
-    return true;
-  }
-
-  void take(PlacedText text, int group, std::vector<PlacedText>& out) {
-    taken_[static_cast<std::size_t>(text.row)].push_back(
-        {text.col, text.col + static_cast<int>(text.text.size()), group});
-    out.push_back(std::move(text));
-  }
-
- private:
-  const ScreenFacts& facts_;
-  const SymbolLayout& layout_;
-  const TerminalSize& terminal_;
-  std::vector<std::vector<Taken>> taken_;
-};
-
-// A text that stands alone: where it goes, the column it asks for, and its source.
-struct Single {
-  PlacedText placed;
-  int wanted = 0;
-  std::size_t source = 0;
-};
-
-// Left to right, each text starts at least one blank after the one before it; then
-// right to left, each ends one blank before the next and inside the terminal.
-void spread_row(std::vector<Single>& items, int term_cols) {
-  std::stable_sort(items.begin(), items.end(),
-                   [](const Single& a, const Single& b) { return a.wanted < b.wanted; });
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    int col = items[i].wanted;
-    if (i > 0)
-      col = std::max(col, items[i - 1].placed.col + static_cast<int>(items[i - 1].placed.text.size()) + 1);
-    items[i].placed.col = col;
-  }
-  for (std::size_t i = items.size(); i-- > 0;) {
-    const int m = static_cast<int>(items[i].placed.text.size());
-    int limit = term_cols - m;
-    if (i + 1 < items.size()) limit = std::min(limit, items[i + 1].placed.col - 1 - m);
-    items[i].placed.col = std::max(std::min(items[i].placed.col, limit), 0);
-  }
-}
-
-// The steps a group of n labels is thinned by, in the order they are tried: those that
-// keep both ends first.
-std::vector<int> thinning_steps(int n) {
-  std::vector<int> steps;
-  for (int k = 1; k < std::max(n, 2); ++k)
-    if ((n - 1) % k == 0) steps.push_back(k);
-  for (int k = 2; k < n; ++k)
-    if ((n - 1) % k != 0) steps.push_back(k);
-  return steps;
-}
-
-}  // namespace
-
-SymbolLayout lay_out_symbols(const ScreenFacts& facts, const TerminalSize& terminal) {
-  SymbolLayout layout;
-  layout.canvas = fit_canvas(terminal, false);
-  const int rows = layout.canvas.rows;
-  layout.row_edges = row_edges(facts, rows);
-  layout.fits = !layout.row_edges.empty();
-  if (!layout.fits) {  // still shown, as best it can be, when no size fits
-    layout.row_edges.clear();
-    for (int r = 0; r <= rows; ++r) layout.row_edges.push_back(r * kScreenHeight / rows);
-  }
-  Placer placer(facts, layout, terminal);
-  const std::vector<ScreenFacts::Text>& texts = facts.texts();
-
-  // Texts that stand alone, row by row, moved aside only to keep apart.
-  std::map<int, std::vector<Single>> by_row;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    const ScreenFacts::Text& t = texts[i];
-    if (t.group >= 0) continue;
-    std::u32string text = t.text;
-    if (static_cast<int>(text.size()) > terminal.cols) text.resize(static_cast<std::size_t>(terminal.cols));
-    const int row = placer.row_of(t);
-    by_row[row].push_back({PlacedText{0, row, std::move(text), t.color}, placer.wanted_col(t), i});
-  }
-  for (auto& [row, items] : by_row) {
-    spread_row(items, terminal.cols);
-    for (Single& item : items) {
-      const ScreenFacts::Text& source = texts[item.source];
-      const int m = static_cast<int>(item.placed.text.size());
-      // Cells are wider than the screen's glyphs: a text may step aside a little from
-      // a line its own run did not reach.
-      bool placed = false;
-      for (int step = 0; step <= 2 * kStepAside && !placed; ++step) {
-        const int col = item.placed.col + (step % 2 ? -(step + 1) / 2 : step / 2);
-        placed = placer.over_its_own(source, row, col) && placer.apart(row, col, m, -1);
-        if (placed) item.placed.col = col;
-      }
-      if (!placed || item.placed.text.size() != source.text.size()) layout.fits = false;
-      placer.take(std::move(item.placed), -1, layout.texts);
-    }
-  }
-
-  // Labels, thinned until none touches another.
-  const std::vector<ScreenFacts::Group>& groups = facts.groups();
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    const ScreenFacts::Group& group = groups[g];
-    const int n = static_cast<int>(group.members.size());
-    std::vector<std::optional<PlacedText>> candidates(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-      const ScreenFacts::Text& t = texts[group.members[static_cast<std::size_t>(i)]];
-      const int row = placer.row_of(t), m = static_cast<int>(t.text.size());
-      // A column of labels may step left out of the plot, into the margin.
-      for (int shift = 0; shift <= (group.column ? 2 : 0); ++shift) {
-        const int col = placer.wanted_col(t) - shift;
-        if (placer.over_its_own(t, row, col) && placer.apart(row, col, m, static_cast<int>(g))) {
-          candidates[static_cast<std::size_t>(i)] = PlacedText{col, row, t.text, t.color};
-          break;
-        }
-      }
-    }
-    std::vector<int> kept;
-    for (const int step : thinning_steps(n)) {
-      std::vector<int> chosen;
-      for (int i = 0; i < n; i += step)
-        if (candidates[static_cast<std::size_t>(i)]) chosen.push_back(i);
-      bool clash = false;
-      for (std::size_t a = 1; a < chosen.size() && !clash; ++a) {
-        const PlacedText& p = *candidates[static_cast<std::size_t>(chosen[a - 1])];
-        const PlacedText& q = *candidates[static_cast<std::size_t>(chosen[a])];
-        const bool touch = q.col < p.col + static_cast<int>(p.text.size()) + 1 &&
-                           p.col < q.col + static_cast<int>(q.text.size()) + 1;
-        clash = p.row == q.row && (group.column || touch);
-      }
-      if (!clash && static_cast<int>(chosen.size()) >= std::min(n, 2)) {
-        kept = std::move(chosen);
-        break;
-      }
-    }
-    if (kept.empty()) layout.fits = false;
-    for (const int i : kept)
-      placer.take(std::move(*candidates[static_cast<std::size_t>(i)]), static_cast<int>(g), layout.texts);
-  }
-  return layout;
 }
 
 std::optional<TerminalSize> size_needed(const ScreenFacts& facts, const TerminalSize& terminal) {

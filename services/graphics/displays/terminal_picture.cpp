@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <utility>
 
 #include "services/graphics/displays/terminal_layout.hpp"
@@ -47,6 +48,85 @@ std::vector<std::uint8_t> to_rgba(const std::vector<std::uint8_t>& rgb) {
   return rgba;
 }
 
+constexpr int kDotsX = 2;             // the symbols' grid of dots is two wide
+constexpr std::size_t kMostDots = 8;  // and at most four high (braille)
+
+// One cell of the symbol picture: its dots' colours, which of them belong to a curve,
+// and the one colour the cell shows (0 for none).
+struct SymbolCell {
+  std::array<std::uint8_t, kMostDots> dots{};
+  std::array<bool, kMostDots> curve{};
+  bool has_curve = false;
+  std::uint8_t shown = 0;
+
+  // Whether dot d is shown: a curve's dots in a cell with a curve, else the grid's.
+  bool lit(std::size_t d) const { return has_curve ? curve[d] : dots[d] != 0; }
+};
+
+// Counts the colours of the screen's [x1, x2) x [y1, y2): those of texts (the grid's)
+// into lines, the others (the curves') into tally.
+void tally_dot(const ScreenFacts& facts, int x1, int x2, int y1, int y2, Tally& tally, Tally& lines) {
+  for (int y = y1; y < y2; ++y) {
+    for (int x = x1; x < x2; ++x) {
+      const std::uint8_t c = facts.color_at(x, y);
+      if (c != 0) count(facts.is_text_color(c) ? lines : tally, c);
+    }
+  }
+}
+
+SymbolCell symbol_cell(const ScreenFacts& facts, const SymbolLayout& layout, int row, int col, int dots_y) {
+  const int top = layout.row_edges[static_cast<std::size_t>(row)];
+  const int height = layout.row_edges[static_cast<std::size_t>(row) + 1] - top;
+  const int grid_w = layout.canvas.cols * kDotsX;
+  SymbolCell cell;
+  // Each dot: its most frequent curve colour, else its most frequent other colour.
+  Tally tally, cell_tally;
+  for (int dy = 0; dy < dots_y; ++dy) {
+    const int y1 = top + height * dy / dots_y, y2 = top + height * (dy + 1) / dots_y;
+    for (int dx = 0; dx < kDotsX; ++dx) {
+      const int gx = col * kDotsX + dx;
+      const int x1 = gx * kScreenWidth / grid_w, x2 = std::max(x1 + 1, (gx + 1) * kScreenWidth / grid_w);
+      Tally lines;
+      tally.clear();
+      tally_dot(facts, x1, x2, y1, y2, tally, lines);
+      const std::size_t d = static_cast<std::size_t>(dy) * kDotsX + static_cast<std::size_t>(dx);
+      cell.curve[d] = !tally.empty();
+      cell.dots[d] = cell.curve[d] ? most_frequent(tally) : most_frequent(lines);
+      if (cell.curve[d]) count(cell_tally, cell.dots[d]);
+    }
+  }
+  // One colour a cell: a curve's, without the grid's dots, or else the grid's.
+  cell.has_curve = !cell_tally.empty();
+  cell.shown = most_frequent(cell_tally);
+  if (!cell.has_curve) {
+    Tally lines;
+    for (int d = 0; d < kDotsX * dots_y; ++d) {
+      if (cell.dots[static_cast<std::size_t>(d)] != 0) count(lines, cell.dots[static_cast<std::size_t>(d)]);
+    }
+    cell.shown = most_frequent(lines);
+  }
+  return cell;
+}
+
+// Fills the lit dots of the cell whose top-left pixel is (left, top) in an RGB picture
+// of that width.
+void paint_cell(const SymbolCell& cell, Rgb color, int top, int left, int dots_y, int width,
+                std::vector<std::uint8_t>& rgb) {
+  for (int d = 0; d < kDotsX * dots_y; ++d) {
+    if (!cell.lit(static_cast<std::size_t>(d))) continue;
+    const int px = left + d % kDotsX * (kGlyph / kDotsX);
+    const int py = top + d / kDotsX * (kGlyph / dots_y);
+    for (int y = py; y < py + kGlyph / dots_y; ++y) {
+      for (int x = px; x < px + kGlyph / kDotsX; ++x) {
+        const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+        rgb[at] = color.r;
+        rgb[at + 1] = color.g;
+        rgb[at + 2] = color.b;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> screen_to_rgb(const Raster& raster, int width, int height, PaletteRgb palette) {
@@ -60,10 +140,11 @@ std::vector<std::uint8_t> screen_to_rgb(const Raster& raster, int width, int hei
       const int x1 = ox * kScreenWidth / width;
       const int x2 = std::max(x1 + 1, (ox + 1) * kScreenWidth / width);
       tally.clear();
-      for (int y = y1; y < y2; ++y)
+      for (int y = y1; y < y2; ++y) {
         for (int x = x1; x < x2; ++x)
           if (const std::uint8_t c = colors[static_cast<std::size_t>(y) * kScreenWidth + x]; c != 0)
             count(tally, c);
+      }
       const Rgb p = palette(most_frequent(tally));
       const std::size_t at = (static_cast<std::size_t>(oy) * width + ox) * 3;
       rgb[at] = p.r;
@@ -107,68 +188,18 @@ Rgb symbol_rgb(std::uint8_t color, bool text_color, ColorDepth depth, PaletteRgb
 Picture symbol_picture(const ScreenFacts& facts, const SymbolLayout& layout, int dots_y, ColorDepth depth,
                        PaletteRgb palette) {
   const CanvasPlace& canvas = layout.canvas;
-  constexpr int dots_x = 2;
   Picture picture;
   picture.cell_width = 10;
   picture.cell_height = 20;
   picture.width = canvas.cols * kGlyph;
   picture.height = canvas.rows * kGlyph;
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(picture.width) * picture.height * 3, 0);
-  const int grid_w = canvas.cols * dots_x;
-  std::array<std::uint8_t, dots_x * 4> dots{};
-  std::array<bool, dots_x * 4> curve{};
-  Tally tally, cell_tally;
   for (int row = 0; row < canvas.rows; ++row) {
-    const int top = layout.row_edges[static_cast<std::size_t>(row)];
-    const int height = layout.row_edges[static_cast<std::size_t>(row) + 1] - top;
     for (int col = 0; col < canvas.cols; ++col) {
-      // Each dot: its most frequent curve colour, else its most frequent other colour.
-      cell_tally.clear();
-      for (int dy = 0; dy < dots_y; ++dy) {
-        const int y1 = top + height * dy / dots_y, y2 = top + height * (dy + 1) / dots_y;
-        for (int dx = 0; dx < dots_x; ++dx) {
-          const int gx = col * dots_x + dx;
-          const int x1 = gx * kScreenWidth / grid_w, x2 = std::max(x1 + 1, (gx + 1) * kScreenWidth / grid_w);
-          Tally lines;
-          tally.clear();
-          for (int y = y1; y < y2; ++y) {
-            for (int x = x1; x < x2; ++x) {
-              const std::uint8_t c = facts.color_at(x, y);
-              if (c != 0) count(facts.is_text_color(c) ? lines : tally, c);
-            }
-          }
-          const std::size_t d = static_cast<std::size_t>(dy * dots_x + dx);
-          curve[d] = !tally.empty();
-          dots[d] = curve[d] ? most_frequent(tally) : most_frequent(lines);
-          if (curve[d]) count(cell_tally, dots[d]);
-        }
-      }
-      // One colour a cell: a curve's, without the grid's dots, or else the grid's.
-      const bool has_curve = !cell_tally.empty();
-      std::uint8_t shown = most_frequent(cell_tally);
-      if (!has_curve) {
-        Tally lines;
-        for (int d = 0; d < dots_x * dots_y; ++d)
-          if (dots[static_cast<std::size_t>(d)] != 0) count(lines, dots[static_cast<std::size_t>(d)]);
-        shown = most_frequent(lines);
-      }
-      if (shown == 0) continue;
-      const Rgb color = symbol_rgb(shown, facts.is_text_color(shown), depth, palette);
-      for (int d = 0; d < dots_x * dots_y; ++d) {
-        const bool lit =
-            has_curve ? curve[static_cast<std::size_t>(d)] : dots[static_cast<std::size_t>(d)] != 0;
-        if (!lit) continue;
-        const int px = col * kGlyph + d % dots_x * (kGlyph / dots_x);
-        const int py = row * kGlyph + d / dots_x * (kGlyph / dots_y);
-        for (int y = py; y < py + kGlyph / dots_y; ++y) {
-          for (int x = px; x < px + kGlyph / dots_x; ++x) {
-            const std::size_t at = (static_cast<std::size_t>(y) * picture.width + x) * 3;
-            rgb[at] = color.r;
-            rgb[at + 1] = color.g;
-            rgb[at + 2] = color.b;
-          }
-        }
-      }
+      const SymbolCell cell = symbol_cell(facts, layout, row, col, dots_y);
+      if (cell.shown == 0) continue;
+      const Rgb color = symbol_rgb(cell.shown, facts.is_text_color(cell.shown), depth, palette);
+      paint_cell(cell, color, row * kGlyph, col * kGlyph, dots_y, picture.width, rgb);
     }
   }
   picture.rgba = to_rgba(rgb);

@@ -149,11 +149,12 @@ bool start_window_video() {
     return connected && up;
   };
   const std::string_view display = setting("DISPLAY");
-  if (!display.empty() && x_server_answers(display, deadline_from_now()) && start_driver("x11")) {
-    started = 1;
-  } else if (wayland_server_answers(setting("WAYLAND_DISPLAY"), setting("XDG_RUNTIME_DIR"),
-                                    deadline_from_now()) &&
-             start_driver("wayland")) {
+  // X11 first; Wayland is only tried when no X server takes the windows.
+  const bool on_x11 =
+      !display.empty() && x_server_answers(display, deadline_from_now()) && start_driver("x11");
+  if (on_x11 ||
+      (wayland_server_answers(setting("WAYLAND_DISPLAY"), setting("XDG_RUNTIME_DIR"), deadline_from_now()) &&
+       start_driver("wayland"))) {
     started = 1;
   }
   return started == 1;

@@ -1,0 +1,234 @@
+// Where the texts of a symbol picture go on the terminal: texts that stand alone kept
+// whole and apart, labels of an axis thinned until none touches another.
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "services/graphics/displays/terminal_layout.hpp"
+
+namespace numlab::graphics {
+namespace {
+
+constexpr int kStepAside = 4;  // cells a text may move to keep off a line
+
+// What is taken in each terminal row, with the group of labels it belongs to.
+struct Taken {
+  int from = 0, to = 0;  // columns [from, to)
+  int group = -1;
+};
+
+class Placer {
+ public:
+  Placer(const ScreenFacts& facts, const SymbolLayout& layout, const TerminalSize& terminal)
+      : facts_(facts),
+        layout_(layout),
+        terminal_(terminal),
+        taken_(static_cast<std::size_t>(terminal.rows)) {}
+
+  int row_of(const ScreenFacts::Text& t) const {
+    const std::vector<int>& edges = layout_.row_edges;
+    const int mid = t.y + kScreenGlyph / 2;
+    const int r = static_cast<int>(std::upper_bound(edges.begin(), edges.end(), mid) - edges.begin()) - 1;
+    return layout_.canvas.row + std::clamp(r, 0, layout_.canvas.rows - 1);
+  }
+
+  // As the chart placed it: right-aligned texts keep their right end, others their
+  // first character.
+  int wanted_col(const ScreenFacts::Text& t) const {
+    const double sx = static_cast<double>(kScreenWidth) / layout_.canvas.cols;
+    const int m = static_cast<int>(t.text.size());
+    if (t.right_aligned) return layout_.canvas.col + static_cast<int>(std::lround((t.x + t.width) / sx)) - m;
+    return layout_.canvas.col + static_cast<int>(std::lround((t.x + kScreenGlyph * t.lead) / sx));
+  }
+
+  // Whether the text's cells hold nothing drawn, beside what lay under its own run on
+  // the screen.
+  bool over_its_own(const ScreenFacts::Text& t, int row, int col) const {
+    const int m = static_cast<int>(t.text.size());
+    if (col < 0 || col + m > terminal_.cols || row < 0 || row >= terminal_.rows) return false;
+    const int r = row - layout_.canvas.row;
+    const int y1 = layout_.row_edges[r], y2 = layout_.row_edges[r + 1];
+    const double sx = static_cast<double>(kScreenWidth) / layout_.canvas.cols;
+    for (int i = 0; i < m; ++i) {
+      const int c = col + i - layout_.canvas.col;
+      const int x1 = static_cast<int>(std::floor(c * sx)), x2 = static_cast<int>(std::floor((c + 1) * sx));
+      if (facts_.drawn_in(x1, std::min(x2, t.x), y1, y2) ||
+          facts_.drawn_in(std::max(x1, t.x + t.width), x2, y1, y2))
+        return false;
+    }
+    return true;
+  }
+
+  // Whether [col, col + m) in row keeps a blank from every text there, and a label
+  // shares no row with a label of another group.
+  bool apart(int row, int col, int m, int group) const {
+    for (const Taken& t : taken_[static_cast<std::size_t>(row)]) {
+      if (col < t.to + 1 && t.from < col + m + 1) return false;
+      if (group >= 0 && t.group >= 0 && t.group != group) return false;
+    }
+    return true;
+  }
+
+  void take(PlacedText text, int group, std::vector<PlacedText>& out) {
+    taken_[static_cast<std::size_t>(text.row)].push_back(
+        {text.col, text.col + static_cast<int>(text.text.size()), group});
+    out.push_back(std::move(text));
+  }
+
+ private:
+  const ScreenFacts& facts_;
+  const SymbolLayout& layout_;
+  const TerminalSize& terminal_;
+  std::vector<std::vector<Taken>> taken_;
+};
+
+// A text that stands alone: where it goes, the column it asks for, and its source.
+struct Single {
+  PlacedText placed;
+  int wanted = 0;
+  std::size_t source = 0;
+};
+
+// Left to right, each text starts at least one blank after the one before it; then
+// right to left, each ends one blank before the next and inside the terminal.
+void spread_row(std::vector<Single>& items, int term_cols) {
+  std::stable_sort(items.begin(), items.end(),
+                   [](const Single& a, const Single& b) { return a.wanted < b.wanted; });
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    int col = items[i].wanted;
+    if (i > 0)
+      col = std::max(col, items[i - 1].placed.col + static_cast<int>(items[i - 1].placed.text.size()) + 1);
+    items[i].placed.col = col;
+  }
+  for (std::size_t i = items.size(); i-- > 0;) {
+    const int m = static_cast<int>(items[i].placed.text.size());
+    int limit = term_cols - m;
+    if (i + 1 < items.size()) limit = std::min(limit, items[i + 1].placed.col - 1 - m);
+    items[i].placed.col = std::max(std::min(items[i].placed.col, limit), 0);
+  }
+}
+
+// The steps a group of n labels is thinned by, in the order they are tried: those that
+// keep both ends first.
+std::vector<int> thinning_steps(int n) {
+  std::vector<int> steps;
+  for (int k = 1; k < std::max(n, 2); ++k)
+    if ((n - 1) % k == 0) steps.push_back(k);
+  for (int k = 2; k < n; ++k)
+    if ((n - 1) % k != 0) steps.push_back(k);
+  return steps;
+}
+
+// The canvas and the rows it shows; when no size fits, the rows are shared out evenly
+// so that the picture is still shown as best it can be.
+SymbolLayout canvas_layout(const ScreenFacts& facts, const TerminalSize& terminal) {
+  SymbolLayout layout;
+  layout.canvas = fit_canvas(terminal, false);
+  const int rows = layout.canvas.rows;
+  layout.row_edges = row_edges(facts, rows);
+  layout.fits = !layout.row_edges.empty();
+  if (!layout.fits) {
+    layout.row_edges.clear();
+    for (int r = 0; r <= rows; ++r) layout.row_edges.push_back(r * kScreenHeight / rows);
+  }
+  return layout;
+}
+
+// Texts that stand alone, row by row, moved aside only to keep apart.
+void place_singles(const ScreenFacts& facts, const TerminalSize& terminal, Placer& placer,
+                   SymbolLayout& layout) {
+  const std::vector<ScreenFacts::Text>& texts = facts.texts();
+  std::map<int, std::vector<Single>> by_row;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const ScreenFacts::Text& t = texts[i];
+    if (t.group >= 0) continue;
+    std::u32string text = t.text;
+    if (static_cast<int>(text.size()) > terminal.cols) text.resize(static_cast<std::size_t>(terminal.cols));
+    const int row = placer.row_of(t);
+    by_row[row].push_back({PlacedText{0, row, std::move(text), t.color}, placer.wanted_col(t), i});
+  }
+  for (auto& [row, items] : by_row) {
+    spread_row(items, terminal.cols);
+    for (Single& item : items) {
+      const ScreenFacts::Text& source = texts[item.source];
+      const int m = static_cast<int>(item.placed.text.size());
+      // Cells are wider than the screen's glyphs: a text may step aside a little from
+      // a line its own run did not reach.
+      bool placed = false;
+      for (int step = 0; step <= 2 * kStepAside && !placed; ++step) {
+        const int col = item.placed.col + (step % 2 ? -(step + 1) / 2 : step / 2);
+        placed = placer.over_its_own(source, row, col) && placer.apart(row, col, m, -1);
+        if (placed) item.placed.col = col;
+      }
+      if (!placed || item.placed.text.size() != source.text.size()) layout.fits = false;
+      placer.take(std::move(item.placed), -1, layout.texts);
+    }
+  }
+}
+
+using Candidates = std::vector<std::optional<PlacedText>>;
+
+// Where each label of group g may go, if anywhere.
+Candidates label_places(const ScreenFacts& facts, const Placer& placer, std::size_t g) {
+  const ScreenFacts::Group& group = facts.groups()[g];
+  const int n = static_cast<int>(group.members.size());
+  Candidates candidates(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const ScreenFacts::Text& t = facts.texts()[group.members[static_cast<std::size_t>(i)]];
+    const int row = placer.row_of(t), m = static_cast<int>(t.text.size());
+    // A column of labels may step left out of the plot, into the margin.
+    for (int shift = 0; shift <= (group.column ? 2 : 0); ++shift) {
+      const int col = placer.wanted_col(t) - shift;
+      if (placer.over_its_own(t, row, col) && placer.apart(row, col, m, static_cast<int>(g))) {
+        candidates[static_cast<std::size_t>(i)] = PlacedText{col, row, t.text, t.color};
+        break;
+      }
+    }
+  }
+  return candidates;
+}
+
+// The labels kept: those of the first thinning step whose placed labels keep apart and
+// number at least two (one of a group of one); none when no step does.
+std::vector<int> thinned_labels(const Candidates& candidates, bool column) {
+  const int n = static_cast<int>(candidates.size());
+  for (const int step : thinning_steps(n)) {
+    std::vector<int> chosen;
+    for (int i = 0; i < n; i += step)
+      if (candidates[static_cast<std::size_t>(i)]) chosen.push_back(i);
+    bool clash = false;
+    for (std::size_t a = 1; a < chosen.size() && !clash; ++a) {
+      const PlacedText& p = *candidates[static_cast<std::size_t>(chosen[a - 1])];
+      const PlacedText& q = *candidates[static_cast<std::size_t>(chosen[a])];
+      const bool touch = q.col < p.col + static_cast<int>(p.text.size()) + 1 &&
+                         p.col < q.col + static_cast<int>(q.text.size()) + 1;
+      clash = p.row == q.row && (column || touch);
+    }
+    if (!clash && static_cast<int>(chosen.size()) >= std::min(n, 2)) return chosen;
+  }
+  return {};
+}
+
+}  // namespace
+
+SymbolLayout lay_out_symbols(const ScreenFacts& facts, const TerminalSize& terminal) {
+  SymbolLayout layout = canvas_layout(facts, terminal);
+  Placer placer(facts, layout, terminal);
+  place_singles(facts, terminal, placer, layout);
+  // Labels, thinned until none touches another.
+  for (std::size_t g = 0; g < facts.groups().size(); ++g) {
+    Candidates candidates = label_places(facts, placer, g);
+    const std::vector<int> kept = thinned_labels(candidates, facts.groups()[g].column);
+    if (kept.empty()) layout.fits = false;
+    for (const int i : kept)
+      placer.take(std::move(*candidates[static_cast<std::size_t>(i)]), static_cast<int>(g), layout.texts);
+  }
+  return layout;
+}
+
+}  // namespace numlab::graphics
