@@ -15,7 +15,10 @@ namespace numlab::testing {
 
 class TmuxTerminal {
  public:
-  explicit TmuxTerminal(const std::string& command) : socket_("numlab_tmux_" + std::to_string(getpid())) {
+  // Each terminal has a server of its own: one killed just before may still be exiting
+  // on its socket, and a session started there would go down with it.
+  explicit TmuxTerminal(const std::string& command)
+      : socket_("numlab_tmux_" + std::to_string(getpid()) + "_" + std::to_string(++made_)) {
     shell(tmux() + " -f /dev/null new-session -d -x 80 -y 24 " + quoted(command) + " 2>&1");
   }
   ~TmuxTerminal() { shell(tmux() + " kill-server >/dev/null 2>&1"); }
@@ -43,6 +46,7 @@ class TmuxTerminal {
 
  private:
   std::string tmux() const { return "tmux -u -L " + socket_; }
+  static inline int made_ = 0;  // terminals this process has made
   std::string socket_;
 };
 
