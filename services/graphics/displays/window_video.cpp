@@ -138,7 +138,7 @@ bool start_window_video() {
       SDL_LogSetOutputFunction(&discard_log, nullptr);
       // The console owns Ctrl-C and the other signals; SDL must not catch them.
       SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-      SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // whole-factor scaling stays sharp
+      SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest pixel: lines keep their colours
       // The window's picture goes to the server as it is: backing it with OpenGL would
       // load Mesa and LLVM for one 640 x 480 image, and makes SDL remake the window as
       // it opens.
