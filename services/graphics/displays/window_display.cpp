@@ -84,9 +84,9 @@ class WindowDisplay final : public Display {
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
         last_size_ = first_window_size(usable.w, usable.h);
       }
-      window_ = SDL_CreateWindow(program_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 last_size_.width, last_size_.height,
-                                 SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | last_state_);
+      window_ =
+          SDL_CreateWindow(program_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, last_size_.width,
+                           last_size_.height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | last_state_);
       if (!window_) return;
       watch_display_connection(window_);
       renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -130,7 +130,7 @@ class WindowDisplay final : public Display {
       rgb_[i * 3 + 2] = c.b;
     }
     const bool shown = video_calls([this, &title] {
-      SDL_SetWindowTitle(window_, title.c_str());
+      set_window_title(window_, title.c_str());
       present();
       SDL_RaiseWindow(window_);
     });
@@ -189,7 +189,8 @@ class WindowDisplay final : public Display {
   void present() {
     SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kScreenWidth * 3);
     int width = 0, height = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) SDL_GetWindowSize(window_, &width, &height);
+    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0)
+      SDL_GetWindowSize(window_, &width, &height);
     const WindowArea area = letterbox(width, height);
     const SDL_Rect target{area.x, area.y, area.width, area.height};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -265,9 +266,9 @@ class WindowDisplay final : public Display {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   std::vector<std::uint8_t> rgb_;
-  bool skip_wait_ = false;                   // the server went away before this chart's wait
-  static inline bool window_shown_ = false;  // a window opened earlier in this run
-  static inline WindowArea last_size_;       // of the window last closed; none yet when 0
+  bool skip_wait_ = false;                      // the server went away before this chart's wait
+  static inline bool window_shown_ = false;     // a window opened earlier in this run
+  static inline WindowArea last_size_;          // of the window last closed; none yet when 0
   static inline std::uint32_t last_state_ = 0;  // whether it was maximised or fullscreen
 };
 

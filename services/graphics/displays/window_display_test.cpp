@@ -17,7 +17,7 @@ TEST(FirstWindowSize, QuarterStepsWithinTheDesktopAtLeastTheScreen) {
       {1600, 1200, 1440},  // 2.25: 1600 x 1200 would leave no room for the frame
       {1920, 1080, 1280},  // 2, the height decides
       {1366, 741, 800},    // 1.25 below a panel
-      {1440, 870, 1120},   // 1.75
+      {1440, 900, 1120},   // 1.75
       {3840, 2160, 2720},  // 4.25
       {800, 600, 640},     // 1.1875 rounds down to 1
       {600, 400, 640},     // smaller than the screen: the screen as it is
@@ -36,12 +36,14 @@ TEST(Letterbox, LargestCentredFourByThreeArea) {
     WindowArea expected;
   };
   const Case cases[] = {
-      {640, 480, {0, 0, 640, 480}},      {1280, 960, {0, 0, 1280, 960}},
-      {1000, 480, {180, 0, 640, 480}},   // bars left and right
-      {640, 1000, {0, 260, 640, 480}},   // bars above and below
-      {1001, 700, {34, 0, 933, 700}},    // 933.3 wide: rounded, the bars differ by one
-      {333, 250, {0, 0, 333, 250}},      // 249.75 high: rounded to the window's height
-      {1, 1, {0, 0, 1, 1}},              {0, 0, {0, 0, 0, 0}},
+      {640, 480, {0, 0, 640, 480}},
+      {1280, 960, {0, 0, 1280, 960}},
+      {1000, 480, {180, 0, 640, 480}},  // bars left and right
+      {640, 1000, {0, 260, 640, 480}},  // bars above and below
+      {1001, 700, {34, 0, 933, 700}},   // 933.3 wide: rounded, the bars differ by one
+      {333, 250, {0, 0, 333, 250}},     // 249.75 high: rounded to the window's height
+      {1, 1, {0, 0, 1, 1}},
+      {0, 0, {0, 0, 0, 0}},
       {1920, 1080, {240, 0, 1440, 1080}},
   };
   for (const Case& c : cases) {

@@ -185,6 +185,26 @@ void watch_display_connection(SDL_Window* window) {
     set(watched, &on_x_io_exit, nullptr);
 }
 
+void set_window_title(SDL_Window* window, const char* title) {
+  SDL_SetWindowTitle(window, title);
+  SDL_SysWMinfo info;
+  if (!window_info(window, info) || info.subsystem != SDL_SYSWM_X11) return;
+  using InternAtom = Atom (*)(::Display*, const char*, int);
+  using ChangeProperty = int (*)(::Display*, Window, Atom, Atom, int, int, const unsigned char*, int);
+  using Flush = int (*)(::Display*);
+  auto* intern = reinterpret_cast<InternAtom>(loaded_symbol("libX11.so.6", "XInternAtom"));
+  auto* change = reinterpret_cast<ChangeProperty>(loaded_symbol("libX11.so.6", "XChangeProperty"));
+  auto* flush = reinterpret_cast<Flush>(loaded_symbol("libX11.so.6", "XFlush"));
+  if (!intern || !change || !flush) return;
+  ::Display* const x = info.info.x11.display;
+  const Atom utf8 = intern(x, "UTF8_STRING", 0);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(title);
+  const int length = static_cast<int>(std::strlen(title));
+  for (const char* name : {"WM_NAME", "_NET_WM_NAME", "WM_ICON_NAME", "_NET_WM_ICON_NAME"})
+    change(x, info.info.x11.window, intern(x, name, 0), utf8, 8, PropModeReplace, bytes, length);
+  flush(x);
+}
+
 bool quit_was_server_gone(SDL_Window* window) {
   if (server_gone) return true;
   SDL_SysWMinfo info;

@@ -1,0 +1,155 @@
+// The chart window of nozzle_study on an Xvfb screen, resized to shapes other than the
+// screen's: the picture is scaled to fit and centred between black bars; the next chart's
+// window keeps the size; and under LANG=C the title the desktop reads is still whole.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/built_displays.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/process.hpp"
+#include "tests/support/running_program.hpp"
+#include "tests/support/shell.hpp"
+#include "tests/support/x_window.hpp"
+
+namespace numlab::testing {
+namespace {
+
+// The text of one property as xprop prints it ('NAME(TYPE) = "..."'), its octal and
+// backslash escapes undone; "-" when the window lacks it.
+std::string property(const VirtualScreen& screen, const std::string& id, const std::string& name) {
+  const std::string line = screen.x("LANG=C LC_ALL=C xprop -id " + id + " " + name);
+  const auto open = line.find('"'), close = line.rfind('"');
+  if (open == std::string::npos || close == open) return "-";
+  std::string text;
+  for (std::size_t i = open + 1; i < close; ++i) {
+    if (line[i] != '\\' || i + 1 >= close) {
+      text += line[i];
+    } else if (line[i + 1] >= '0' && line[i + 1] <= '7' && i + 3 < close) {
+      text += static_cast<char>(std::stoi(line.substr(i + 1, 3), nullptr, 8));
+      i += 3;
+    } else {
+      text += line[++i];
+    }
+  }
+  return text;
+}
+
+// The one window of nozzle_study; empty while there is none or more than one.
+std::string the_window(const VirtualScreen& screen) {
+  const std::string ids = screen.x("xdotool search --class nozzle_study");
+  if (ids.empty() || ids.find('\n') + 1 != ids.size()) return "";
+  return ids.substr(0, ids.size() - 1);
+}
+
+class WindowResize : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!kWindowBuilt) GTEST_SKIP() << "built without SDL2: no window display";
+    for (const char* tool : {"Xvfb", "xwd", "xdotool", "xprop"})
+      if (!have_tool(tool))
+        GTEST_SKIP() << tool << " is missing (Debian packages xvfb, x11-apps, xdotool, x11-utils)";
+    screen_ = std::make_unique<VirtualScreen>("1600x1200x24", 4000, 2500);
+    ASSERT_FALSE(screen_->display.empty()) << "Xvfb did not start";
+    out_file_ = (dir_.path / "out.txt").string();
+    // The C locale: the console's charset is ASCII, the window's title stays UTF-8.
+    program_ = std::make_unique<RunningProgram>(
+        program_path("nozzle_study"),
+        std::vector<std::string>{"DISPLAY=" + screen_->display, "NUMLAB_GRAPHICS=window", "LANG=C",
+                                 "LC_ALL=", "LC_CTYPE="},
+        out_file_);
+  }
+
+  const VirtualScreen& screen() const { return *screen_; }
+  std::string output() const { return read_file(out_file_); }
+
+  std::unique_ptr<RunningProgram> program_;
+
+ private:
+  TempDir dir_;
+  std::unique_ptr<VirtualScreen> screen_;
+  std::string out_file_;
+};
+
+TEST_F(WindowResize, TheScreenKeepsItsShapeBetweenBlackBarsAndTheTitleStaysWhole) {
+  const VirtualScreen& screen = this->screen();
+  program_->type("2\n1\n");
+  std::string id;
+  ASSERT_TRUE(eventually([&] {
+    id = the_window(screen);
+    return !id.empty() && property(screen, id, "_NET_WM_NAME").find("Profile") != std::string::npos;
+  })) << output();
+  const std::string title = "nozzle_study \u2014 Profile of the Nozzle \u2014 Enter: continue";
+  EXPECT_EQ(property(screen, id, "_NET_WM_NAME"), title);
+  EXPECT_EQ(property(screen, id, "WM_NAME"), title);
+
+  const graphics::Rgb white{255, 255, 255}, yellow = graphics::palette_rgb(14), black{};
+  struct Case {
+    int width, height;
+    Geometry picture;  // where the screen lands inside the window
+  };
+  const Case cases[] = {
+      {1500, 800, {216, 0, 1067, 800}},   // wider than 4:3: bars left and right
+      {900, 1100, {0, 212, 900, 675}},    // taller: bars above and below
+      {1280, 960, {0, 0, 1280, 960}},     // 4:3 exactly: no bars
+      {1000, 1000, {0, 125, 1000, 750}},  // square
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    screen.x("xdotool windowsize " + id + " " + std::to_string(c.width) + " " + std::to_string(c.height));
+    Geometry g;
+    ASSERT_TRUE(eventually([&] { return window_geometry(screen, id, g) && g.width == c.width; }));
+    ASSERT_EQ(g.height, c.height);
+    const Geometry picture{g.x + c.picture.x, g.y + c.picture.y, c.picture.width, c.picture.height};
+    Screenshot shot;
+    auto pixel = [&](int sx, int sy) { return screen_pixel(shot, picture, sx, sy); };
+    // Repainted at the new size once the frame's far corner is where the scale puts it.
+    ASSERT_TRUE(eventually([&] {
+      return parse_xwd(screen.x("xwd -root -silent"), shot) && pixel(600, 450) == white &&
+             pixel(1, 1) == white;
+    })) << output();
+    for (auto [sx, sy] : {std::pair{600, 1}, {1, 450}, {51, 31}, {51, 420}, {570, 420}})
+      EXPECT_EQ(pixel(sx, sy), white) << sx << "," << sy;
+    EXPECT_EQ(pixel(570, 31), yellow);  // the profile's end, the box's top right corner
+    // The frame's lines are one screen pixel wide, whatever their width in the window.
+    for (auto [sx, sy] : {std::pair{0, 240}, {2, 240}, {599, 240}, {601, 240}, {300, 0}, {300, 2}})
+      EXPECT_EQ(pixel(sx, sy), black) << sx << "," << sy;
+    // The bars are black from the window's edge to the picture's.
+    for (int y : {0, c.height / 2, c.height - 1}) {
+      for (int x = 0; x < c.picture.x; x += 7) EXPECT_EQ(shot.at(g.x + x, g.y + y), black) << x << "," << y;
+      for (int x = c.picture.x + c.picture.width; x < c.width; x += 7)
+        EXPECT_EQ(shot.at(g.x + x, g.y + y), black) << x << "," << y;
+    }
+    for (int x : {0, c.width / 2, c.width - 1}) {
+      for (int y = 0; y < c.picture.y; y += 7) EXPECT_EQ(shot.at(g.x + x, g.y + y), black) << x << "," << y;
+      for (int y = c.picture.y + c.picture.height; y < c.height; y += 7)
+        EXPECT_EQ(shot.at(g.x + x, g.y + y), black) << x << "," << y;
+    }
+  }
+
+  // The next chart's window opens at the size the last one was left at.
+  program_->type("\n");
+  std::string next;
+  ASSERT_TRUE(eventually([&] {
+    next = the_window(screen);
+    return !next.empty() && next != id;
+  })) << output();
+  ASSERT_TRUE(
+      eventually([&] { return property(screen, next, "_NET_WM_NAME").find("Mach") != std::string::npos; }));
+  EXPECT_EQ(property(screen, next, "_NET_WM_NAME"),
+            "nozzle_study \u2014 Disposition of  Mach number by the axis \u2014 Enter: continue");
+  Geometry g;
+  ASSERT_TRUE(window_geometry(screen, next, g));
+  EXPECT_EQ(g.width, 1000);
+  EXPECT_EQ(g.height, 1000);
+
+  program_->type("\n\n\n\n");  // the other two charts, then the closing Enter
+  ASSERT_TRUE(eventually([&] { return program_->exit_code() >= 0; })) << output();
+  EXPECT_EQ(program_->exit_code(), 0);
+}
+
+}  // namespace
+}  // namespace numlab::testing
