@@ -1,9 +1,12 @@
 // The chart window of nozzle_study on an Xvfb screen, resized to shapes other than the
 // screen's: the picture is scaled to fit and centred between black bars; the next chart's
-// window keeps the size; and under LANG=C the title the desktop reads is still whole.
+// window keeps the size; F11 (with a window manager to carry it out) makes it fullscreen
+// and back; and under LANG=C the title the desktop reads is still whole.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,8 +66,22 @@ class WindowResize : public ::testing::Test {
         out_file_);
   }
 
+  void TearDown() override {
+    if (window_manager_ > 0) kill(window_manager_, SIGTERM);  // it also ends with the screen
+  }
+
   const VirtualScreen& screen() const { return *screen_; }
   std::string output() const { return read_file(out_file_); }
+
+  // Starts evilwm on the screen, a small window manager that carries out fullscreen
+  // requests; false when it is not installed or does not come up.
+  bool start_window_manager() {
+    if (!have_tool("evilwm")) return false;
+    window_manager_ = std::atoi(screen_->x("evilwm >/dev/null 2>&1 & echo $!").c_str());
+    return window_manager_ > 0 && eventually([&] {
+             return screen_->x("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+           });
+  }
 
   std::unique_ptr<RunningProgram> program_;
 
@@ -72,6 +89,7 @@ class WindowResize : public ::testing::Test {
   TempDir dir_;
   std::unique_ptr<VirtualScreen> screen_;
   std::string out_file_;
+  pid_t window_manager_ = -1;
 };
 
 TEST_F(WindowResize, TheScreenKeepsItsShapeBetweenBlackBarsAndTheTitleStaysWhole) {
@@ -147,6 +165,57 @@ TEST_F(WindowResize, TheScreenKeepsItsShapeBetweenBlackBarsAndTheTitleStaysWhole
   EXPECT_EQ(g.height, 1000);
 
   program_->type("\n\n\n\n");  // the other two charts, then the closing Enter
+  ASSERT_TRUE(eventually([&] { return program_->exit_code() >= 0; })) << output();
+  EXPECT_EQ(program_->exit_code(), 0);
+}
+
+TEST_F(WindowResize, F11MakesTheWindowFullscreenAndBackAndTheNextChartKeepsIt) {
+  if (!start_window_manager()) GTEST_SKIP() << "evilwm is missing (Debian package evilwm)";
+  const VirtualScreen& screen = this->screen();
+  program_->type("2\n1\n");
+  std::string id;
+  ASSERT_TRUE(eventually([&] {
+    id = the_window(screen);
+    return !id.empty() && property(screen, id, "_NET_WM_NAME").find("Profile") != std::string::npos;
+  })) << output();
+  Geometry g;
+  ASSERT_TRUE(window_geometry(screen, id, g));
+  const Geometry windowed = g;
+  EXPECT_EQ(windowed.width, 1440);
+
+  // Fullscreen: the whole 1600 x 1200 screen, the picture 2.5 times its size.
+  screen.x("xdotool windowfocus --sync " + id + " key F11");
+  ASSERT_TRUE(eventually([&] { return window_geometry(screen, id, g) && g.width == 1600; })) << output();
+  EXPECT_EQ(g.height, 1200);
+  EXPECT_EQ(g.x, 0);
+  EXPECT_EQ(g.y, 0);
+  const graphics::Rgb white{255, 255, 255}, black{};
+  Screenshot shot;
+  auto pixel = [&](int sx, int sy) { return screen_pixel(shot, g, sx, sy); };
+  ASSERT_TRUE(eventually([&] {
+    return parse_xwd(screen.x("xwd -root -silent"), shot) && pixel(600, 450) == white &&
+           pixel(601, 450) == black;
+  })) << output();
+  EXPECT_EQ(pixel(51, 420), white);
+  EXPECT_EQ(pixel(52, 419), black);
+
+  // F11 again: the window as it was.
+  screen.x("xdotool windowfocus --sync " + id + " key F11");
+  ASSERT_TRUE(eventually([&] { return window_geometry(screen, id, g) && g.width == windowed.width; }));
+  EXPECT_EQ(g.height, windowed.height);
+
+  // Fullscreen once more; the next chart opens fullscreen too.
+  screen.x("xdotool windowfocus --sync " + id + " key F11");
+  ASSERT_TRUE(eventually([&] { return window_geometry(screen, id, g) && g.width == 1600; }));
+  program_->type("\n");
+  std::string next;
+  ASSERT_TRUE(eventually([&] {
+    next = the_window(screen);
+    return !next.empty() && next != id && window_geometry(screen, next, g) && g.width == 1600;
+  })) << output();
+  EXPECT_EQ(g.height, 1200);
+
+  program_->type("\n\n\n\n");
   ASSERT_TRUE(eventually([&] { return program_->exit_code() >= 0; })) << output();
   EXPECT_EQ(program_->exit_code(), 0);
 }
