@@ -73,6 +73,25 @@ class WindowResize : public ::testing::Test {
   const VirtualScreen& screen() const { return *screen_; }
   std::string output() const { return read_file(out_file_); }
 
+  // Answers the questions up to the first chart; the id of its window once it is titled,
+  // empty when it never is.
+  std::string first_chart_window() const {
+    program_->type("2\n1\n");
+    std::string id;
+    const bool shown = eventually([&] {
+      id = the_window(*screen_);
+      return !id.empty() && property(*screen_, id, "_NET_WM_NAME").find("Profile") != std::string::npos;
+    });
+    return shown ? id : "";
+  }
+
+  // Past the second chart: Enter for the other two and the closing one; the run ends well.
+  void finish_the_run() const {
+    program_->type("\n\n\n\n");
+    ASSERT_TRUE(eventually([&] { return program_->exit_code() >= 0; })) << output();
+    EXPECT_EQ(program_->exit_code(), 0);
+  }
+
   // Starts evilwm on the screen, a small window manager that carries out fullscreen
   // requests; false when it is not installed or does not come up.
   bool start_window_manager() {
@@ -94,12 +113,8 @@ class WindowResize : public ::testing::Test {
 
 TEST_F(WindowResize, TheScreenKeepsItsShapeBetweenBlackBarsAndTheTitleStaysWhole) {
   const VirtualScreen& screen = this->screen();
-  program_->type("2\n1\n");
-  std::string id;
-  ASSERT_TRUE(eventually([&] {
-    id = the_window(screen);
-    return !id.empty() && property(screen, id, "_NET_WM_NAME").find("Profile") != std::string::npos;
-  })) << output();
+  const std::string id = first_chart_window();
+  ASSERT_FALSE(id.empty()) << output();
   const std::string title = "nozzle_study \u2014 Profile of the Nozzle \u2014 Enter: continue";
   EXPECT_EQ(property(screen, id, "_NET_WM_NAME"), title);
   EXPECT_EQ(property(screen, id, "WM_NAME"), title);
@@ -164,20 +179,14 @@ TEST_F(WindowResize, TheScreenKeepsItsShapeBetweenBlackBarsAndTheTitleStaysWhole
   EXPECT_EQ(g.width, 1000);
   EXPECT_EQ(g.height, 1000);
 
-  program_->type("\n\n\n\n");  // the other two charts, then the closing Enter
-  ASSERT_TRUE(eventually([&] { return program_->exit_code() >= 0; })) << output();
-  EXPECT_EQ(program_->exit_code(), 0);
+  finish_the_run();
 }
 
 TEST_F(WindowResize, F11MakesTheWindowFullscreenAndBackAndTheNextChartKeepsIt) {
   if (!start_window_manager()) GTEST_SKIP() << "evilwm is missing (Debian package evilwm)";
   const VirtualScreen& screen = this->screen();
-  program_->type("2\n1\n");
-  std::string id;
-  ASSERT_TRUE(eventually([&] {
-    id = the_window(screen);
-    return !id.empty() && property(screen, id, "_NET_WM_NAME").find("Profile") != std::string::npos;
-  })) << output();
+  const std::string id = first_chart_window();
+  ASSERT_FALSE(id.empty()) << output();
   Geometry g;
   ASSERT_TRUE(window_geometry(screen, id, g));
   const Geometry windowed = g;
@@ -215,9 +224,7 @@ TEST_F(WindowResize, F11MakesTheWindowFullscreenAndBackAndTheNextChartKeepsIt) {
   })) << output();
   EXPECT_EQ(g.height, 1200);
 
-  program_->type("\n\n\n\n");
-  ASSERT_TRUE(eventually([&] { return program_->exit_code() >= 0; })) << output();
-  EXPECT_EQ(program_->exit_code(), 0);
+  finish_the_run();
 }
 
 }  // namespace
