@@ -186,9 +186,13 @@ void watch_display_connection(SDL_Window* window) {
 }
 
 void set_window_title(SDL_Window* window, const char* title) {
-  SDL_SetWindowTitle(window, title);
   SDL_SysWMinfo info;
-  if (!window_info(window, info) || info.subsystem != SDL_SYSWM_X11) return;
+  // Elsewhere (Wayland) SDL hands the title over as UTF-8. On X it is not given to SDL at
+  // all: beyond ASCII in a locale without UTF-8, SDL's conversion leaks what Xlib makes.
+  if (!window_info(window, info) || info.subsystem != SDL_SYSWM_X11) {
+    SDL_SetWindowTitle(window, title);
+    return;
+  }
   using InternAtom = Atom (*)(::Display*, const char*, int);
   using ChangeProperty = int (*)(::Display*, Window, Atom, Atom, int, int, const unsigned char*, int);
   using Flush = int (*)(::Display*);

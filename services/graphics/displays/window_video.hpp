@@ -39,9 +39,9 @@ bool video_calls(Calls&& calls) {
 void watch_display_connection(SDL_Window* window);
 
 // Sets the window's title (UTF-8), within video_calls. On X the names that window
-// managers and task bars read (WM_NAME, _NET_WM_NAME and their icon forms) are set as
-// UTF-8 too, whatever the locale: SDL writes them in the locale's charset, or not at all,
-// which under LANG=C loses everything beyond ASCII.
+// managers and task bars read (WM_NAME, _NET_WM_NAME and their icon forms) are written
+// here as UTF-8, whatever the locale: SDL writes them in the locale's charset, or not at
+// all, which under LANG=C loses everything beyond ASCII.
 void set_window_title(SDL_Window* window, const char* title);
 
 // Called (within video_calls) after SDL reported a quit: whether it came from the
