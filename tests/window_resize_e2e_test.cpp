@@ -96,7 +96,8 @@ class WindowResize : public ::testing::Test {
   // requests; false when it is not installed or does not come up.
   bool start_window_manager() {
     if (!have_tool("evilwm")) return false;
-    window_manager_ = std::atoi(screen_->x("evilwm >/dev/null 2>&1 & echo $!").c_str());
+    window_manager_ =
+        static_cast<pid_t>(std::strtol(screen_->x("evilwm >/dev/null 2>&1 & echo $!").c_str(), nullptr, 10));
     return window_manager_ > 0 && eventually([&] {
              return screen_->x("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
            });
