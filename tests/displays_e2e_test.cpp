@@ -34,6 +34,7 @@
 #include "tests/support/running_program.hpp"
 #include "tests/support/shell.hpp"
 #include "tests/support/tmux.hpp"
+#include "tests/support/x_window.hpp"
 #include "tests/support/xvfb.hpp"
 
 namespace numlab::testing {
@@ -305,51 +306,6 @@ TEST(TerminalDisplay, ImagesOrSymbolsAsSetOrDetected) {
   }
 }
 
-// The screen read back through xwd (Z format, 24 or 32 bits per pixel).
-struct Screenshot {
-  int width = 0, height = 0;
-  std::vector<graphics::Rgb> pixels;
-  graphics::Rgb at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
-
-bool parse_xwd(const std::string& data, Screenshot& shot) {
-  auto field = [&](int i) {
-    const auto* p = reinterpret_cast<const unsigned char*>(data.data()) + 4 * static_cast<std::ptrdiff_t>(i);
-    return static_cast<std::uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
-  };
-  if (data.size() < 100) return false;
-  const std::uint32_t header = field(0), format = field(2), width = field(4), height = field(5);
-  const std::uint32_t byte_order = field(7), bits = field(11), stride = field(12), colors = field(19);
-  const std::uint32_t red_mask = field(14), green_mask = field(15), blue_mask = field(16);
-  if (format != 2 || (bits != 24 && bits != 32)) return false;
-  const std::size_t start = header + colors * 12u;
-  if (data.size() < start + static_cast<std::size_t>(stride) * height) return false;
-  auto channel = [](std::uint32_t v, std::uint32_t mask) {
-    int shift = 0;
-    while (mask && !(mask & 1u)) {
-      mask >>= 1;
-      ++shift;
-    }
-    return static_cast<std::uint8_t>((v >> shift) & mask);
-  };
-  shot.width = static_cast<int>(width);
-  shot.height = static_cast<int>(height);
-  shot.pixels.resize(static_cast<std::size_t>(width) * height);
-  const std::size_t step = bits / 8;
-  for (std::uint32_t y = 0; y < height; ++y) {
-    for (std::uint32_t x = 0; x < width; ++x) {
-      const auto* p =
-          reinterpret_cast<const unsigned char*>(data.data()) + start + std::size_t{y} * stride + x * step;
-      std::uint32_t v = 0;
-      for (std::size_t b = 0; b < step; ++b)
-        v |= static_cast<std::uint32_t>(p[byte_order == 0 ? b : step - 1 - b]) << (8 * b);
-      shot.pixels[static_cast<std::size_t>(y) * width + x] = {channel(v, red_mask), channel(v, green_mask),
-                                                              channel(v, blue_mask)};
-    }
-  }
-  return true;
-}
-
 // The id of the program's window whose title contains text; empty when there is none.
 // (Titles are UTF-8, which xdotool's --name search misses, so windows are found by class.)
 std::string window_titled(const VirtualScreen& screen, const std::string& text) {
@@ -359,27 +315,6 @@ std::string window_titled(const VirtualScreen& screen, const std::string& text) 
     if (screen.x("xdotool getwindowname " + id).find(text) != std::string::npos) return id;
   }
   return "";
-}
-
-struct Geometry {
-  int x = 0, y = 0, width = 0, height = 0;
-};
-
-bool window_geometry(const VirtualScreen& screen, const std::string& id, Geometry& g) {
-  const std::string out = screen.x("xdotool getwindowgeometry --shell " + id);
-  std::istringstream in(out);
-  int found = 0;
-  for (std::string line; std::getline(in, line);) {
-    const auto eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    const std::string key = line.substr(0, eq);
-    const int value = static_cast<int>(std::strtol(line.c_str() + eq + 1, nullptr, 10));
-    if (key == "X") g.x = value, ++found;
-    if (key == "Y") g.y = value, ++found;
-    if (key == "WIDTH") g.width = value, ++found;
-    if (key == "HEIGHT") g.height = value, ++found;
-  }
-  return found == 4;
 }
 
 #ifdef NUMLAB_TEST_XLIB
@@ -440,18 +375,17 @@ TEST_F(WindowDisplay, ShowsTheChartInAWindowThatEnterCloses) {
     id = window_titled(screen, "nozzle_study \u2014 Profile of the Nozzle");
     return !id.empty();
   })) << read_file(out_file);
-  EXPECT_EQ(screen.x("xdotool getwindowname " + id), "nozzle_study \u2014 Profile of the Nozzle\n");
+  EXPECT_EQ(screen.x("xdotool getwindowname " + id),
+            "nozzle_study \u2014 Profile of the Nozzle \u2014 Enter: continue\n");
   Geometry g;
   ASSERT_TRUE(window_geometry(screen, id, g));
-  // 1600 x 1200 holds the screen twice, not three times.
-  EXPECT_EQ(g.width, 1280);
-  EXPECT_EQ(g.height, 960);
-  const int scale = g.width / 640;
-  ASSERT_GE(scale, 1);
+  // 1600 x 1200 holds the screen 2.25 times with room for a frame.
+  EXPECT_EQ(g.width, 1440);
+  EXPECT_EQ(g.height, 1080);
 
   const graphics::Rgb white{255, 255, 255}, yellow = graphics::palette_rgb(14), black{};
   Screenshot shot;
-  auto pixel = [&](int sx, int sy) { return shot.at(g.x + sx * scale, g.y + sy * scale); };
+  auto pixel = [&](int sx, int sy) { return screen_pixel(shot, g, sx, sy); };
   // The picture arrives once the window has painted it.
   ASSERT_TRUE(eventually([&] {
     return parse_xwd(screen.x("xwd -root -silent"), shot) && pixel(51, 31) == white;
@@ -515,11 +449,10 @@ TEST_F(WindowDisplay, TheTwoPanelsOfSplineStudyShareOneWindow) {
   id = id.substr(0, id.find('\n'));
   Geometry g;
   ASSERT_TRUE(window_geometry(screen, id, g));
-  const int scale = g.width / 640;
-  ASSERT_GE(scale, 1);
+  EXPECT_EQ(g.width * 3, g.height * 4);
   const graphics::Rgb white{255, 255, 255};
   Screenshot shot;
-  auto pixel = [&](int sx, int sy) { return shot.at(g.x + sx * scale, g.y + sy * scale); };
+  auto pixel = [&](int sx, int sy) { return screen_pixel(shot, g, sx, sy); };
   // Both boxes are on the screen when it is shown: upper (51,31)-(570,195), lower
   // (51,260)-(570,420).
   ASSERT_TRUE(eventually([&] {

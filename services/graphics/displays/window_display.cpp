@@ -14,21 +14,43 @@
 
 namespace numlab::graphics {
 
-int window_scale(int usable_width, int usable_height) {
-  return std::max(1, std::min(usable_width / kScreenWidth, usable_height / kScreenHeight));
+WindowArea first_window_size(int usable_width, int usable_height) {
+  // Quarters of the screen's size that fit in 95% of the area (19/20 of 4/640 and 4/480).
+  const int quarters = std::max(4, std::min(usable_width * 19 / 3200, usable_height * 19 / 2400));
+  return {0, 0, kScreenWidth * quarters / 4, kScreenHeight * quarters / 4};
+}
+
+WindowArea letterbox(int window_width, int window_height) {
+  const int w = std::max(window_width, 0), h = std::max(window_height, 0);
+  WindowArea area;
+  if (w * kScreenHeight <= h * kScreenWidth) {  // the width decides: bars above and below
+    area.width = w;
+    area.height = (w * kScreenHeight + kScreenWidth / 2) / kScreenWidth;
+  } else {  // the height decides: bars left and right
+    area.height = h;
+    area.width = std::min(w, (h * kScreenWidth + kScreenHeight / 2) / kScreenHeight);
+  }
+  area.height = std::min(area.height, h);
+  area.x = (w - area.width) / 2;
+  area.y = (h - area.height) / 2;
+  return area;
 }
 
 std::string window_title(std::string_view program, const ScreenView& screen, Cp866ToUtf8 to_utf8) {
+  static constexpr std::string_view kDash = " \u2014 ";
   std::string_view title;
   for (const PointSet& set : screen.point_sets) {
     title = set.title;
     break;
   }
   if (title.empty() && !screen.texts.empty()) title = screen.texts.front().text;
-  const auto first = title.find_first_not_of(' ');
-  if (first == std::string_view::npos) return std::string(program);
-  title = title.substr(first, title.find_last_not_of(' ') - first + 1);
-  return std::string(program) + " \u2014 " + to_utf8(title);
+  std::string out(program);
+  out += kDash;
+  if (const auto first = title.find_first_not_of(' '); first != std::string_view::npos) {
+    out += to_utf8(title.substr(first, title.find_last_not_of(' ') - first + 1));
+    out += kDash;
+  }
+  return out + "Enter: continue";
 }
 
 namespace {
@@ -55,11 +77,16 @@ class WindowDisplay final : public Display {
     if (display_server_gone()) return true;  // the screen stays in memory
     if (!start_window_video()) return false;
     video_calls([this] {
-      SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
-      if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
-      const int scale = window_scale(usable.w, usable.h);
-      window_ = SDL_CreateWindow(program_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_SHOWN);
+      // Each chart's window opens as the one before it was left: its size, maximised or
+      // fullscreen; the first one as large as suits the desktop.
+      if (last_size_.width == 0) {
+        SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+        last_size_ = first_window_size(usable.w, usable.h);
+      }
+      window_ =
+          SDL_CreateWindow(program_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, last_size_.width,
+                           last_size_.height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | last_state_);
       if (!window_) return;
       watch_display_connection(window_);
       renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -103,7 +130,7 @@ class WindowDisplay final : public Display {
       rgb_[i * 3 + 2] = c.b;
     }
     const bool shown = video_calls([this, &title] {
-      SDL_SetWindowTitle(window_, title.c_str());
+      set_window_title(window_, title.c_str());
       present();
       SDL_RaiseWindow(window_);
     });
@@ -124,6 +151,7 @@ class WindowDisplay final : public Display {
     }
     if (!window_) return;
     video_calls([this] {
+      remember_size();
       if (texture_) SDL_DestroyTexture(texture_);
       if (renderer_) SDL_DestroyRenderer(renderer_);
       SDL_DestroyWindow(window_);
@@ -156,12 +184,36 @@ class WindowDisplay final : public Display {
     return windows;
   }
 
-  // The picture into the window; only within video_calls.
+  // The picture into the window at whatever size it has now, black around it; only
+  // within video_calls.
   void present() {
     SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kScreenWidth * 3);
+    int width = 0, height = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0)
+      SDL_GetWindowSize(window_, &width, &height);
+    const WindowArea area = letterbox(width, height);
+    const SDL_Rect target{area.x, area.y, area.width, area.height};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     SDL_RenderPresent(renderer_);
+  }
+
+  // F11: fullscreen on the window's desktop, and back; only within video_calls.
+  void toggle_fullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+
+  // What the next chart's window takes over from this one; only within video_calls. A
+  // maximised or fullscreen window keeps the size it had before for when it is restored.
+  void remember_size() {
+    const std::uint32_t flags = SDL_GetWindowFlags(window_);
+    last_state_ = flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (last_state_ != 0) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    if (width > 0 && height > 0) last_size_ = {0, 0, width, height};
   }
 
   void paint() {
@@ -185,12 +237,14 @@ class WindowDisplay final : public Display {
             if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER ||
                 event.key.keysym.sym == SDLK_RETURN2)
               done = true;
+            if (event.key.keysym.sym == SDLK_F11 && event.key.repeat == 0) toggle_fullscreen();
             break;
           case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) done = true;
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 event.window.event == SDL_WINDOWEVENT_SHOWN ||
                 event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                event.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
               repaint = true;
             break;
@@ -212,8 +266,10 @@ class WindowDisplay final : public Display {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   std::vector<std::uint8_t> rgb_;
-  bool skip_wait_ = false;                   // the server went away before this chart's wait
-  static inline bool window_shown_ = false;  // a window opened earlier in this run
+  bool skip_wait_ = false;                      // the server went away before this chart's wait
+  static inline bool window_shown_ = false;     // a window opened earlier in this run
+  static inline WindowArea last_size_;          // of the window last closed; none yet when 0
+  static inline std::uint32_t last_state_ = 0;  // whether it was maximised or fullscreen
 };
 
 }  // namespace

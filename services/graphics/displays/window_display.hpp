@@ -1,8 +1,10 @@
 #pragma once
-// Shows the screen in a desktop window through SDL2: opened at InitGraph, scaled by the
-// largest whole factor that fits the desktop, titled "<program> — <chart title>", kept
-// responsive while the console waits for Enter, closed at CloseGraph. A module: all it
-// needs of the program comes in the host table given to its entry.
+// Shows the screen in a desktop window through SDL2: opened at InitGraph, titled
+// "<program> — <chart title> — Enter: continue", kept responsive while the console waits
+// for Enter, closed at CloseGraph. The window can be resized, maximised and made
+// fullscreen (F11) to any size: the screen keeps its 4:3 shape, scaled by whatever factor
+// fits (nearest pixel), with black bars on the sides left over. A module: all it needs of
+// the program comes in the host table given to its entry.
 
 #include <string>
 #include <string_view>
@@ -12,13 +14,23 @@
 
 namespace numlab::graphics {
 
-// The largest whole factor by which a 640 x 480 screen fits a desktop area of the given
-// size; at least 1.
-int window_scale(int usable_width, int usable_height);
+struct WindowArea {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const WindowArea&) const = default;
+};
 
-// "<program> — <chart title>" (UTF-8): the title of the first point set, else the first
-// text of the screen, with surrounding blanks dropped; the program name alone when the
-// screen has neither. to_utf8 decodes the screen's code page.
+// The size a chart's first window opens at on a desktop area of the given size: the
+// screen scaled by the largest multiple of 1/4 with which it fills at most 95% of the area
+// each way (room for the window's frame), and by 1 at least.
+WindowArea first_window_size(int usable_width, int usable_height);
+
+// Where the screen goes in a window of the given size: the largest 4:3 area that fits,
+// centred; the rest of the window is black.
+WindowArea letterbox(int window_width, int window_height);
+
+// "<program> — <chart title> — Enter: continue" (UTF-8): the title of the first point set,
+// else the first text of the screen, with surrounding blanks dropped; the chart's part is
+// left out when the screen has neither. to_utf8 decodes the screen's code page.
 std::string window_title(std::string_view program, const ScreenView& screen, Cp866ToUtf8 to_utf8);
 
 }  // namespace numlab::graphics

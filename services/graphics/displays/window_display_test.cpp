@@ -9,16 +9,50 @@
 namespace numlab::graphics {
 namespace {
 
-TEST(WindowScale, LargestWholeFactorThatFitsAtLeastOne) {
+TEST(FirstWindowSize, QuarterStepsWithinTheDesktopAtLeastTheScreen) {
   struct Case {
-    int width, height, expected;
+    int width, height, expected_width;
   };
   const Case cases[] = {
-      {1600, 1200, 2}, {1920, 1080, 2}, {1280, 960, 2}, {1279, 960, 1},
-      {3840, 2160, 4}, {800, 600, 1},   {600, 400, 1},  {0, 0, 1},
+      {1600, 1200, 1440},  // 2.25: 1600 x 1200 would leave no room for the frame
+      {1920, 1080, 1280},  // 2, the height decides
+      {1366, 741, 800},    // 1.25 below a panel
+      {1440, 900, 1120},   // 1.75
+      {3840, 2160, 2720},  // 4.25
+      {800, 600, 640},     // 1.1875 rounds down to 1
+      {600, 400, 640},     // smaller than the screen: the screen as it is
+      {0, 0, 640},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(window_scale(c.width, c.height), c.expected) << c.width << "x" << c.height;
+  for (const Case& c : cases) {
+    const WindowArea size = first_window_size(c.width, c.height);
+    EXPECT_EQ(size.width, c.expected_width) << c.width << "x" << c.height;
+    EXPECT_EQ(size.height * 4, size.width * 3) << c.width << "x" << c.height;
+  }
+}
+
+TEST(Letterbox, LargestCentredFourByThreeArea) {
+  struct Case {
+    int width, height;
+    WindowArea expected;
+  };
+  const Case cases[] = {
+      {640, 480, {0, 0, 640, 480}},
+      {1280, 960, {0, 0, 1280, 960}},
+      {1000, 480, {180, 0, 640, 480}},  // bars left and right
+      {640, 1000, {0, 260, 640, 480}},  // bars above and below
+      {1001, 700, {34, 0, 933, 700}},   // 933.3 wide: rounded, the bars differ by one
+      {333, 250, {0, 0, 333, 250}},     // 249.75 high: rounded to the window's height
+      {1, 1, {0, 0, 1, 1}},
+      {0, 0, {0, 0, 0, 0}},
+      {1920, 1080, {240, 0, 1440, 1080}},
+  };
+  for (const Case& c : cases) {
+    const WindowArea area = letterbox(c.width, c.height);
+    EXPECT_EQ(area, c.expected) << c.width << "x" << c.height << ": " << area.x << "," << area.y << " "
+                                << area.width << "x" << area.height;
+    EXPECT_LE(area.x + area.width, c.width);
+    EXPECT_LE(area.y + area.height, c.height);
+  }
 }
 
 TEST(WindowTitle, ProgramAndChartTitle) {
@@ -30,13 +64,13 @@ TEST(WindowTitle, ProgramAndChartTitle) {
   const std::vector<TextRun> no_texts;
   const std::vector<PointSet> blank = {{"   ", {}, {}}};
   EXPECT_EQ(window_title("nozzle_study", {raster, texts, sets}, &cp866_to_utf8),
-            "nozzle_study \u2014 Profile of the Nozzle");
+            "nozzle_study \u2014 Profile of the Nozzle \u2014 Enter: continue");
   EXPECT_EQ(window_title("nozzle_bisect", {raster, texts, russian}, &cp866_to_utf8),
-            "nozzle_bisect \u2014 Профиль сопла");
+            "nozzle_bisect \u2014 Профиль сопла \u2014 Enter: continue");
   EXPECT_EQ(window_title("p", {raster, texts, none}, &cp866_to_utf8),
-            "p \u2014 X");  // no data: the first text
-  EXPECT_EQ(window_title("p", {raster, no_texts, none}, &cp866_to_utf8), "p");
-  EXPECT_EQ(window_title("p", {raster, no_texts, blank}, &cp866_to_utf8), "p");
+            "p \u2014 X \u2014 Enter: continue");  // no data: the first text
+  EXPECT_EQ(window_title("p", {raster, no_texts, none}, &cp866_to_utf8), "p \u2014 Enter: continue");
+  EXPECT_EQ(window_title("p", {raster, no_texts, blank}, &cp866_to_utf8), "p \u2014 Enter: continue");
 }
 
 }  // namespace

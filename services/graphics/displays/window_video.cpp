@@ -138,7 +138,7 @@ bool start_window_video() {
       SDL_LogSetOutputFunction(&discard_log, nullptr);
       // The console owns Ctrl-C and the other signals; SDL must not catch them.
       SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-      SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // whole-factor scaling stays sharp
+      SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest pixel: lines keep their colours
       // The window's picture goes to the server as it is: backing it with OpenGL would
       // load Mesa and LLVM for one 640 x 480 image, and makes SDL remake the window as
       // it opens.
@@ -184,6 +184,30 @@ void watch_display_connection(SDL_Window* window) {
   using SetIoExitHandler = void (*)(::Display*, XIOErrorExitHandler, void*);
   if (auto* set = reinterpret_cast<SetIoExitHandler>(loaded_symbol("libX11.so.6", "XSetIOErrorExitHandler")))
     set(watched, &on_x_io_exit, nullptr);
+}
+
+void set_window_title(SDL_Window* window, const char* title) {
+  SDL_SysWMinfo info;
+  // Elsewhere (Wayland) SDL hands the title over as UTF-8. On X it is not given to SDL at
+  // all: beyond ASCII in a locale without UTF-8, SDL's conversion leaks what Xlib makes.
+  if (!window_info(window, info) || info.subsystem != SDL_SYSWM_X11) {
+    SDL_SetWindowTitle(window, title);
+    return;
+  }
+  using InternAtom = Atom (*)(::Display*, const char*, int);
+  using ChangeProperty = int (*)(::Display*, Window, Atom, Atom, int, int, const unsigned char*, int);
+  using Flush = int (*)(::Display*);
+  auto* intern = reinterpret_cast<InternAtom>(loaded_symbol("libX11.so.6", "XInternAtom"));
+  auto* change = reinterpret_cast<ChangeProperty>(loaded_symbol("libX11.so.6", "XChangeProperty"));
+  auto* flush = reinterpret_cast<Flush>(loaded_symbol("libX11.so.6", "XFlush"));
+  if (!intern || !change || !flush) return;
+  ::Display* const x = info.info.x11.display;
+  const Atom utf8 = intern(x, "UTF8_STRING", 0);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(title);
+  const int length = static_cast<int>(std::strlen(title));
+  for (const char* name : {"WM_NAME", "_NET_WM_NAME", "WM_ICON_NAME", "_NET_WM_ICON_NAME"})
+    change(x, info.info.x11.window, intern(x, name, 0), utf8, 8, PropModeReplace, bytes, length);
+  flush(x);
 }
 
 bool quit_was_server_gone(SDL_Window* window) {

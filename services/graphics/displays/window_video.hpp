@@ -38,6 +38,12 @@ bool video_calls(Calls&& calls) {
 // break from then on.
 void watch_display_connection(SDL_Window* window);
 
+// Sets the window's title (UTF-8), within video_calls. On X the names that window
+// managers and task bars read (WM_NAME, _NET_WM_NAME and their icon forms) are written
+// here as UTF-8, whatever the locale: SDL writes them in the locale's charset, or not at
+// all, which under LANG=C loses everything beyond ASCII.
+void set_window_title(SDL_Window* window, const char* title);
+
 // Called (within video_calls) after SDL reported a quit: whether it came from the
 // display server going away (which then counts as gone) rather than from the user. SDL
 // turns a broken Wayland connection into a quit.
