@@ -18,19 +18,6 @@ int window_scale(int usable_width, int usable_height) {
   return std::max(1, std::min(usable_width / kScreenWidth, usable_height / kScreenHeight));
 }
 
-std::string window_title(std::string_view program, const ScreenView& screen, Cp866ToUtf8 to_utf8) {
-  std::string_view title;
-  for (const PointSet& set : screen.point_sets) {
-    title = set.title;
-    break;
-  }
-  if (title.empty() && !screen.texts.empty()) title = screen.texts.front().text;
-  const auto first = title.find_first_not_of(' ');
-  if (first == std::string_view::npos) return std::string(program);
-  title = title.substr(first, title.find_last_not_of(' ') - first + 1);
-  return std::string(program) + " \u2014 " + to_utf8(title);
-}
-
 namespace {
 
 // Once the display server has gone away, the run goes on as if it had never had one:
