@@ -4,8 +4,7 @@
 // its own page object: nothing of one run reaches another.
 'use strict';
 
-const kEndOfInput = -1;
-const kNoKeyInTime = -2;
+const kEscapeAlone = -2;
 const kContinue = -3;
 const kCtrlC = 3;
 
@@ -74,23 +73,20 @@ class RunPage {
     this.script = script;
     this.keys = [];
     this.waiter = null;
-    this.timer = null;
+    this.waits = 0;
     this.charts = 0;
     this.waitingChart = null;
     this.running = true;
   }
 
   // Calls from the program.
-  nextKey(timeoutMs) {
+  nextKey() {
     if (this.keys.length > 0) return Promise.resolve(this.keys.shift());
+    // The page tells (tests, styles) when the program waits for a key, and which wait.
+    this.waits += 1;
+    if (this === current) document.body.dataset.waiting = String(this.waits);
     return new Promise((resolve) => {
       this.waiter = resolve;
-      if (timeoutMs >= 0) {
-        this.timer = setTimeout(() => {
-          this.waiter = null;
-          resolve(kNoKeyInTime);
-        }, timeoutMs);
-      }
     });
   }
   write(text) {
@@ -102,6 +98,7 @@ class RunPage {
   exited(code) {
     this.running = false;
     if (this !== current) return;
+    delete document.body.dataset.waiting;
     this.chartDone();
     statusLine.textContent = this.program + ' ended with exit code ' + code;
     document.body.dataset.exitCode = String(code);
@@ -158,7 +155,7 @@ class RunPage {
     if (this.waiter) {
       const resolve = this.waiter;
       this.waiter = null;
-      clearTimeout(this.timer);
+      delete document.body.dataset.waiting;
       resolve(code);
     } else {
       this.keys.push(code);
@@ -220,6 +217,8 @@ document.addEventListener('keydown', (event) => {
     current.continueChart(target.closest('figure'));
   } else {
     current.send(code);
+    // A key, not a terminal's byte sequence: the Esc key stands alone.
+    if (code === 27) current.send(kEscapeAlone);
   }
   event.preventDefault();
 });

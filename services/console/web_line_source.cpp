@@ -10,10 +10,6 @@
 namespace numlab::web {
 namespace {
 
-// The page sends each key as it is typed, so a lone Esc is known at once; the editor
-// still waits this long for a key sequence, as a terminal's would come in one piece.
-constexpr int kKeySequenceTimeout = 50;
-
 // The code page 866 byte of a typed character; '?' for one the code page lacks.
 unsigned char typed_byte(int code_point) {
   if (code_point < 0x80) return static_cast<unsigned char>(code_point);
@@ -30,12 +26,13 @@ class KeyboardSource final : public LineSource {
     std::string shown;
     for (;;) {
       pending_text().send();  // the question is on the page before the wait
-      const int key = next_key(editor_.escape_pending() ? kKeySequenceTimeout : -1);
+      const int key = next_key();
       if (key == kEndOfInput) {
         ended_ = true;
         return std::nullopt;
       }
-      if (key == kNoKeyInTime) {
+      if (key == kEscapeAlone) {
+        // The page sends keys, not a terminal's byte sequences: its Esc is the Esc key.
         editor_.escape_timeout(shown);
       } else if (key == kContinue) {
         if (options.tick && options.tick()) return std::string();

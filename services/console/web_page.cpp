@@ -3,8 +3,8 @@
 #include <emscripten.h>
 
 // clang-format off
-EM_ASYNC_JS(int, numlab_page_next_key, (int timeout_ms), {
-  return await Module.numlabPage.nextKey(timeout_ms);
+EM_ASYNC_JS(int, numlab_page_next_key, (), {
+  return await Module.numlabPage.nextKey();
 });
 EM_JS(int, numlab_page_script_size, (), {
   const script = Module.numlabPage.script;
@@ -26,8 +26,8 @@ EM_JS(void, numlab_page_exit_code, (int code), {
 
 namespace numlab::web {
 
-int next_key(int timeout_ms) {
-  return numlab_page_next_key(timeout_ms);
+int next_key() {
+  return numlab_page_next_key();
 }
 
 std::optional<std::string> scripted_input() {

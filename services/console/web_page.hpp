@@ -13,13 +13,12 @@ namespace numlab::web {
 
 // What the page sends instead of a key.
 inline constexpr int kEndOfInput = -1;
-inline constexpr int kNoKeyInTime = -2;  // the wait's time limit passed
+inline constexpr int kEscapeAlone = -2;  // after an Esc: it was the Esc key itself
 inline constexpr int kContinue = -3;     // the chart's "Continue", a click or Enter on it
 
 // The next key the person typed: a Unicode code point (control keys as their ASCII
-// codes), or one of the values above. The program sleeps until then (ASYNCIFY); a
-// timeout_ms below 0 waits without limit.
-int next_key(int timeout_ms);
+// codes), or one of the values above. The program sleeps until then (ASYNCIFY).
+int next_key();
 
 // The scripted input of the page's address, as bytes; nullopt when the keys are typed.
 std::optional<std::string> scripted_input();
