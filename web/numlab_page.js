@@ -181,7 +181,16 @@ async function start(program, script) {
   document.getElementById('console').focus();
   try {
     const factory = await loadProgram(program);
-    await factory({numlabPage: page, print: () => {}, printErr: () => {}});
+    // The programs write through the page object only; what the runtime itself would
+    // print (a failure of its own) goes to the browser's console.
+    await factory({
+      numlabPage: page,
+      print: (line) => console.log(line),
+      printErr: (line) => console.warn(line),
+      onAbort: (what) => {
+        if (page === current) statusLine.textContent = program + ' stopped: ' + what;
+      },
+    });
   } catch (error) {
     if (error && error.name === 'ExitStatus') return;
     if (page === current) statusLine.textContent = program + ' could not run: ' + error;

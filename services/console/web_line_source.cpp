@@ -21,16 +21,11 @@ class KeyboardSource final : public LineSource {
   explicit KeyboardSource(ConsoleOutput& screen) : screen_(screen) {}
 
   std::optional<std::string> take_line(const WaitOptions& options) override {
-    if (ended_) return std::nullopt;
     editor_.start_line(options.echo);
     std::string shown;
     for (;;) {
       pending_text().send();  // the question is on the page before the wait
       const int key = next_key();
-      if (key == kEndOfInput) {
-        ended_ = true;
-        return std::nullopt;
-      }
       if (key == kEscapeAlone) {
         // The page sends keys, not a terminal's byte sequences: its Esc is the Esc key.
         editor_.escape_timeout(shown);
@@ -56,7 +51,6 @@ class KeyboardSource final : public LineSource {
 
   ConsoleOutput& screen_;
   LineEditor editor_;
-  bool ended_ = false;
 };
 
 }  // namespace

@@ -12,7 +12,6 @@
 namespace numlab::web {
 
 // What the page sends instead of a key.
-inline constexpr int kEndOfInput = -1;
 inline constexpr int kEscapeAlone = -2;  // after an Esc: it was the Esc key itself
 inline constexpr int kContinue = -3;     // the chart's "Continue", a click or Enter on it
 

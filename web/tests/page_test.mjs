@@ -134,9 +134,13 @@ describe('the page against the native programs', () => {
     test(`${program} with ${JSON.stringify(input)}`, async () => {
       const want = runNative(program, input);
       const page = await browser.newPage();
+      const pageErrors = [];
+      page.on('pageerror', (error) => pageErrors.push(String(error)));
+      page.on('console', (message) => pageErrors.push(message.text()));
       try {
         await page.goto(addressOf(program, input));
         const got = await ended(page);
+        assert.deepEqual(pageErrors, []);
         assert.equal(got.transcript, want.transcript);
         assert.equal(got.errors, want.errors);
         assert.equal(got.code, want.code);
