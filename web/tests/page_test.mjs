@@ -127,6 +127,23 @@ const differential = [
   ['nozzle_compare', '1\n20 1\n' + profile],
   ['spline_study', '\n\n\n'],
   ['spline_study', ''],
+  // Bad input: letters, a lone sign, a number out of range, a comma, control characters
+  // (blanks), malformed UTF-8 (an overlong form), a piped line longer than the editor's
+  // 126 characters, and input that ends at a question.
+  ['nozzle_study', 'abc\n'],
+  ['nozzle_study', '-\n'],
+  ['nozzle_study', '\x07\x0b2\x0c\x1f\n1\n\n\n\n\n\n'],
+  ['nozzle_study', '\xc0\xb2\n'],
+  ['nozzle_study', `1\n20 1.4\n${profile}6\n\n\n`],
+  ['nozzle_study', '1\n20'],
+  ['nozzle_compare', '2\nabc\n'],
+  ['nozzle_compare', '3\n\n'],
+  ['nozzle_compare', '1\n150 1.4\n4 1.1\n0 0.5 1 0.2 0.4 3\n2\n\n\n\n\n'],
+  ['nozzle_bisect', ''],
+  ['lagrange_point', ''],
+  ['lagrange_point', '2,5\n'],
+  ['lagrange_point', ' '.repeat(300) + '2.5\n\n\n\n'],
+  ['spline_point', 'x\n'],
 ];
 
 describe('the page against the native programs', () => {
