@@ -92,10 +92,11 @@ async function differingPixels(page, index, pngBase64) {
   }, {index, pngBase64});
 }
 
-// nozzle_compare's error charts measure each method against a root found in long double,
-// which has 64 significant bits on x86-64 and 113 in WebAssembly: the two references differ
-// in the last bits of x86's, so the logarithms of the errors agree to about 1e-4 only
-// (an error is 1e-13 at the least). Every other number is the same to the last digit.
+// nozzle_compare's error charts measure each method against a root found in long double
+// with std::pow: x87's 80 bits and glibc's powl natively, a 128-bit type whose powl works
+// in double precision in WebAssembly. The references agree to about 1e-16, so the
+// logarithms of the errors (1e-13 at the least) agree to about 1e-4 only. Every other
+// number is the same to the last digit.
 const measuredAgainstLongDouble = /^lg of the error by /;
 function assertCloseCsv(got, want, what) {
   const rows = (text) => text.trimEnd().split('\n').map((line) => line.split(','));
