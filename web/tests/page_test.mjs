@@ -262,6 +262,23 @@ describe('keys typed on the page', () => {
     }
   });
 
+  test('the picker starts the program chosen, which reads the keys typed', async () => {
+    const want = runNative('spline_point', '\n');
+    const page = await browser.newPage();
+    try {
+      await page.goto(`${base}/index.html`);
+      assert.equal(await page.locator('#program option').count(), 6);
+      await page.selectOption('#program', 'spline_point');
+      await page.click('#run');
+      const got = await enterAtEveryWait(page, want.transcript);
+      assert.equal(got.transcript, got.expected);
+      assert.ok(got.expected.length > want.transcript.length);  // an Enter was echoed
+      assert.equal(got.code, 0);
+    } finally {
+      await page.close();
+    }
+  });
+
   test('Ctrl-C at a question ends the run with 255; Run again starts afresh', async () => {
     const page = await browser.newPage();
     try {
