@@ -1,19 +1,12 @@
 #include "services/console/program.hpp"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <memory>
 #include <string>
 
 #include "services/console/console_binding.hpp"
 #include "services/console/terminal.hpp"
-#include "services/console/write_all.hpp"
 
 namespace numlab {
 namespace {
@@ -59,23 +52,6 @@ int end_by_fault(Console& console, const Fault& fault, ErrorLine& line) {
   return fault.code();
 }
 
-void write_error_line(std::string_view line) {
-  write_all(STDERR_FILENO, line);
-  write_all(STDERR_FILENO, "\n");
-}
-
-// A standard stream that is not open at the start is taken by /dev/null, so that no file
-// the program opens later lands on it and receives console text. Whether it was open.
-bool hold_standard_stream(int fd, int flags) {
-  if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) return true;
-  const int null_fd = ::open("/dev/null", flags | O_CLOEXEC);
-  if (null_fd >= 0 && null_fd != fd) {
-    ::dup2(null_fd, fd);
-    ::close(null_fd);
-  }
-  return false;
-}
-
 }  // namespace
 
 std::string fault_report_line(const Fault& fault) {
@@ -110,25 +86,6 @@ int run_on_console(Console& console, const std::function<void()>& body,
   }
   if (line[0] != '\0') write_error(line);
   return code;
-}
-
-int run_program(const std::function<void()>& body) {
-  ::signal(SIGPIPE, SIG_IGN);  // a closed output is a refused write, reported as such
-  terminal::install_signal_handlers();
-
-  const int input_fd = hold_standard_stream(STDIN_FILENO, O_RDONLY) ? STDIN_FILENO : -1;
-  const int output_fd = hold_standard_stream(STDOUT_FILENO, O_WRONLY) ? STDOUT_FILENO : -1;
-  hold_standard_stream(STDERR_FILENO, O_WRONLY);
-
-  const bool utf8 = locale_is_utf8();
-  Console console(nullptr, std::make_unique<ConsoleOutput>(output_fd, utf8));
-  // Made before the terminal changes mode: nothing between that and the wrapper's guard
-  // can fail.
-  std::unique_ptr<LineSource> source = make_terminal_source(input_fd, utf8, console.output());
-  if (input_fd < 0 || !terminal::enter_console_mode(input_fd)) source = make_stream_source(input_fd, utf8);
-  console.set_source(std::move(source));
-  const InstalledConsole installed(console);
-  return run_on_console(console, body, write_error_line);
 }
 
 }  // namespace numlab

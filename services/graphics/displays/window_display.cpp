@@ -36,23 +36,6 @@ WindowArea letterbox(int window_width, int window_height) {
   return area;
 }
 
-std::string window_title(std::string_view program, const ScreenView& screen, Cp866ToUtf8 to_utf8) {
-  static constexpr std::string_view kDash = " \u2014 ";
-  std::string_view title;
-  for (const PointSet& set : screen.point_sets) {
-    title = set.title;
-    break;
-  }
-  if (title.empty() && !screen.texts.empty()) title = screen.texts.front().text;
-  std::string out(program);
-  out += kDash;
-  if (const auto first = title.find_first_not_of(' '); first != std::string_view::npos) {
-    out += to_utf8(title.substr(first, title.find_last_not_of(' ') - first + 1));
-    out += kDash;
-  }
-  return out + "Enter: continue";
-}
-
 namespace {
 
 // Once the display server has gone away, the run goes on as if it had never had one:
@@ -121,7 +104,7 @@ class WindowDisplay final : public Display {
       host_.wait_enter(options);
       return;
     }
-    const std::string title = window_title(program_, screen, host_.cp866_to_utf8);
+    const std::string title = window_title(program_, screen, host_.cp866_to_utf8) + " \u2014 Enter: continue";
     const std::vector<std::uint8_t>& pixels = screen.raster.pixels();
     for (std::size_t i = 0; i < pixels.size(); ++i) {
       const Rgb c = host_.palette_rgb(pixels[i]);

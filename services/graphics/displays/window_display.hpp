@@ -9,8 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/graphics/display_host.hpp"
-#include "services/graphics/raster.hpp"
+#include "services/graphics/displays/window_title.hpp"
 
 namespace numlab::graphics {
 
@@ -27,10 +26,5 @@ WindowArea first_window_size(int usable_width, int usable_height);
 // Where the screen goes in a window of the given size: the largest 4:3 area that fits,
 // centred; the rest of the window is black.
 WindowArea letterbox(int window_width, int window_height);
-
-// "<program> — <chart title> — Enter: continue" (UTF-8): the title of the first point set,
-// else the first text of the screen, with surrounding blanks dropped; the chart's part is
-// left out when the screen has neither. to_utf8 decodes the screen's code page.
-std::string window_title(std::string_view program, const ScreenView& screen, Cp866ToUtf8 to_utf8);
 
 }  // namespace numlab::graphics

@@ -64,13 +64,13 @@ TEST(WindowTitle, ProgramAndChartTitle) {
   const std::vector<TextRun> no_texts;
   const std::vector<PointSet> blank = {{"   ", {}, {}}};
   EXPECT_EQ(window_title("nozzle_study", {raster, texts, sets}, &cp866_to_utf8),
-            "nozzle_study \u2014 Profile of the Nozzle \u2014 Enter: continue");
+            "nozzle_study \u2014 Profile of the Nozzle");
   EXPECT_EQ(window_title("nozzle_bisect", {raster, texts, russian}, &cp866_to_utf8),
-            "nozzle_bisect \u2014 Профиль сопла \u2014 Enter: continue");
+            "nozzle_bisect \u2014 Профиль сопла");
   EXPECT_EQ(window_title("p", {raster, texts, none}, &cp866_to_utf8),
-            "p \u2014 X \u2014 Enter: continue");  // no data: the first text
-  EXPECT_EQ(window_title("p", {raster, no_texts, none}, &cp866_to_utf8), "p \u2014 Enter: continue");
-  EXPECT_EQ(window_title("p", {raster, no_texts, blank}, &cp866_to_utf8), "p \u2014 Enter: continue");
+            "p \u2014 X");  // no data: the first text
+  EXPECT_EQ(window_title("p", {raster, no_texts, none}, &cp866_to_utf8), "p");
+  EXPECT_EQ(window_title("p", {raster, no_texts, blank}, &cp866_to_utf8), "p");
 }
 
 }  // namespace

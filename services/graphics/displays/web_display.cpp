@@ -1,0 +1,80 @@
+#include "services/graphics/displays/web_display.hpp"
+
+#include <emscripten.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "services/console/console.hpp"
+#include "services/console/web_page.hpp"
+#include "services/graphics/chart_images.hpp"
+#include "services/graphics/displays/window_title.hpp"
+#include "services/graphics/raster.hpp"
+#include "services/graphics/raster_device.hpp"
+#include "services/graphics/select_display.hpp"
+#include "services/text/cp866.hpp"
+
+// clang-format off
+EM_JS(void, numlab_page_show_chart, (const std::uint8_t* rgba, const char* title, int title_size,
+                                     const char* csv, int csv_size), {
+  const decode = (p, n) => new TextDecoder().decode(HEAPU8.subarray(p, p + n));
+  Module.numlabPage.showChart(HEAPU8.slice(rgba, rgba + 640 * 480 * 4), decode(title, title_size),
+                              decode(csv, csv_size));
+});
+EM_JS(void, numlab_page_chart_done, (), {
+  Module.numlabPage.chartDone();
+});
+// clang-format on
+
+namespace numlab::graphics {
+namespace {
+
+std::vector<std::uint8_t> rgba_pixels(const Raster& raster) {
+  std::vector<std::uint8_t> rgba;
+  rgba.reserve(raster.pixels().size() * 4);
+  for (const std::uint8_t color : raster.pixels()) {
+    const Rgb rgb = palette_rgb(color);
+    rgba.insert(rgba.end(), {rgb.r, rgb.g, rgb.b, 255});
+  }
+  return rgba;
+}
+
+class WebDisplay final : public Display {
+ public:
+  explicit WebDisplay(std::string_view program_name) : program_(program_name) {}
+
+  bool open() override { return true; }
+
+  void show_and_wait(const ScreenView& screen) override {
+    web::pending_text().send();
+    const std::vector<std::uint8_t> rgba = rgba_pixels(screen.raster);
+    const std::string title = window_title(program_, screen, &cp866_to_utf8);
+    const std::string csv = chart_csv(screen.point_sets);
+    numlab_page_show_chart(rgba.data(), title.data(), static_cast<int>(title.size()), csv.data(),
+                           static_cast<int>(csv.size()));
+    // The page's Continue ends the wait like Enter on the console.
+    WaitOptions options;
+    options.tick = [] { return true; };
+    numlab::wait_enter(options);
+    numlab_page_chart_done();
+  }
+
+  void close() override {}
+
+ private:
+  std::string program_;
+};
+
+}  // namespace
+
+std::unique_ptr<Display> make_web_display(std::string_view program_name) {
+  return std::make_unique<WebDisplay>(program_name);
+}
+
+// In the browser every chart goes to the page.
+std::unique_ptr<GraphicsDevice> make_graphics_device(std::string_view program_name) {
+  return std::make_unique<RasterDevice>(make_web_display(program_name));
+}
+
+}  // namespace numlab::graphics

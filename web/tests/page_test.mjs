@@ -1,0 +1,372 @@
+// The page in headless Chromium against the native programs: the same input gives the same
+// transcript, exit code, standard error and charts (CSV bytes, pixels), run natively
+// through a pipe and in the page through the scripted-input address. Then the keys of the
+// line editor, the ways a chart's wait ends, the downloads, Stop and Ctrl-C.
+//
+// NUMLAB_WEB_URL: the served folder; NUMLAB_NATIVE_BIN: the native programs' folder;
+// NUMLAB_CHROMIUM: the browser (Debian's chromium); NUMLAB_WEB_SCREENSHOT: where to
+// save a screenshot of the page, when set.
+import assert from 'node:assert/strict';
+import {spawnSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {after, before, describe, test} from 'node:test';
+
+import {chromium} from 'playwright-core';
+
+const base = process.env.NUMLAB_WEB_URL;
+const nativeBin = process.env.NUMLAB_NATIVE_BIN;
+let browser;
+
+before(async () => {
+  browser = await chromium.launch({
+    executablePath: process.env.NUMLAB_CHROMIUM || '/usr/bin/chromium',
+    args: ['--no-sandbox'],
+  });
+});
+after(async () => {
+  await browser.close();
+});
+
+// A native run through a pipe, its charts saved: stdout with CR LF as LF.
+function runNative(program, input) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'numlab-web-'));
+  const env = {...process.env, NUMLAB_GRAPHICS: 'image', NUMLAB_CHARTS: dir, LC_ALL: 'C.UTF-8'};
+  const run = spawnSync(path.join(nativeBin, program), {input: Buffer.from(input, 'latin1'), env});
+  const charts = [];
+  for (let n = 1; fs.existsSync(path.join(dir, `${program}-${n}.png`)); ++n) {
+    charts.push({
+      csv: fs.readFileSync(path.join(dir, `${program}-${n}.csv`), 'utf8'),
+      png: fs.readFileSync(path.join(dir, `${program}-${n}.png`)).toString('base64'),
+    });
+  }
+  fs.rmSync(dir, {recursive: true});
+  return {
+    transcript: run.stdout.toString('utf8').replace(/\r\n/g, '\n'),
+    errors: run.stderr.toString('utf8'),
+    code: run.status,
+    charts,
+  };
+}
+
+// Every byte percent-encoded: the address carries the input exactly, bad UTF-8 included.
+function addressOf(program, input) {
+  let url = `${base}/index.html?program=${program}`;
+  if (input !== null) url += '&input=' + [...Buffer.from(input, 'latin1')].map((b) => '%' + b.toString(16).padStart(2, '0')).join('');
+  return url;
+}
+
+async function ended(page) {
+  await page.waitForSelector('body[data-exit-code]', {timeout: 30000});
+  return page.evaluate(() => ({
+    transcript: document.getElementById('console').textContent,
+    errors: document.getElementById('errors').textContent,
+    code: Number(document.body.dataset.exitCode),
+    charts: [...document.querySelectorAll('figure.chart')].map((figure) => ({
+      csv: figure.dataset.csv,
+      title: figure.querySelector('canvas').getAttribute('aria-label'),
+    })),
+  }));
+}
+
+// How many pixels of the n-th chart's canvas differ from the native PNG.
+async function differingPixels(page, index, pngBase64) {
+  return page.evaluate(async ({index, pngBase64}) => {
+    const image = new Image();
+    image.src = 'data:image/png;base64,' + pngBase64;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = 640;
+    canvas.height = 480;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const want = context.getImageData(0, 0, 640, 480).data;
+    const shown = document.querySelectorAll('figure.chart canvas')[index];
+    const got = shown.getContext('2d').getImageData(0, 0, 640, 480).data;
+    let differing = 0;
+    for (let i = 0; i < want.length; i += 4) {
+      if (want[i] !== got[i] || want[i + 1] !== got[i + 1] || want[i + 2] !== got[i + 2]) differing += 1;
+    }
+    return differing;
+  }, {index, pngBase64});
+}
+
+// nozzle_compare's error charts measure each method against a root found in long double
+// with std::pow: x87's 80 bits and glibc's powl natively, a 128-bit type whose powl works
+// in double precision in WebAssembly. The references agree to about 1e-16, so the
+// logarithms of the errors (1e-13 at the least) agree to about 1e-4 only. Every other
+// number is the same to the last digit.
+const measuredAgainstLongDouble = /^lg of the error by /;
+function assertCloseCsv(got, want, what) {
+  const rows = (text) => text.trimEnd().split('\n').map((line) => line.split(','));
+  const [g, w] = [rows(got), rows(want)];
+  assert.equal(g.length, w.length, what);
+  for (let r = 0; r < w.length; ++r) {
+    assert.deepEqual(g[r].slice(0, 4), w[r].slice(0, 4), `${what}, row ${r}`);
+    if (r > 0) assert.ok(Math.abs(Number(g[r][4]) - Number(w[r][4])) < 1e-3, `${what}, row ${r}: ${g[r][4]} ${w[r][4]}`);
+  }
+}
+
+const profile = '0 0.1 0.25 0.1 0.04 0.75\n';
+const differential = [
+  ['spline_point', '\n'],
+  ['spline_point', ''],
+  ['lagrange_point', '2.5\n\n'],
+  ['lagrange_point', '9.5\n-1\n5\n\n'],
+  ['lagrange_point', 'abc\n'],
+  ['lagrange_point', '1E+99\n'],
+  ['lagrange_point', '\xc32.5\xff\n\n'],
+  ['lagrange_point', '2.5'],
+  ['nozzle_study', '2\n1\n\n\n\n\n\n'],
+  ['nozzle_study', '2\n5\n\n\n'],
+  ['nozzle_study', `1\n20 1.4\n${profile}3\n\n\n\n\n\n`],
+  ['nozzle_study', '1\n150 1.4\n4 1.1\n0 0.5 1 0.2 0.4 3\n2\n\n\n\n\n\n'],
+  ['nozzle_study', '7,5\n'],
+  ['nozzle_bisect', '\n\n\n\n\n\n\n\n\n'],
+  ['nozzle_compare', '2\n0\n21\n20\n\n\n\n\n'],
+  ['nozzle_compare', '1\n20 1\n' + profile],
+  ['spline_study', '\n\n\n'],
+  ['spline_study', ''],
+  // Bad input: letters, a lone sign, a number out of range, a comma, control characters
+  // (blanks), malformed UTF-8 (an overlong form), a piped line longer than the editor's
+  // 126 characters, and input that ends at a question.
+  ['nozzle_study', 'abc\n'],
+  ['nozzle_study', '-\n'],
+  ['nozzle_study', '\x07\x0b2\x0c\x1f\n1\n\n\n\n\n\n'],
+  ['nozzle_study', '\xc0\xb2\n'],
+  ['nozzle_study', `1\n20 1.4\n${profile}6\n\n\n`],
+  ['nozzle_study', '1\n20'],
+  ['nozzle_compare', '2\nabc\n'],
+  ['nozzle_compare', '3\n\n'],
+  ['nozzle_compare', '1\n150 1.4\n4 1.1\n0 0.5 1 0.2 0.4 3\n2\n\n\n\n\n'],
+  ['nozzle_bisect', ''],
+  ['lagrange_point', ''],
+  ['lagrange_point', '2,5\n'],
+  ['lagrange_point', ' '.repeat(300) + '2.5\n\n\n\n'],
+  ['spline_point', 'x\n'],
+];
+
+describe('the page against the native programs', () => {
+  for (const [program, input] of differential) {
+    test(`${program} with ${JSON.stringify(input)}`, async () => {
+      const want = runNative(program, input);
+      const page = await browser.newPage();
+      const pageErrors = [];
+      page.on('pageerror', (error) => pageErrors.push(String(error)));
+      page.on('console', (message) => pageErrors.push(message.text()));
+      try {
+        await page.goto(addressOf(program, input));
+        const got = await ended(page);
+        assert.deepEqual(pageErrors, []);
+        assert.equal(got.transcript, want.transcript);
+        assert.equal(got.errors, want.errors);
+        assert.equal(got.code, want.code);
+        assert.equal(got.charts.length, want.charts.length);
+        for (let i = 0; i < want.charts.length; ++i) {
+          if (measuredAgainstLongDouble.test(want.charts[i].csv.split('\n')[1])) {
+            assertCloseCsv(got.charts[i].csv, want.charts[i].csv, `chart ${i + 1} data`);
+          } else {
+            assert.equal(got.charts[i].csv, want.charts[i].csv, `chart ${i + 1} data`);
+          }
+          assert.equal(await differingPixels(page, i, want.charts[i].png), 0, `chart ${i + 1} pixels`);
+        }
+      } finally {
+        await page.close();
+      }
+    });
+  }
+});
+
+// The console text once it ends with `tail`.
+async function consoleEndingWith(page, tail) {
+  await page.waitForFunction((t) => document.getElementById('console').textContent.endsWith(t), tail, {timeout: 30000});
+  return page.evaluate(() => document.getElementById('console').textContent);
+}
+async function waitingChart(page, number) {
+  await page.waitForSelector(`figure.chart.waiting[data-name$="-${number}"]`, {timeout: 30000});
+  return page.evaluate(() => document.getElementById('console').textContent);
+}
+
+// Presses Enter at every wait for a key until the run ends. Each Enter is echoed as a line
+// end where the console's text then stops, as on a terminal: `expected` (the transcript
+// without those line ends) gets them there.
+async function enterAtEveryWait(page, expected) {
+  for (;;) {
+    await page.waitForSelector('body[data-waiting], body[data-exit-code]', {timeout: 30000});
+    const state = await page.evaluate(() => ({
+      text: document.getElementById('console').textContent,
+      done: document.body.dataset.exitCode !== undefined,
+      wait: document.body.dataset.waiting,
+    }));
+    if (state.done) return {...(await ended(page)), expected};
+    assert.ok(expected.startsWith(state.text), `waits after ${JSON.stringify(state.text.slice(-80))}`);
+    expected = state.text + '\n' + expected.slice(state.text.length);
+    await page.keyboard.press('Enter');
+    await page.waitForFunction((wait) => document.body.dataset.waiting !== wait, state.wait);
+  }
+}
+
+describe('keys typed on the page', () => {
+  const question = 'Enter the point where you want to see the function\n';
+
+  test('echo, Esc, Backspace and Ctrl-F edit the line; Enter on the console ends the chart wait', async () => {
+    const want = runNative('lagrange_point', '9.5\n2.5\n\n').transcript;
+    // The typed lines echoed after each question.
+    const first = want.indexOf(question) + question.length;
+    const second = want.indexOf(question, first) + question.length;
+    const typed = want.slice(0, first) + '9.5\n' + want.slice(first, second) + '2.5\n' + want.slice(second);
+    const asked = second + '9.5\n'.length;
+    const page = await browser.newPage();
+    try {
+      await page.goto(addressOf('lagrange_point', null));
+      await consoleEndingWith(page, question);
+      await page.keyboard.type('abc');
+      await page.keyboard.press('Escape');   // clears the line
+      await page.keyboard.type('9.7');
+      await page.keyboard.press('Backspace');
+      await page.keyboard.type('5');
+      await page.keyboard.press('Enter');
+      assert.equal(await consoleEndingWith(page, 'from 0 to 5\n' + question), typed.slice(0, asked));
+      await page.keyboard.type('2');
+      await page.keyboard.press('Control+f');  // the rest of the line before: ".5"
+      await page.keyboard.press('Enter');
+      await waitingChart(page, 1);
+      const got = await enterAtEveryWait(page, typed);
+      assert.equal(got.transcript, got.expected);
+      assert.equal(got.code, 0);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a typed line keeps 126 characters; Stop at a chart ends the run with ^C and 255', async () => {
+    const kept = ' '.repeat(125) + '2';
+    const want = runNative('lagrange_point', kept + '\n').transcript;
+    const at = want.indexOf(question) + question.length;
+    const page = await browser.newPage();
+    try {
+      await page.goto(addressOf('lagrange_point', null));
+      await consoleEndingWith(page, question);
+      await page.keyboard.type(kept + '.5');
+      await page.keyboard.press('Enter');
+      const atChart = await waitingChart(page, 1);
+      const typed = want.slice(0, at) + kept + '\n' + want.slice(at);
+      assert.ok(typed.startsWith(atChart) && atChart.length > at + kept.length, atChart);
+      await page.click('#stop');
+      const got = await ended(page);
+      assert.equal(got.transcript, atChart + '^C\n');
+      assert.equal(got.code, 255);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('the picker starts the program chosen, which reads the keys typed', async () => {
+    const want = runNative('spline_point', '\n');
+    const page = await browser.newPage();
+    try {
+      await page.goto(`${base}/index.html`);
+      assert.equal(await page.locator('#program option').count(), 6);
+      await page.selectOption('#program', 'spline_point');
+      await page.click('#run');
+      const got = await enterAtEveryWait(page, want.transcript);
+      assert.equal(got.transcript, got.expected);
+      assert.ok(got.expected.length > want.transcript.length);  // an Enter was echoed
+      assert.equal(got.code, 0);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('Ctrl-C at a question ends the run with 255; Run again starts afresh', async () => {
+    const page = await browser.newPage();
+    try {
+      await page.goto(addressOf('lagrange_point', null));
+      await consoleEndingWith(page, question);
+      await page.keyboard.press('Control+c');
+      assert.deepEqual(await ended(page), {transcript: question + '^C\n', errors: '', code: 255, charts: []});
+      await page.click('#again');
+      await page.waitForSelector('body:not([data-exit-code])');
+      assert.equal(await consoleEndingWith(page, question), question);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a chart wait ends by a click on the chart and by its Continue button', async () => {
+    const want = runNative('nozzle_study', '2\n1\n\n\n\n\n\n');
+    const page = await browser.newPage();
+    try {
+      await page.goto(addressOf('nozzle_study', null));
+      await consoleEndingWith(page, 'if no,enter - 2\n');
+      await page.keyboard.type('2\n');
+      await consoleEndingWith(page, 'enter your choice\n');
+      await page.keyboard.type('1\n');
+      for (let n = 1; n <= 4; ++n) {
+        await waitingChart(page, n);
+        if (n % 2) {
+          await page.click(`figure.chart[data-name$="-${n}"] canvas`);
+        } else {
+          await page.click(`figure.chart[data-name$="-${n}"] button.continue`);
+        }
+      }
+      await page.waitForSelector('figure.chart:not(.waiting)[data-name$="-4"]');
+      await page.keyboard.type('\n');  // the closing wait, at the end: its line end is echoed
+      const got = await ended(page);
+      const echoed = want.transcript.replace('if no,enter - 2\n', 'if no,enter - 2\n2\n').replace('enter your choice\n', 'enter your choice\n1\n');
+      assert.equal(got.transcript, echoed + '\n');
+      assert.equal(got.code, 0);
+      assert.deepEqual(got.charts.map((c) => c.csv), want.charts.map((c) => c.csv));
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+describe('charts', () => {
+  test('each chart downloads as the native CSV bytes and PNG pixels, titled for screen readers', async () => {
+    const want = runNative('spline_study', '\n\n');
+    const page = await browser.newPage({acceptDownloads: true});
+    try {
+      await page.goto(addressOf('spline_study', '\n\n'));
+      const got = await ended(page);
+      assert.ok(got.charts[0].title.startsWith('spline_study \u2014 '), got.charts[0].title);
+      const [csv] = await Promise.all([page.waitForEvent('download'), page.click('figure.chart button:text("Download CSV")')]);
+      assert.equal(csv.suggestedFilename(), 'spline_study-1.csv');
+      assert.equal(fs.readFileSync(await csv.path(), 'utf8'), want.charts[0].csv);
+      const [png] = await Promise.all([page.waitForEvent('download'), page.click('figure.chart button:text("Download PNG")')]);
+      assert.equal(png.suggestedFilename(), 'spline_study-1.png');
+      const downloaded = fs.readFileSync(await png.path()).toString('base64');
+      const same = await page.evaluate(async ({a, b}) => {
+        const pixels = async (data) => {
+          const image = new Image();
+          image.src = 'data:image/png;base64,' + data;
+          await image.decode();
+          const canvas = new OffscreenCanvas(640, 480);
+          const context = canvas.getContext('2d');
+          context.drawImage(image, 0, 0);
+          return context.getImageData(0, 0, 640, 480).data;
+        };
+        const [x, y] = [await pixels(a), await pixels(b)];
+        return x.length === y.length && x.every((v, i) => v === y[i]);
+      }, {a: downloaded, b: want.charts[0].png});
+      assert.ok(same, 'downloaded PNG pixels');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('the page as a person sees it', {skip: !process.env.NUMLAB_WEB_SCREENSHOT}, async () => {
+    const page = await browser.newPage({viewport: {width: 1500, height: 900}});
+    try {
+      await page.goto(addressOf('nozzle_study', null));
+      await consoleEndingWith(page, 'if no,enter - 2\n');
+      await page.keyboard.type('2\n1\n');
+      await waitingChart(page, 1);
+      await page.screenshot({path: process.env.NUMLAB_WEB_SCREENSHOT});
+    } finally {
+      await page.close();
+    }
+  });
+});
