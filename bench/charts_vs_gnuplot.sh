@@ -42,8 +42,10 @@ if [[ $saved -ne 16 ]]; then
   exit 1
 fi
 for n in 1 2 3 4 5 6 7 8; do
+  # Columns title,series,i,x,y,series_name,x_name,y_name: counted from the end, as a
+  # title may hold a comma (quoted); the three names hold none.
   awk -F, 'NR > 1 {
-      s = $(NF - 3); i = $(NF - 2); x[i] = $(NF - 1); y[s, i] = $NF
+      s = $(NF - 6); i = $(NF - 5); x[i] = $(NF - 4); y[s, i] = $(NF - 3)
       if (s > curves) curves = s
       if (i > points) points = i
     }

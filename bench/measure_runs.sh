@@ -104,7 +104,7 @@ echo "|---|---:|---:|---:|---|"
 real_goals='{"add": 4, "subtract": 4, "multiply": 4, "divide": 2, "exp": 2, "ln": 2, "sin": 2, "cos": 2}'
 jq -r --argjson goals "$real_goals" '
   [.benchmarks[] | select(.aggregate_name == "median")
-   | {name: .run_name, ns: (1e9 / .items_per_second)}] as $runs
+   | {name: (.run_name | sub("/min_warmup_time:[0-9.]+$"; "")), ns: (1e9 / .items_per_second)}] as $runs
   | ($runs | map({key: .name, value: .ns}) | from_entries) as $ns
   | $runs[] | select(.name | endswith("/Real"))
   | (.name | rtrimstr("/Real")) as $base
@@ -123,7 +123,8 @@ echo "12 significant digits."
 echo
 # Summary rows: the throughput figures that have a goal.
 jq -r --argjson goals "$real_goals" '
-  [.benchmarks[] | select(.aggregate_name == "median") | {key: .run_name, value: .items_per_second}]
+  [.benchmarks[] | select(.aggregate_name == "median")
+   | {key: (.run_name | sub("/min_warmup_time:[0-9.]+$"; "")), value: .items_per_second}]
   | from_entries as $rate
   | $goals | to_entries[] | .key as $op | .value as $goal
   | select($rate[$op + "/throughput/Real"] != null and $rate[$op + "/throughput/double"] != null)

@@ -63,6 +63,8 @@ class Real {
   }
   // Exact: every Real is a double.
   constexpr long double to_long_double() const noexcept { return value_; }
+  // The same value as the double that holds it.
+  constexpr double to_double() const noexcept { return value_; }
 
   friend Real operator+(Real a, Real b);
   friend Real operator-(Real a, Real b);

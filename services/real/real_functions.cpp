@@ -175,11 +175,7 @@ std::uint64_t round_careful(const FastValue& v) {
 }
 
 [[gnu::always_inline]] inline double real_to_double(Real x) {
-  if (x.is_zero()) return 0;
-  const std::uint64_t bits = x.bits();
-  return std::bit_cast<double>(((bits >> 47) << 63) |
-                               (static_cast<std::uint64_t>(x.exponent_byte() - 129 + 1023) << 52) |
-                               (((bits >> 8) & kFractionMask) << 13));
+  return x.to_double();
 }
 
 // e^x = 2^(n/256) e^r, r = x - n ln2/256, |r| <= 2^-9.5; 2^(n/256) = 2^m T[j].
@@ -209,9 +205,11 @@ std::uint64_t round_careful(const FastValue& v) {
 // within 2^-89, the sums of the low part within 2^-69. Near x = 1 (c = 1 or 1/2, no
 // table part) every error is relative to r.
 [[gnu::always_inline]] inline FastValue ln_path(Real x, const Tables& t) {
-  const std::uint64_t fraction = (x.bits() >> 8) & kFractionMask;
+  // The double holding x: its top 39 fraction bits are the Real's, the rest are 0.
+  const auto held = std::bit_cast<std::uint64_t>(x.to_double());
+  const std::uint64_t fraction = (held >> 13) & kFractionMask;
   const int j = static_cast<int>(fraction >> 31);
-  const int k = x.exponent_byte() - 129 + (j >= kLnAdjustFrom ? 1 : 0);
+  const int k = static_cast<int>((held >> 52) & 0x7FF) - 1023 + (j >= kLnAdjustFrom ? 1 : 0);
   const double m = std::bit_cast<double>((1023ull << 52) | (fraction << 13));
   const double r = m * t.ln_inverse[j] - 1;
   const double r2 = r * r;
@@ -341,12 +339,10 @@ Real exp(Real x) {
 }
 
 Real ln(Real x) {
-  // 0 and negative x (sign bit set) both wrap to at least 2^47 - 1.
   const real_detail::Tables* t = real_detail::tables_if_made();
-  if (x.bits() - 1 >= real_detail::kSignBit - 1 || t == nullptr) [[unlikely]]
+  if (!(x.to_double() > 0) || t == nullptr) [[unlikely]]
     return ln_rest(x);
-  constexpr std::uint64_t kOne = 129;  // the bits of 1, the one argument whose ln is 0
-  if (x.bits() == kOne) return Real();
+  if (x.to_double() == 1) return Real();  // the one argument whose ln is 0
   const std::uint64_t bits = real_detail::round_quick<false>(real_detail::ln_path(x, *t));
   if (bits == kUndecided) [[unlikely]]
     return ln_rest(x);
