@@ -25,6 +25,12 @@
 
 namespace numlab {
 
+class Real;
+namespace real_detail {
+// The Real held as v, which must be a Real's value: 40 significant bits, in range, or +0.
+constexpr Real held_real(double v) noexcept;
+}  // namespace real_detail
+
 class Real {
  public:
   constexpr Real() noexcept = default;
@@ -90,7 +96,13 @@ class Real {
   constexpr Real(HeldValue, double v) noexcept : value_(v) {}
 
   double value_ = 0.0;
+
+  friend constexpr Real real_detail::held_real(double v) noexcept;
 };
+
+constexpr Real real_detail::held_real(double v) noexcept {
+  return Real(Real::HeldValue{}, v);
+}
 
 Real exp(Real x);
 Real ln(Real x);

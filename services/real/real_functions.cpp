@@ -9,6 +9,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #include "services/real/fault.hpp"
 #include "services/real/real_functions_fast.hpp"
@@ -157,6 +158,27 @@ template <bool check_range>
     return static_cast<std::int64_t>(exponent) < 1 ? 0 : kOverflow;
   if (exponent - 1 >= 255) __builtin_unreachable();
   return ((s_bits >> 16) & kSignBit) | ((t >> 5) & (kFractionMask << 8)) | exponent;
+}
+
+// round_quick's Real as the double that holds it; NaN where round_quick would say
+// kUndecided or, with check_range, where the result leaves the Real's range (exponent
+// fields 895 to 1149 are its doubles).
+template <bool check_range>
+[[gnu::always_inline]] inline double round_quick_held(const FastValue& v) {
+  constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+  const std::uint64_t s_bits = std::bit_cast<std::uint64_t>(v.hi + v.lo);
+  if ((s_bits & 0x1FFF) - (0x1000 - v.slack) <= 2 * v.slack) [[unlikely]]
+    return kNone;
+  // The dropped 13 bits rounded half up (no tie can reach here), then the scale added to
+  // the exponent field.
+  const std::uint64_t rounded = (s_bits + 0x1000) & ~0x1FFFull;
+  if (check_range) {
+    const std::int64_t field = static_cast<std::int64_t>((rounded >> 52) & 0x7FF) + v.scale;
+    if (static_cast<std::uint64_t>(field - 895) > 254) [[unlikely]]
+      return kNone;
+  }
+  return std::bit_cast<double>(rounded +
+                               (static_cast<std::uint64_t>(static_cast<std::int64_t>(v.scale)) << 52));
 }
 
 // The distance of the value from that midpoint m, against the error. hi - m is exact:
@@ -315,10 +337,10 @@ namespace {
   const real_detail::Tables* t = real_detail::tables_if_made();
   if (!(std::fabs(v) < real_detail::kSinFastLimit) || t == nullptr) [[unlikely]]
     return sin_or_cos_rest(x, quarter);
-  const std::uint64_t bits = real_detail::round_quick<false>(real_detail::sin_path(v, quarter, *t));
-  if (bits == kUndecided) [[unlikely]]
+  const double held = real_detail::round_quick_held<false>(real_detail::sin_path(v, quarter, *t));
+  if (held != held) [[unlikely]]
     return sin_or_cos_rest(x, quarter);
-  return Real::from_bits(bits);
+  return real_detail::held_real(held);
 }
 
 }  // namespace
@@ -332,7 +354,12 @@ Real exp(Real x) {
   const real_detail::Tables* t = real_detail::tables_if_made();
   if (t == nullptr) [[unlikely]]
     return exp_rest(x, kUndecided);
-  const std::uint64_t bits = real_detail::round_quick<true>(real_detail::exp_path(v, *t));
+  const real_detail::FastValue value = real_detail::exp_path(v, *t);
+  const double held = real_detail::round_quick_held<true>(value);
+  if (held == held) [[likely]]
+    return real_detail::held_real(held);
+  // Undecided, or beyond the range either way: the 48-bit rounding says which.
+  const std::uint64_t bits = real_detail::round_quick<true>(value);
   if (bits >= kUndecided) [[unlikely]]
     return exp_rest(x, bits);  // kUndecided or kOverflow
   return Real::from_bits(bits);
@@ -343,10 +370,10 @@ Real ln(Real x) {
   if (!(x.to_double() > 0) || t == nullptr) [[unlikely]]
     return ln_rest(x);
   if (x.to_double() == 1) return Real();  // the one argument whose ln is 0
-  const std::uint64_t bits = real_detail::round_quick<false>(real_detail::ln_path(x, *t));
-  if (bits == kUndecided) [[unlikely]]
+  const double held = real_detail::round_quick_held<false>(real_detail::ln_path(x, *t));
+  if (held != held) [[unlikely]]
     return ln_rest(x);
-  return Real::from_bits(bits);
+  return real_detail::held_real(held);
 }
 
 Real sin(Real x) {
