@@ -9,20 +9,14 @@
 
 #include "tests/support/csv.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/nozzle_texts.hpp"
 #include "tests/support/process.hpp"
 
 namespace numlab::testing {
 namespace {
 
-const std::string kQuestion = crlf_lines(
-    {"Do you want to experiment with the nozle,s profile?", "if yes,enter - 1", "if no,enter - 2"});
-const std::string kClosing =
-    crlf_lines({"The creator did not experience the program, so we could not be punished",
-                "If the results did not bring you satisfaction, you schould try it again",
-                "or you could give us consultation,s", "Thank,s to all, who is going to perfection",
-                "Written by the numlab team, study group of numerical methods",
-                "Department of applied mathematics and gas dynamics",
-                "Free to use, copy and change for study and teaching", "goodbye"});
+const std::string& kQuestion = kNozzleQuestion;
+const std::string& kClosing = kNozzleClosing;
 const std::string kHeader =
     "method          residuals   slopes    steps  max |M-Mref|  no root  messages\r\n";
 const std::string kFootnote =
