@@ -57,9 +57,12 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Runs bin/NAME_bench five times over; the aggregates go to $work/NAME.json.
+# Runs bin/NAME_bench five times over; the aggregates go to $work/NAME.json. The
+# repetitions of all its benchmarks are interleaved in random order, so that other work
+# on the machine reaches both sides of a ratio alike.
 run_benchmark() {
   "$bin/$1_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_enable_random_interleaving=true \
     --benchmark_out="$work/$1.json" --benchmark_out_format=json >/dev/null
 }
 
@@ -93,8 +96,9 @@ met() { if [[ $2 == true ]]; then echo "$1: met"; else echo "$1: **missed**"; fi
 run_benchmark real
 echo "### Real arithmetic against double"
 echo
-echo "Median of 5 repetitions, nanoseconds per operation. *throughput*: independent"
-echo "operations over 512 operand pairs; *latency*: each result feeds the next operation."
+echo "Median of 5 repetitions in random order, nanoseconds per operation. *throughput*:"
+echo "independent operations over 512 operand pairs, four a loop step; *latency*: each"
+echo "result feeds the next operation."
 echo "Goals, in throughput: + − × within 4× of double, ÷ within 2×, the functions within"
 echo "2× of double's libm."
 echo
@@ -102,9 +106,11 @@ echo "| operation | Real ns | double ns | Real / double | goal |"
 echo "|---|---:|---:|---:|---|"
 # The goal of each throughput figure, as the largest ratio Real / double that meets it.
 real_goals='{"add": 4, "subtract": 4, "multiply": 4, "divide": 2, "exp": 2, "ln": 2, "sin": 2, "cos": 2}'
+# Rows in the order the benchmarks were registered, whatever order they ran in.
 jq -r --argjson goals "$real_goals" '
   [.benchmarks[] | select(.aggregate_name == "median")
-   | {name: (.run_name | sub("/min_warmup_time:[0-9.]+$"; "")), ns: (1e9 / .items_per_second)}] as $runs
+   | {name: (.run_name | sub("/min_warmup_time:[0-9.]+$"; "")), ns: (1e9 / .items_per_second),
+      order: .family_index}] | sort_by(.order) as $runs
   | ($runs | map({key: .name, value: .ns}) | from_entries) as $ns
   | $runs[] | select(.name | endswith("/Real"))
   | (.name | rtrimstr("/Real")) as $base

@@ -25,6 +25,7 @@ namespace {
 using numlab::Real;
 
 constexpr std::size_t kOperands = 512;  // fits the first-level cache in both forms
+static_assert(kOperands % 4 == 0, "the throughput loops take four operands a step");
 constexpr double kWarmUpSeconds = 0.2;
 
 // Operands drawn once, rounded to Real; the double operands hold the same values.
@@ -130,14 +131,23 @@ struct Decimal {
   }
 };
 
+// The throughput loops take four independent operations a step: with one, how the
+// step's few instructions fell on the core's fetch lines (where the linker put the
+// loop) moved Real's figure by up to half from one build to the next.
 template <typename T, typename Op>
 void binary_throughput(benchmark::State& state, const Operands& ops) {
   const std::vector<T>& a = operands<T>(ops, 0);
   const std::vector<T>& b = operands<T>(ops, 1);
   for (auto _ : state) {
-    for (std::size_t i = 0; i < kOperands; ++i) {
-      T r = Op::apply(a[i], b[i]);
-      benchmark::DoNotOptimize(r);
+    for (std::size_t i = 0; i < kOperands; i += 4) {
+      T r0 = Op::apply(a[i], b[i]);
+      T r1 = Op::apply(a[i + 1], b[i + 1]);
+      T r2 = Op::apply(a[i + 2], b[i + 2]);
+      T r3 = Op::apply(a[i + 3], b[i + 3]);
+      benchmark::DoNotOptimize(r0);
+      benchmark::DoNotOptimize(r1);
+      benchmark::DoNotOptimize(r2);
+      benchmark::DoNotOptimize(r3);
     }
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kOperands));
@@ -158,9 +168,15 @@ template <typename T, typename Op>
 void unary_throughput(benchmark::State& state, const Operands& ops) {
   const std::vector<T>& a = operands<T>(ops, 0);
   for (auto _ : state) {
-    for (std::size_t i = 0; i < kOperands; ++i) {
-      auto r = Op::apply(a[i]);
-      benchmark::DoNotOptimize(r);
+    for (std::size_t i = 0; i < kOperands; i += 4) {
+      auto r0 = Op::apply(a[i]);
+      auto r1 = Op::apply(a[i + 1]);
+      auto r2 = Op::apply(a[i + 2]);
+      auto r3 = Op::apply(a[i + 3]);
+      benchmark::DoNotOptimize(r0);
+      benchmark::DoNotOptimize(r1);
+      benchmark::DoNotOptimize(r2);
+      benchmark::DoNotOptimize(r3);
     }
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kOperands));
