@@ -4,12 +4,15 @@
 // Each operation is measured twice over the same operands: "throughput" (independent
 // operations, each result kept) and, for + - * /, "latency" (each result feeds the next
 // operation, as in the root finders' loops). At the end a table gives Real's time per
-// operation over double's. Each benchmark first runs unmeasured for a moment: the one
-// that comes first would otherwise be timed while the core's clock is still rising.
+// operation over double's. Each benchmark first runs unmeasured for a moment, and the
+// program keeps its core busy for a while before the first: the one that comes first
+// would otherwise be timed while the core is still waking up (on a virtual machine,
+// Real add, the first, took up to twice its time in one run out of three or so).
 
 #include <benchmark/benchmark.h>
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -27,6 +30,7 @@ using numlab::Real;
 constexpr std::size_t kOperands = 512;  // fits the first-level cache in both forms
 static_assert(kOperands % 4 == 0, "the throughput loops take four operands a step");
 constexpr double kWarmUpSeconds = 0.2;
+constexpr std::chrono::milliseconds kFirstWarmUp{1000};
 
 // Operands drawn once, rounded to Real; the double operands hold the same values.
 struct Operands {
@@ -245,6 +249,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> ns_per_item_;
 };
 
+// Real additions over the operands until `length` has passed, nothing measured.
+void keep_core_busy(const Operands& ops, std::chrono::milliseconds length) {
+  const auto end = std::chrono::steady_clock::now() + length;
+  while (std::chrono::steady_clock::now() < end) {
+    for (std::size_t i = 0; i < kOperands; ++i) {
+      Real r = ops.real_a[i] + ops.real_b[i];
+      benchmark::DoNotOptimize(r);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -267,6 +282,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
+  keep_core_busy(signed_ops, kFirstWarmUp);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
