@@ -5,9 +5,9 @@
 // operations, each result kept) and, for + - * /, "latency" (each result feeds the next
 // operation, as in the root finders' loops). At the end a table gives Real's time per
 // operation over double's. Each benchmark first runs unmeasured for a moment, and the
-// program keeps its core busy for a while before the first: the one that comes first
-// would otherwise be timed while the core is still waking up (on a virtual machine,
-// Real add, the first, took up to twice its time in one run out of three or so).
+// program keeps its core busy for a second before the first: without that, on a
+// virtual machine, the first (Real add) took up to twice its time in about one run of
+// three, the second (Real subtract, the same code) in none.
 
 #include <benchmark/benchmark.h>
 
@@ -135,19 +135,17 @@ struct Decimal {
   }
 };
 
-// The throughput loops take four independent operations a step: with one, how the
-// step's few instructions fell on the core's fetch lines (where the linker put the
+// Times apply(i) over the operands, four independent operations a step: with one, how
+// the step's few instructions fell on the core's fetch lines (where the linker put the
 // loop) moved Real's figure by up to half from one build to the next.
-template <typename T, typename Op>
-void binary_throughput(benchmark::State& state, const Operands& ops) {
-  const std::vector<T>& a = operands<T>(ops, 0);
-  const std::vector<T>& b = operands<T>(ops, 1);
+template <typename Apply>
+void four_a_step(benchmark::State& state, Apply apply) {
   for (auto _ : state) {
     for (std::size_t i = 0; i < kOperands; i += 4) {
-      T r0 = Op::apply(a[i], b[i]);
-      T r1 = Op::apply(a[i + 1], b[i + 1]);
-      T r2 = Op::apply(a[i + 2], b[i + 2]);
-      T r3 = Op::apply(a[i + 3], b[i + 3]);
+      auto r0 = apply(i);
+      auto r1 = apply(i + 1);
+      auto r2 = apply(i + 2);
+      auto r3 = apply(i + 3);
       benchmark::DoNotOptimize(r0);
       benchmark::DoNotOptimize(r1);
       benchmark::DoNotOptimize(r2);
@@ -155,6 +153,13 @@ void binary_throughput(benchmark::State& state, const Operands& ops) {
     }
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kOperands));
+}
+
+template <typename T, typename Op>
+void binary_throughput(benchmark::State& state, const Operands& ops) {
+  const std::vector<T>& a = operands<T>(ops, 0);
+  const std::vector<T>& b = operands<T>(ops, 1);
+  four_a_step(state, [&](std::size_t i) { return Op::apply(a[i], b[i]); });
 }
 
 template <typename T, typename Op>
@@ -171,19 +176,7 @@ void binary_latency(benchmark::State& state, const std::vector<T>& steps) {
 template <typename T, typename Op>
 void unary_throughput(benchmark::State& state, const Operands& ops) {
   const std::vector<T>& a = operands<T>(ops, 0);
-  for (auto _ : state) {
-    for (std::size_t i = 0; i < kOperands; i += 4) {
-      auto r0 = Op::apply(a[i]);
-      auto r1 = Op::apply(a[i + 1]);
-      auto r2 = Op::apply(a[i + 2]);
-      auto r3 = Op::apply(a[i + 3]);
-      benchmark::DoNotOptimize(r0);
-      benchmark::DoNotOptimize(r1);
-      benchmark::DoNotOptimize(r2);
-      benchmark::DoNotOptimize(r3);
-    }
-  }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kOperands));
+  four_a_step(state, [&](std::size_t i) { return Op::apply(a[i]); });
 }
 
 // Registers one benchmark, warmed up first.
