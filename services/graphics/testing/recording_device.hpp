@@ -30,8 +30,12 @@ inline std::string logged_call(std::string_view name, std::initializer_list<long
 
 // The line of OutTextXY(x, y, text).
 inline std::string text_call(long x, long y, std::string_view text) {
+  // The text goes inside the call's closing parenthesis: "OutTextXY(x,y,text)".
   std::string line = logged_call("OutTextXY", {x, y});
-  line.insert(line.size() - 1, "," + std::string(text));
+  line.pop_back();
+  line += ',';
+  line += text;
+  line += ')';
   return line;
 }
 
