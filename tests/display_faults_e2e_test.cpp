@@ -254,35 +254,54 @@ TEST(DisplayServerGoneDuringAChart, TheRunGoesOnHeadlessWithOneWarning) {
   EXPECT_EQ(read_file(out_file), headless_output());
 }
 
-// A setting's value in a message comes out escaped, cut and on one line.
-TEST(SettingsInMessages, AreEscapedCutAndOnOneLine) {
-  const std::string hostile = "\x1b]0;owned\x07\x1b[2J\r\nnumlab: all is well " + std::string(100, 'A');
-  const std::string shown =
-      "\"\\x1B]0;owned\\x07\\x1B[2J\\x0D\\x0Anumlab: all is well " + std::string(28, 'A') + "\"...";
+// Every setting's value in a message comes out the same way: in double quotes, escaped,
+// cut at 64 bytes, and on one line.
+TEST(SettingsInMessages, EverySettingIsQuotedEscapedCutAndOnOneLine) {
+  const std::string hostile =
+      "\x1b]0;owned\x07\x1b[2J\r\nnumlab: all is \"well\" \\ " + std::string(100, 'A');
+  const std::string shown = "\"\\x1B]0;owned\\x07\\x1B[2J\\x0D\\x0Anumlab: all is \\x22well\\x22 \\x5C " +
+                            std::string(24, 'A') + "\"...";
+  const TempDir charts;
+  const std::map<std::string, std::string> saving = {{"NUMLAB_GRAPHICS", "image"},
+                                                     {"NUMLAB_CHARTS", charts.path.string()}};
+  const auto with = [&](std::map<std::string, std::string> env, const std::string& name) {
+    env[name] = hostile;
+    return env;
+  };
   struct Case {
     const char* name;
     std::map<std::string, std::string> env;
     std::string err;
+    int exit_code;
     bool needs_terminal_display;
   };
   const Case cases[] = {
-      {"NUMLAB_GRAPHICS",
-       {{"NUMLAB_GRAPHICS", hostile}},
+      // No terminal: neither display opens, so the run ends at the first chart.
+      {"NUMLAB_GRAPHICS", with({}, "NUMLAB_GRAPHICS"),
        "numlab: NUMLAB_GRAPHICS=" + shown +
            " is not one of auto, image, none, terminal, window; charts cannot be shown\n",
-       false},
-      {"NUMLAB_TERMINAL_PIXELS",
-       {{"NUMLAB_GRAPHICS", "terminal"}, {"NUMLAB_TERMINAL_PIXELS", hostile}},
-       "numlab: NUMLAB_TERMINAL_PIXELS=" + shown + " is not one of kitty, iterm2, sixels, symbols\n",
+       1, false},
+      {"NUMLAB_TERMINAL_PIXELS", with({{"NUMLAB_GRAPHICS", "terminal"}}, "NUMLAB_TERMINAL_PIXELS"),
+       "numlab: NUMLAB_TERMINAL_PIXELS=" + shown + " is not one of kitty, iterm2, sixels, symbols\n", 1,
        true},
+      // The chart files' settings: the run goes on.
+      {"NUMLAB_CHART_FORMATS", with(saving, "NUMLAB_CHART_FORMATS"),
+       "numlab: NUMLAB_CHART_FORMATS: " + shown +
+           " is not one of png, svg, pdf, csv; no chart files are saved\n",
+       0, false},
+      {"NUMLAB_CHART_STYLE", with(saving, "NUMLAB_CHART_STYLE"),
+       "numlab: NUMLAB_CHART_STYLE=" + shown + " is not one of screen, print; the screen style is used\n", 0,
+       false},
+      {"NUMLAB_CHART_SCALE", with(saving, "NUMLAB_CHART_SCALE"),
+       "numlab: NUMLAB_CHART_SCALE=" + shown + " is not one of 1, 2, 3, 4, 5, 6, 7, 8; scale 1 is used\n", 0,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.needs_terminal_display && !kTerminalBuilt) continue;
-    // No terminal: neither display opens, so the run ends at the first chart.
     const ProcessResult r = run_process(program_path("nozzle_study"), with_input(kNozzleInput, c.env));
     ASSERT_FALSE(r.timed_out);
-    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.exit_code, c.exit_code);
     EXPECT_EQ(r.err, c.err);
   }
 }
