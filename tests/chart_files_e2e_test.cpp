@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -135,6 +136,57 @@ TEST(ChartFilesEndToEnd, RunsAtOnceIntoOneFolderKeepEveryPairWholeAndTogether) {
   EXPECT_TRUE(saved == expected) << saved.size() << " different pairs saved, " << expected.size()
                                  << " made alone";
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 32);
+}
+
+// Chart numbers of 18 digits and more go on as any other, up to 18446744073709551615; a
+// folder that holds that number, or one past it, is full: one warning, the run goes on,
+// and nothing is saved under a lower number.
+TEST(ChartFilesEndToEnd, NumbersGoOnToTheLargestAndAFullFolderIsSaidOnce) {
+  struct Case {
+    const char* program;
+    const char* input;
+    std::string held;                // a file in the folder before the run
+    std::vector<std::string> saved;  // the numbers the run's screens get
+    bool full;                       // whether the run finds the folder full
+  };
+  const std::string largest = "18446744073709551615";
+  const Case cases[] = {
+      {"spline_study", "\n\n", "spline_study-999999999999999999.png", {"1000000000000000000"}, false},
+      {"spline_study", "\n\n", "spline_study-1000000000000000000.png", {"1000000000000000001"}, false},
+      {"spline_study", "\n\n", "spline_study-9223372036854775807.png", {"9223372036854775808"}, false},
+      {"spline_study", "\n\n", "spline_study-" + largest + ".png", {}, true},
+      {"nozzle_study",
+       "2\n1\n\n\n\n\n\n",
+       "nozzle_study-18446744073709551613.csv",
+       {"18446744073709551614", largest},
+       true},
+      {"nozzle_study", "2\n1\n\n\n\n\n\n", "nozzle_study-18446744073709551616.png", {}, true},
+      {"nozzle_study", "2\n1\n\n\n\n\n\n", "nozzle_study-" + std::string(40, '9') + ".svg", {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.held);
+    const ProcessResult plain =
+        run_process(program_path(c.program), with_input(c.input, {{"NUMLAB_GRAPHICS", "image"}}));
+    TempDir dir;
+    std::ofstream(dir.path / c.held) << "held";
+    const ProcessResult r = run_process(
+        program_path(c.program),
+        with_input(c.input, {{"NUMLAB_GRAPHICS", "image"}, {"NUMLAB_CHARTS", dir.path.string()}}));
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, plain.out);
+    std::set<std::string> names, expected = {c.held};
+    for (const auto& entry : fs::directory_iterator(dir.path)) names.insert(entry.path().filename());
+    for (const std::string& n : c.saved) {
+      expected.insert(std::string(c.program) + "-" + n + ".png");
+      expected.insert(std::string(c.program) + "-" + n + ".csv");
+    }
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(r.err, c.full ? "numlab: cannot save a chart (" + dir.path.string() +
+                                  ": the folder is full: no number is left after " + c.program + "-" +
+                                  largest + "); the run goes on\n"
+                            : "");
+  }
 }
 
 }  // namespace

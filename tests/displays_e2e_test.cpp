@@ -83,10 +83,8 @@ TEST(TerminalDisplay, ShowsTheChartAsTextAndGivesTheConsoleBack) {
   EXPECT_NE(chart_lines[1].find("Profile of the Nozzle"), std::string::npos) << chart;
   EXPECT_NE(chart_lines[22].find("0.13"), std::string::npos) << chart;
 
-  // Typed characters are not echoed over the chart; Enter moves on to the next one.
-  term.keys("abc");
-  std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(term.capture().find("abc"), std::string::npos);
+  // Enter moves on to the next chart (that typed keys are not echoed over a chart is
+  // KeysTypedAtAChartAreReadWithoutAnEcho's).
   term.keys("Enter");
   ASSERT_TRUE(term.wait_for("Mach number by the axis")) << term.capture();
   term.keys("Enter");
@@ -116,6 +114,32 @@ TEST(TerminalDisplay, ShowsTheChartAsTextAndGivesTheConsoleBack) {
   EXPECT_FALSE(has_braille(after)) << after;
   term.keys("Enter");
   ASSERT_TRUE(term.wait_for("EXIT=0")) << term.capture();
+}
+
+// Keys typed at a chart are read and not echoed. The second chart comes only once the
+// program has read "abc" and the Enter after it, and an echo would have been written
+// before it: so nothing the program wrote from the first chart to the second may hold
+// "abc".
+TEST(TerminalDisplay, KeysTypedAtAChartAreReadWithoutAnEcho) {
+  if (!kTerminalBuilt) GTEST_SKIP() << "built without libchafa: no terminal display";
+  PtyOptions options;
+  options.env = {
+      {"NUMLAB_GRAPHICS", "terminal"}, {"NUMLAB_TERMINAL_PIXELS", "symbols"}, {"TERM", "xterm-256color"}};
+  options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "TERM_PROGRAM", "KITTY_WINDOW_ID", "COLORTERM",
+                       "TMUX",    "NUMLAB_CHARTS"};
+  PtyProgram program(program_path("nozzle_study"), options);
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(program.expect("if no,enter - 2") && program.type("2\r") &&
+              program.expect("enter your choice") && program.type("1\r") &&
+              program.expect("Profile of the Nozzle"))
+      << program.screen();
+  const std::size_t first_chart = program.screen().size();
+  ASSERT_TRUE(program.type("abc\r"));
+  ASSERT_TRUE(program.expect("Mach number by the axis")) << program.screen().substr(first_chart);
+  EXPECT_EQ(program.screen().find("abc", first_chart), std::string::npos)
+      << program.screen().substr(first_chart);
+  ASSERT_TRUE(program.type("\r\r\r") && program.expect("goodbye") && program.type("\r"));
+  EXPECT_EQ(program.wait_exit(), 0);
 }
 
 TEST(TerminalDisplay, RedrawsForTheNewSizeWhenTheTerminalIsResized) {

@@ -138,7 +138,7 @@ TEST(ChartFiles, NumbersGoOnAboveEveryNumberTheFolderHolds) {
   std::ofstream(dir.path / "prog-0100.png") << "not a number of ours";
   std::ofstream(dir.path / "prog-50.png.old") << "nor this";
   std::ofstream(dir.path / "other-70.png") << "nor this";
-  std::ofstream(dir.path / "prog-99999999999999999999.png") << "too long a number";
+  std::ofstream(dir.path / ("prog-" + std::string(30, '9') + ".txt")) << "nor a long one of another kind";
   auto expected = folder_state(dir.path);
   ASSERT_EQ(expected.size(), 12u);
 
@@ -151,6 +151,72 @@ TEST(ChartFiles, NumbersGoOnAboveEveryNumberTheFolderHolds) {
   expected["prog-14.png"] = "file " + b.png();
   expected["prog-14.csv"] = "file " + b.csv();
   EXPECT_EQ(folder_state(dir.path), expected);
+}
+
+// Numbers of 18 digits and more: counted on as any other up to the largest a number can
+// be; a folder that holds that one, or one past it, is full. It is said once, and no
+// number below is ever used.
+TEST(ChartFiles, NumbersGoOnToTheLargestAndThenTheFolderIsFull) {
+  const std::string largest = std::to_string(kLargestFileNumber);  // 18446744073709551615
+  const std::string past_it = "18446744073709551616";
+  struct Case {
+    std::string held;                // the name in the folder
+    std::vector<std::string> saved;  // the numbers the run's three screens get
+  };
+  const Case cases[] = {
+      {"prog-999999999999999999.png", {"1000000000000000000", "1000000000000000001", "1000000000000000002"}},
+      {"prog-1000000000000000000.png", {"1000000000000000001", "1000000000000000002", "1000000000000000003"}},
+      {"prog-9223372036854775807.csv", {"9223372036854775808", "9223372036854775809", "9223372036854775810"}},
+      {"prog-18446744073709551613.svg", {"18446744073709551614", largest}},
+      {"prog-" + largest + ".png", {}},
+      {"prog-" + past_it + ".pdf", {}},
+      {"prog-" + std::string(40, '7') + ".png", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.held);
+    TempDir dir;
+    std::ofstream(dir.path / c.held) << "held";
+    auto expected = folder_state(dir.path);
+    ChartImageFiles files(dir.path, "prog");
+    std::string err;
+    for (int screen = 1; screen <= 3; ++screen) {
+      const MarkedScreen marked(0, screen);
+      err += captured_save(files, marked);
+      if (static_cast<std::size_t>(screen) <= c.saved.size()) {
+        expected["prog-" + c.saved[screen - 1] + ".png"] = "file " + marked.png();
+        expected["prog-" + c.saved[screen - 1] + ".csv"] = "file " + marked.csv();
+      }
+    }
+    EXPECT_EQ(files.saved_screens(), static_cast<int>(c.saved.size()));
+    EXPECT_EQ(folder_state(dir.path), expected);  // nothing below, no temporary file
+    if (c.saved.size() == 3) {
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_EQ(err, "numlab: cannot save a chart (" + dir.path.string() +
+                         ": the folder is full: no number is left after prog-" + largest +
+                         "); the run goes on\n");
+    }
+  }
+}
+
+// The largest number taken by another run while this one writes its files: the folder
+// is full, not "File exists", and nothing of the set is left behind.
+TEST(ChartFiles, TheLargestNumberTakenMeanwhileMakesTheFolderFull) {
+  TempDir dir;
+  const std::string largest = std::to_string(kLargestFileNumber);
+  std::ofstream(dir.path / "prog-18446744073709551614.png") << "held";
+  const fs::path taken = dir.path / ("prog-" + largest + ".png");
+  NumberedFiles files(dir.path, "prog", [&](int fd, const void* data, std::size_t size) {
+    if (!fs::exists(taken)) std::ofstream(taken) << "another run's";
+    return ::write(fd, data, size);
+  });
+  const NewFile png{".png", "picture"};
+  const SaveOutcome outcome = files.save(std::span(&png, 1));
+  EXPECT_EQ(outcome.number, 0u);
+  EXPECT_TRUE(outcome.full);
+  EXPECT_EQ(outcome.file, dir.path.string());
+  EXPECT_EQ(outcome.reason(), "the folder is full: no number is left after prog-" + largest);
+  EXPECT_EQ(folder_state(dir.path).size(), 2u);  // the two held, no temporary file
 }
 
 TEST(ChartFiles, AFolderThatIsNoFolderWarnsOnceAndIsLeftAsItWas) {

@@ -152,7 +152,7 @@ void ChartImageFiles::save(const ScreenView& screen) {
   for (const ChartFile& file : made) set.push_back({file.suffix, file.bytes});
   const SaveOutcome outcome = files_.save(set);
   if (outcome.number == 0) {
-    warn(outcome.file + ": " + std::strerror(outcome.error));
+    warn(outcome.file + ": " + outcome.reason());
     return;
   }
   ++saved_;

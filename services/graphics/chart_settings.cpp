@@ -1,50 +1,57 @@
 #include "services/graphics/chart_settings.hpp"
 
-#include <charconv>
 #include <ostream>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "services/text/shown_text.hpp"
+#include "services/text/setting_text.hpp"
 
 namespace numlab::graphics {
 namespace {
 
-constexpr std::size_t kShownLimit = 60;
+constexpr std::string_view kFormats[] = {"png", "svg", "pdf", "csv"};
+constexpr std::string_view kStyles[] = {"screen", "print"};
+constexpr std::string_view kScales[] = {"1", "2", "3", "4", "5", "6", "7", "8"};
+static_assert(std::size(kScales) == kLargestChartScale);
+// How many of a list's entries that cannot be used one warning names.
+constexpr std::size_t kNamedEntries = 3;
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
+// The list's entries, comma by comma; each must be a format's name as it is written. All
+// that are not (an empty one too) are told of in one line, which also says whether any
+// format is left.
 void parse_formats(std::string_view list, ChartFileOptions& o, std::ostream& err) {
   o.png = o.svg = o.pdf = o.csv = false;
-  while (true) {
+  bool* const chosen[] = {&o.png, &o.svg, &o.pdf, &o.csv};
+  std::vector<std::string_view> unused;
+  std::set<std::string_view> seen;
+  for (;;) {
     const std::size_t comma = list.find(',');
-    const std::string entry = lower(trimmed(list.substr(0, comma)));
-    if (entry == "png") {
-      o.png = true;
-    } else if (entry == "svg") {
-      o.svg = true;
-    } else if (entry == "pdf") {
-      o.pdf = true;
-    } else if (entry == "csv") {
-      o.csv = true;
-    } else if (!entry.empty()) {
-      err << "numlab: NUMLAB_CHART_FORMATS: \"" << shown_text(trimmed(list.substr(0, comma)), kShownLimit)
-          << "\" is not one of png, svg, pdf, csv; it is left out\n";
+    const std::string_view entry = list.substr(0, comma);
+    if (const std::optional<std::size_t> format = setting_word(entry, kFormats)) {
+      *chosen[*format] = true;
+    } else if (seen.insert(entry).second) {
+      unused.push_back(entry);
     }
     if (comma == std::string_view::npos) break;
     list.remove_prefix(comma + 1);
   }
+  if (unused.empty()) return;
+  std::string named;
+  for (std::size_t i = 0; i < unused.size() && i < kNamedEntries; ++i) {
+    if (i > 0) named += i + 1 == unused.size() ? " and " : ", ";
+    named += shown_setting(unused[i]);
+  }
+  if (unused.size() > kNamedEntries)
+    named += " and " + std::to_string(unused.size() - kNamedEntries) + " more";
+  const bool one = unused.size() == 1;
+  err << "numlab: NUMLAB_CHART_FORMATS: " << named << (one ? " is" : " are") << " not one of "
+      << setting_words(kFormats) << "; "
+      << (!o.any() ? "no chart files are saved"
+          : one    ? "it is left out"
+                   : "they are left out")
+      << '\n';
 }
 
 }  // namespace
@@ -54,23 +61,19 @@ ChartFileOptions parse_chart_options(const char* formats, const char* style, con
   ChartFileOptions o;
   if (formats && *formats) parse_formats(formats, o, err);
 
-  const std::string s = lower(trimmed(style ? style : ""));
-  if (s == "print") {
-    o.style = ChartStyle::print;
-  } else if (!s.empty() && s != "screen") {
-    err << "numlab: NUMLAB_CHART_STYLE=" << shown_text(style, kShownLimit)
-        << " is not screen or print; the screen style is used\n";
+  if (style && *style) {
+    if (setting_word(style, kStyles) == 1) {
+      o.style = ChartStyle::print;
+    } else if (!setting_word(style, kStyles)) {
+      err << setting_warning("NUMLAB_CHART_STYLE", style, kStyles, "the screen style is used");
+    }
   }
 
-  const std::string_view n = trimmed(scale ? scale : "");
-  if (!n.empty()) {
-    int value = 0;
-    const auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), value);
-    if (ec == std::errc() && end == n.data() + n.size() && value >= 1 && value <= kLargestChartScale) {
-      o.scale = value;
+  if (scale && *scale) {
+    if (const std::optional<std::size_t> place = setting_word(scale, kScales)) {
+      o.scale = static_cast<int>(*place) + 1;
     } else {
-      err << "numlab: NUMLAB_CHART_SCALE=" << shown_text(scale, kShownLimit)
-          << " is not a whole number from 1 to 8; scale 1 is used\n";
+      err << setting_warning("NUMLAB_CHART_SCALE", scale, kScales, "scale 1 is used");
     }
   }
   return o;

@@ -8,15 +8,13 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
 namespace numlab::graphics {
 namespace {
 
-// Numbers stay well inside 64 bits whatever names a folder holds.
-constexpr std::uint64_t kLargestNumber = 999'999'999'999'999'999;
-constexpr std::size_t kLargestDigits = 18;
 // Names taken between one try and the next (other runs, or someone making them on
 // purpose): how many numbers a set tries before it gives up.
 constexpr int kNumberTries = 10000;
@@ -60,6 +58,19 @@ void NumberedFiles::fail(SaveOutcome& outcome, int error, std::uint64_t n, std::
   outcome.file = (dir_ / name(n, suffix)).string();
 }
 
+void NumberedFiles::fail_full(SaveOutcome& outcome) const {
+  outcome.number = 0;
+  outcome.error = 0;
+  outcome.full = true;
+  outcome.file = dir_.string();
+  outcome.last_name = name(kLargestFileNumber, "");
+}
+
+std::string SaveOutcome::reason() const {
+  if (full) return "the folder is full: no number is left after " + last_name;
+  return std::strerror(error);
+}
+
 int NumberedFiles::open_folder(SaveOutcome& outcome) {
   std::error_code made;
   std::filesystem::create_directories(dir_, made);
@@ -77,7 +88,7 @@ int NumberedFiles::open_folder(SaveOutcome& outcome) {
   return fd;
 }
 
-std::uint64_t NumberedFiles::highest_number(int dir_fd, std::span<const NewFile> files) const {
+std::optional<std::uint64_t> NumberedFiles::highest_number(int dir_fd, std::span<const NewFile> files) const {
   const int list_fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (list_fd < 0) return 0;
   DIR* dir = ::fdopendir(list_fd);
@@ -86,20 +97,24 @@ std::uint64_t NumberedFiles::highest_number(int dir_fd, std::span<const NewFile>
     return 0;
   }
   const std::string prefix = stem_ + "-";
-  std::uint64_t highest = 0;
+  std::optional<std::uint64_t> highest = 0;
   while (const dirent* entry = ::readdir(dir)) {
     std::string_view name = entry->d_name;
     if (!name.starts_with(prefix)) continue;
     name.remove_prefix(prefix.size());
     const std::size_t digits = name.find_first_not_of("0123456789");
-    if (digits == 0 || digits == std::string_view::npos || digits > kLargestDigits || name[0] == '0')
-      continue;
+    if (digits == 0 || digits == std::string_view::npos || name[0] == '0') continue;
     bool ours = false;
     for (const NewFile& file : files) ours = ours || name.substr(digits) == file.suffix;
     for (const std::string& suffix : counted_) ours = ours || name.substr(digits) == suffix;
+    if (!ours) continue;
     std::uint64_t n = 0;
-    std::from_chars(name.data(), name.data() + digits, n);
-    if (ours && n > highest) highest = n;
+    const auto parsed = std::from_chars(name.data(), name.data() + digits, n);
+    if (parsed.ec == std::errc::result_out_of_range) {
+      highest.reset();  // past anything that can be counted: nothing goes above it
+      break;
+    }
+    if (n > *highest) highest = n;
   }
   ::closedir(dir);
   return highest;
@@ -137,7 +152,7 @@ int NumberedFiles::write_temporary(int dir_fd, const NewFile& file, std::string&
 int NumberedFiles::claim(int dir_fd, std::span<const std::string> temps, std::span<const NewFile> files,
                          std::uint64_t& number, SaveOutcome& outcome) {
   std::uint64_t n = number;
-  for (int attempt = 0; attempt < kNumberTries && n <= kLargestNumber; ++attempt) {
+  for (int attempt = 0; attempt < kNumberTries; ++attempt) {
     std::size_t linked = 0;
     int error = 0;
     for (; linked < files.size(); ++linked) {
@@ -156,6 +171,11 @@ int NumberedFiles::claim(int dir_fd, std::span<const std::string> temps, std::sp
       const std::string final_name = name(n, files[i].suffix);
       if (same_file(dir_fd, final_name, temps[i])) ::unlinkat(dir_fd, final_name.c_str(), 0);
     }
+    if (error == EEXIST && n == kLargestFileNumber) {
+      full_ = true;
+      fail_full(outcome);
+      return EEXIST;
+    }
     if (error == EEXIST) {
       ++n;
     } else if (error != EINTR) {
@@ -171,7 +191,16 @@ SaveOutcome NumberedFiles::save(std::span<const NewFile> files) {
   SaveOutcome outcome;
   const int dir_fd = open_folder(outcome);
   if (dir_fd < 0) return outcome;
-  if (next_ == 0) next_ = highest_number(dir_fd, files) + 1;
+  if (next_ == 0 && !full_) {
+    const std::optional<std::uint64_t> highest = highest_number(dir_fd, files);
+    full_ = !highest || *highest == kLargestFileNumber;
+    if (!full_) next_ = *highest + 1;
+  }
+  if (full_) {
+    fail_full(outcome);
+    ::close(dir_fd);
+    return outcome;
+  }
   std::vector<std::string> temps(files.size());
   int error = 0;
   for (std::size_t i = 0; i < files.size() && error == 0; ++i) {
@@ -181,7 +210,8 @@ SaveOutcome NumberedFiles::save(std::span<const NewFile> files) {
   std::uint64_t number = next_;
   if (error == 0 && claim(dir_fd, temps, files, number, outcome) == 0) {
     outcome.number = number;
-    next_ = number + 1;
+    full_ = number == kLargestFileNumber;
+    next_ = full_ ? number : number + 1;
   }
   for (const std::string& temp : temps)
     if (!temp.empty()) ::unlinkat(dir_fd, temp.c_str(), 0);

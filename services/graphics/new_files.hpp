@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,10 +30,18 @@ struct NewFile {
   std::string_view bytes;
 };
 
+// The largest number a set can get: a folder that holds it, or a name of ours with a
+// number past it, is full.
+inline constexpr std::uint64_t kLargestFileNumber = UINT64_MAX;
+
 struct SaveOutcome {
   std::uint64_t number = 0;  // the number the set got; 0 when it failed
-  int error = 0;             // errno of the failure
-  std::string file;          // the file it failed on, DIR/<stem>-<n><suffix>
+  int error = 0;             // errno of the failure; 0 when the folder is full
+  bool full = false;         // no number is left above the folder's highest
+  std::string file;          // the file it failed on, DIR/<stem>-<n><suffix>; the folder when full
+  std::string last_name;     // when full: DIR/<stem>-<kLargestFileNumber>
+  // Why it failed, for a message: the system's text for the error, or that the folder is full.
+  std::string reason() const;
 };
 
 class NumberedFiles {
@@ -42,7 +51,9 @@ class NumberedFiles {
 
   // Saves one set under one number. The first save of a run starts above the highest
   // number any <stem>-<n><suffix> of the folder holds (the suffixes of the set and those
-  // given to count_also); every later one above the last number this object took.
+  // given to count_also); every later one above the last number this object took. When
+  // that would be past kLargestFileNumber (a name of ours with a number past it counts as
+  // past it), nothing is saved: the folder is full, never numbered again from below.
   SaveOutcome save(std::span<const NewFile> files);
 
   // Names with these ends count too when the first number is picked, so that sets of
@@ -54,16 +65,19 @@ class NumberedFiles {
 
  private:
   int open_folder(SaveOutcome& outcome);
-  std::uint64_t highest_number(int dir_fd, std::span<const NewFile> files) const;
+  // The highest number of ours the folder holds; nullopt when one is past the largest.
+  std::optional<std::uint64_t> highest_number(int dir_fd, std::span<const NewFile> files) const;
   int write_temporary(int dir_fd, const NewFile& file, std::string& temp_name);
   int claim(int dir_fd, std::span<const std::string> temps, std::span<const NewFile> files,
             std::uint64_t& number, SaveOutcome& outcome);
   void fail(SaveOutcome& outcome, int error, std::uint64_t n, std::string_view suffix) const;
+  void fail_full(SaveOutcome& outcome) const;
 
   std::filesystem::path dir_;
   std::string stem_;
   WriteFunction write_;
   std::uint64_t next_ = 0;  // 0 until the folder has been looked at
+  bool full_ = false;       // the number kLargestFileNumber is taken, or one past it exists
   std::uint64_t temp_count_ = 0;
   std::vector<std::string> counted_;
 };

@@ -20,13 +20,12 @@ namespace numlab::graphics {
 
 DisplayChoice parse_graphics_setting(const char* value, std::ostream& err) {
   const std::string_view v = value ? value : "";
-  if (v.empty() || v == "auto") return DisplayChoice::automatic;
-  if (v == "image") return DisplayChoice::image;
-  if (v == "none") return DisplayChoice::none;
-  if (v == "terminal") return DisplayChoice::terminal;
-  if (v == "window") return DisplayChoice::window;
-  err << "numlab: NUMLAB_GRAPHICS=" << shown_setting(v)
-      << " is not one of auto, image, none, terminal, window; charts cannot be shown\n";
+  if (v.empty()) return DisplayChoice::automatic;
+  constexpr std::string_view kWords[] = {"auto", "image", "none", "terminal", "window"};
+  constexpr DisplayChoice kChoices[] = {DisplayChoice::automatic, DisplayChoice::image, DisplayChoice::none,
+                                        DisplayChoice::terminal, DisplayChoice::window};
+  if (const std::optional<std::size_t> place = setting_word(v, kWords)) return kChoices[*place];
+  err << setting_warning("NUMLAB_GRAPHICS", v, kWords, "charts cannot be shown");
   return DisplayChoice::none;
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace numlab {
 namespace {
@@ -51,6 +54,40 @@ TEST(ShownSetting, AnyValueGivesPrintableAsciiOfBoundedLength) {
       ASSERT_LT(static_cast<unsigned char>(c), 0x7F) << start;
     }
   }
+}
+
+// The one rule of taking a value: the word itself, nothing near it.
+TEST(SettingWord, OnlyTheWordAsWrittenIsTaken) {
+  struct Case {
+    const char* value;
+    std::optional<std::size_t> place;
+  };
+  const Case cases[] = {
+      {"png", 0},
+      {"csv", 2},
+      {"PNG", std::nullopt},
+      {" png", std::nullopt},
+      {"png ", std::nullopt},
+      {"", std::nullopt},
+      {"pn", std::nullopt},
+      {"pngpng", std::nullopt},
+      {"1", 3},
+      {"01", std::nullopt},
+      {"+1", std::nullopt},
+  };
+  constexpr std::string_view kWords[] = {"png", "svg", "csv", "1"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(setting_word(c.value, kWords), c.place);
+  }
+}
+
+TEST(SettingWarning, NamesTheSettingQuotesTheValueListsTheWords) {
+  constexpr std::string_view kWords[] = {"one", "two"};
+  EXPECT_EQ(setting_warning("NUMLAB_X", "b\x1b[2J", kWords, "one is used"),
+            "numlab: NUMLAB_X=\"b\\x1B[2J\" is not one of one, two; one is used\n");
+  EXPECT_EQ(setting_warning("NUMLAB_X", std::string(70, 'z'), std::span(kWords, 1)),
+            "numlab: NUMLAB_X=\"" + std::string(64, 'z') + "\"... is not one of one\n");
 }
 
 }  // namespace

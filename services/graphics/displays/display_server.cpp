@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <span>
+#include <vector>
 
 namespace numlab::graphics {
 namespace {
@@ -79,16 +81,22 @@ bool send_by(int fd, const void* bytes, std::size_t size, Deadline deadline) {
   return true;
 }
 
-// Whether a first byte of the server's reply arrives by the deadline; *first gets it.
-bool reply_by(int fd, Deadline deadline, unsigned char* first) {
-  for (;;) {
-    const ssize_t got = ::recv(fd, first, 1, 0);
-    if (got == 1) return true;
+// Reads exactly size bytes into bytes by the deadline; false when fewer came (the server
+// hung up, went quiet, or the socket failed).
+bool receive_by(int fd, unsigned char* bytes, std::size_t size, Deadline deadline) {
+  while (size > 0) {
+    const ssize_t got = ::recv(fd, bytes, size, 0);
+    if (got > 0) {
+      bytes += got;
+      size -= static_cast<std::size_t>(got);
+      continue;
+    }
     if (got == 0) return false;  // the server hung up
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
     if (!wait_ready(fd, POLLIN, deadline)) return false;
   }
+  return true;
 }
 
 // A connected Unix stream socket (abstract when name starts with '\0'), or -1 with errno.
@@ -143,6 +151,53 @@ bool parse_number(std::string_view text, int& number) {
 
 constexpr int kXTcpPort = 6000;
 
+// The X connection set-up reply (the protocol's "Connection Setup"): an 8-byte header,
+// its first byte 0 Failed, 1 Success or 2 Authenticate, bytes 2-3 the server's protocol
+// version, bytes 6-7 the length of the rest in 4-byte units; all numbers in the byte
+// order the client asked for (little endian here).
+constexpr std::size_t kXReplyHeader = 8;
+constexpr unsigned char kXFailed = 0, kXSuccess = 1, kXAuthenticate = 2;
+constexpr int kXProtocolMajor = 11;
+
+unsigned x_u16(const unsigned char* at) {
+  return static_cast<unsigned>(at[0]) | static_cast<unsigned>(at[1]) << 8;
+}
+
+// Whether the rest of a Success reply is laid out as the protocol has it, to its last
+// byte: 32 bytes of fixed fields, the vendor's name padded to 4 bytes, 8 bytes a pixmap
+// format, then each screen (40 bytes, its depth count in the last) with its depths (8
+// bytes, the visual count in bytes 2-3) and their visuals (24 bytes each).
+bool x_success_layout_holds(std::span<const unsigned char> data) {
+  constexpr std::size_t kFixed = 32, kFormat = 8, kScreen = 40, kDepth = 8, kVisual = 24;
+  if (data.size() < kFixed) return false;
+  const std::size_t vendor = x_u16(&data[16]);
+  const std::size_t screens = data[20], formats = data[21];
+  std::size_t at = kFixed + (vendor + 3) / 4 * 4 + kFormat * formats;
+  if (screens == 0) return false;  // a display has at least one screen
+  for (std::size_t s = 0; s < screens; ++s) {
+    if (at + kScreen > data.size()) return false;
+    const std::size_t depths = data[at + kScreen - 1];
+    at += kScreen;
+    for (std::size_t d = 0; d < depths; ++d) {
+      if (at + kDepth > data.size()) return false;
+      at += kDepth + kVisual * x_u16(&data[at + 2]);
+    }
+  }
+  return at == data.size();
+}
+
+// Whether a whole reply (header and the rest its length gave) is one the protocol
+// allows: a refusal's reason fits in it, an acceptance is of protocol 11 and laid out
+// in full. A request to authenticate further carries only a reason.
+bool x_setup_reply_holds(const unsigned char (&header)[kXReplyHeader], std::span<const unsigned char> data) {
+  switch (header[0]) {
+    case kXFailed: return header[1] <= data.size();
+    case kXSuccess: return x_u16(header + 2) == kXProtocolMajor && x_success_layout_holds(data);
+    case kXAuthenticate: return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 std::optional<XServerAddress> parse_x_display(std::string_view display) {
@@ -179,19 +234,31 @@ std::string x_socket_path(int number) {
 }
 
 bool answers_x_setup(int fd, Deadline deadline) {
-  // Byte order 'l' (little endian), protocol 11.0, no authorisation. The reply's first
-  // byte is 0 (refused), 1 (accepted) or 2 (authenticate further).
+  // Byte order 'l' (little endian), protocol 11.0, no authorisation.
   const unsigned char setup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  unsigned char first = 0;
-  return send_by(fd, setup, sizeof setup, deadline) && reply_by(fd, deadline, &first) && first <= 2;
+  if (!send_by(fd, setup, sizeof setup, deadline)) return false;
+  // The reply: an 8-byte header whose first byte says what it is and whose last two give
+  // the length of what follows, in 4-byte units; junk is told by its first byte at once.
+  unsigned char header[kXReplyHeader];
+  if (!receive_by(fd, header, 1, deadline) || header[0] > kXAuthenticate) return false;
+  if (!receive_by(fd, header + 1, sizeof header - 1, deadline)) return false;
+  std::vector<unsigned char> data(std::size_t{4} * x_u16(header + 6));
+  return receive_by(fd, data.data(), data.size(), deadline) && x_setup_reply_holds(header, data);
 }
 
 bool answers_wayland_sync(int fd, Deadline deadline) {
   // wl_display (object 1) request 0, sync, of 12 bytes, its callback new object 2; the
   // compositor answers with the callback's done event. Wayland speaks in host order.
   const std::uint32_t sync[3] = {1, 12u << 16 | 0u, 2};
-  unsigned char first = 0;
-  return send_by(fd, sync, sizeof sync, deadline) && reply_by(fd, deadline, &first);
+  if (!send_by(fd, sync, sizeof sync, deadline)) return false;
+  // Every message starts with its object and a word whose upper half is the message's
+  // size in bytes, this header included: the whole of the first one must come.
+  std::uint32_t header[2];
+  if (!receive_by(fd, reinterpret_cast<unsigned char*>(header), sizeof header, deadline)) return false;
+  const std::size_t size = header[1] >> 16;
+  if (size < sizeof header || size % 4 != 0) return false;
+  std::vector<unsigned char> rest(size - sizeof header);
+  return receive_by(fd, rest.data(), rest.size(), deadline);
 }
 
 bool x_server_answers(std::string_view display, Deadline deadline) {

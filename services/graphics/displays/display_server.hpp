@@ -35,11 +35,14 @@ std::optional<XServerAddress> parse_x_display(std::string_view display);
 std::string x_socket_path(int number);
 
 // Whether the server on fd (a connected stream socket) answers an X connection setup
-// with any reply (success, failure, or a request to authenticate) by the deadline: it
-// is alive, whether or not it will let this client in. Closes nothing.
+// by the deadline with a whole reply of the protocol (success, failure, or a request to
+// authenticate): it is alive, whether or not it will let this client in. A reply cut
+// short, one whose length or layout the protocol does not allow, and junk count as no
+// answer: Xlib would wait forever for the rest, or fail on it. Closes nothing.
 bool answers_x_setup(int fd, Deadline deadline);
 
-// Whether the server on fd answers a Wayland display sync by the deadline.
+// Whether the server on fd answers a Wayland display sync by the deadline with a whole
+// message (as long as its header says).
 bool answers_wayland_sync(int fd, Deadline deadline);
 
 // Whether the X server named by display answers by the deadline, tried where Xlib

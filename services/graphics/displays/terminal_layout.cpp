@@ -22,15 +22,14 @@ bool is_blank(char32_t c) {
 
 std::optional<TerminalPixels> parse_terminal_pixels(std::string_view value) {
   if (value.empty()) return std::nullopt;
-  if (value == "kitty") return TerminalPixels::kitty;
-  if (value == "iterm2") return TerminalPixels::iterm2;
-  if (value == "sixels") return TerminalPixels::sixels;
-  if (value == "symbols") return TerminalPixels::symbols;
+  constexpr std::string_view kWords[] = {"kitty", "iterm2", "sixels", "symbols"};
+  constexpr TerminalPixels kForms[] = {TerminalPixels::kitty, TerminalPixels::iterm2, TerminalPixels::sixels,
+                                       TerminalPixels::symbols};
+  if (const std::optional<std::size_t> place = setting_word(value, kWords)) return kForms[*place];
   static bool warned = false;  // the factory may ask more than once per run
   if (warned) return std::nullopt;
   warned = true;
-  std::fprintf(stderr, "numlab: NUMLAB_TERMINAL_PIXELS=%s is not one of kitty, iterm2, sixels, symbols\n",
-               shown_setting(value).c_str());
+  std::fputs(setting_warning("NUMLAB_TERMINAL_PIXELS", value, kWords).c_str(), stderr);
   return std::nullopt;
 }
 
