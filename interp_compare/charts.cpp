@@ -33,7 +33,7 @@ InterpChart error_against_h(const Study& study) {
 
 InterpChart error_along_x(const Study& study) {
   const NodeCountRun& row = study.rows.back();
-  InterpChart chart{{}, "x", "lg err", "lg of the error along x, n = " + std::to_string(row.n)};
+  InterpChart chart{{}, "x", "lg err", "lg of the error along x for n = " + std::to_string(row.n)};
   const Real two(2.0L);
   for (std::size_t i = 0; i < kMethodCount; ++i) {
     const std::vector<long double> errors = interval_errors(row, static_cast<Method>(i));
@@ -50,7 +50,7 @@ InterpChart error_along_x(const Study& study) {
 
 InterpChart function_and_interpolants(const Study& study, std::size_t index) {
   const NodeCountRun& row = study.rows.at(index);
-  InterpChart chart{{}, "x", "y", "f, global and natural spline, n = " + std::to_string(row.n)};
+  InterpChart chart{{}, "x", "y", "f and the interpolants for n = " + std::to_string(row.n)};
   LegendCurve function{kFunctionStyle.name, kFunctionStyle.colour, row.points, {}};
   for (long double y : row.reference) function.ys.push_back(Real(y));
   chart.curves.push_back(std::move(function));
