@@ -69,7 +69,8 @@ std::string three_digits(std::uint16_t code) {
 }
 
 void write_notes(const Study& study) {
-  write_line("fitted: the slope of lg e against lg h over a method's last three rows");
+  write_line(std::string("fitted: the slope of lg e against lg h over a method's last ") +
+             (study.rows.size() >= 3 ? "three" : "two") + " rows");
   const std::size_t last = study.rows.size() - 1;
   for (std::size_t i = 0; i < kMethodCount; ++i) {
     const auto m = static_cast<Method>(i);
@@ -97,7 +98,8 @@ void write_notes(const Study& study) {
 }  // namespace
 
 void write_table(const Study& study) {
-  write_line("Largest error |f(x) - interpolant(x)| on 20 points inside each node interval");
+  write_line("Largest error |f(x) - interpolant(x)| on " + std::to_string(kPointsInside) +
+             " points inside each node interval");
   write_header(true);
   for (const NodeCountRun& row : study.rows) {
     write_int(row.n, kCountWidth);
