@@ -1,4 +1,4 @@
-# Install rules: the six programs into bin/, their man pages into share/man/man1, and
+# Install rules: the seven programs into bin/, their man pages into share/man/man1, and
 # the display modules this build made (terminal, window) into lib/numlab, where the
 # programs look for them (../lib/numlab from their own folder).
 #   cmake --install build/default --prefix /usr/local
@@ -10,7 +10,8 @@
 # spline_point once, and sees the installed lagrange_point load its window module from
 # PREFIX.
 
-set(NUMLAB_PROGRAMS nozzle_study nozzle_bisect nozzle_compare spline_study spline_point lagrange_point)
+set(NUMLAB_PROGRAMS nozzle_study nozzle_bisect nozzle_compare spline_study spline_point lagrange_point
+                    interp_compare)
 
 if(NOT CMAKE_SCRIPT_MODE_FILE)
   include(GNUInstallDirs)

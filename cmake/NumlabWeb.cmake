@@ -1,7 +1,8 @@
 # The page of the browser build: build/web/site holds index.html, its scripts and style,
 # and each program as <program>.js with <program>.wasm, compiled from the same sources as
 # the native programs. Any static web server can serve the folder as it is.
-set(NUMLAB_PROGRAMS nozzle_study nozzle_bisect nozzle_compare spline_study spline_point lagrange_point)
+set(NUMLAB_PROGRAMS nozzle_study nozzle_bisect nozzle_compare spline_study spline_point lagrange_point
+                    interp_compare)
 set(NUMLAB_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 
 foreach(program IN LISTS NUMLAB_PROGRAMS)

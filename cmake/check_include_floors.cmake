@@ -27,7 +27,8 @@ set(_floors
     lagrange_point 5
     nozzle_bisect 6
     spline_point 6
-    nozzle_compare 7)
+    nozzle_compare 7
+    interp_compare 8)
 
 # _folder_of(path out_folder out_floor): the library folder of a path relative to ROOT.
 function(_folder_of path out_folder out_floor)

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "chart/chart.hpp"
+#include "lagrange_point/lagrange_nodes.hpp"
 #include "services/console/console.hpp"
 #include "services/console/program.hpp"
 #include "services/graphics/select_display.hpp"
@@ -30,37 +31,6 @@ Real test_function(Real x) {
   return sqr(x) * sin(x);
 }
 
-// The interval with X[i] <= p < X[i+1]; the last node belongs to the last interval.
-// p lies in [X[1], X[N]].
-std::uint16_t interval_of(const LagrangePoint& s) {
-  for (std::uint16_t i = 1; i + 1 <= N; ++i) {
-    if (s.X[i] <= s.p && s.p < s.X[i + 1]) return i;
-  }
-  return N - 1;
-}
-
-// The Lagrange polynomial on the nodes first..first+count-1, at p: each term is Y[j]
-// times the product of the numerator differences over that of the denominator ones.
-Real lagrange(const LagrangePoint& s, std::uint16_t first, std::uint16_t count) {
-  Real sum;
-  for (std::uint16_t j = first; j < first + count; ++j) {
-    Real numerator(1.0L);
-    Real denominator(1.0L);
-    for (std::uint16_t m = first; m < first + count; ++m) {
-      if (m == j) continue;
-      numerator = numerator * (s.p - s.X[m]);
-      denominator = denominator * (s.X[j] - s.X[m]);
-    }
-    sum = sum + s.Y[j] * numerator / denominator;
-  }
-  return sum;
-}
-
-// Near the right end the window of nodes slides left so that it ends at X[N].
-std::uint16_t window_start(std::uint16_t i, std::uint16_t count) {
-  return static_cast<std::uint16_t>(i + count - 1 <= N ? i : N - count + 1);
-}
-
 // program: the name the chart screen goes by.
 void run_lagrange(std::string_view program) {
   LagrangePoint s;
@@ -79,15 +49,14 @@ void run_lagrange(std::string_view program) {
     write_line("The point must lie from 0 to 5");
   }
 
-  s.i = interval_of(s);
+  s.i = lagrange_interval(N, s.X, s.p);
   const std::uint16_t i = s.i;
-  s.L1 = (s.X[i + 1] - s.p) * s.Y[i] / (s.X[i + 1] - s.X[i]) +
-         s.Y[i + 1] * (s.p - s.X[i]) / (s.X[i + 1] - s.X[i]);
+  s.L1 = lagrange_linear(s.X, s.Y, i, s.p);
   s.fp = test_function(s.p);
   s.E1 = s.L1 - s.fp;
-  s.L2 = lagrange(s, window_start(i, 3), 3);
+  s.L2 = lagrange_value(s.X, s.Y, lagrange_window_start(i, 3, N), 3, s.p);
   s.E2 = s.L2 - s.fp;
-  s.L3 = lagrange(s, window_start(i, 4), 4);
+  s.L3 = lagrange_value(s.X, s.Y, lagrange_window_start(i, 4, N), 4, s.p);
   s.E3 = s.L3 - s.fp;
 
   {

@@ -96,8 +96,9 @@ async function differingPixels(page, index, pngBase64) {
 // with std::pow: x87's 80 bits and glibc's powl natively, a 128-bit type whose powl works
 // in double precision in WebAssembly. The references agree to about 1e-16, so the
 // logarithms of the errors (1e-13 at the least) agree to about 1e-4 only. Every other
-// number is the same to the last digit.
-const measuredAgainstLongDouble = /^lg of the error by /;
+// number is the same to the last digit. interp_compare's error charts are measured against
+// its functions in long double in the same way.
+const measuredAgainstLongDouble = /^lg of the (error by |largest error against |error along x)/;
 function assertCloseCsv(got, want, what) {
   const rows = (text) => text.trimEnd().split('\n').map((line) => line.split(','));
   const [g, w] = [rows(got), rows(want)];
@@ -128,6 +129,8 @@ const differential = [
   ['nozzle_compare', '1\n20 1\n' + profile],
   ['spline_study', '\n\n\n'],
   ['spline_study', ''],
+  ['interp_compare', '3\n80\n\n\n90\n10\n\n'],
+  ['interp_compare', '1\n20\n\n\n20\n\n'],
   // Bad input: letters, a lone sign, a number out of range, a comma, control characters
   // (blanks), malformed UTF-8 (an overlong form), a piped line longer than the editor's
   // 126 characters, and input that ends at a question.
@@ -145,6 +148,7 @@ const differential = [
   ['lagrange_point', '2,5\n'],
   ['lagrange_point', ' '.repeat(300) + '2.5\n\n\n\n'],
   ['spline_point', 'x\n'],
+  ['interp_compare', '4\n2\n15\nx\n'],
 ];
 
 describe('the page against the native programs', () => {
@@ -267,7 +271,7 @@ describe('keys typed on the page', () => {
     const page = await browser.newPage();
     try {
       await page.goto(`${base}/index.html`);
-      assert.equal(await page.locator('#program option').count(), 6);
+      assert.equal(await page.locator('#program option').count(), 7);
       await page.selectOption('#program', 'spline_point');
       await page.click('#run');
       const got = await enterAtEveryWait(page, want.transcript);
