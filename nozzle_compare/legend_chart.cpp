@@ -68,13 +68,15 @@ void draw_legend(graphics::GraphicsDevice& device, std::span<const LegendCurve> 
 }  // namespace
 
 void plot_legend_chart(graphics::GraphicsDevice& device, std::span<const LegendCurve> curves,
-                       std::string_view x_name, std::string_view y_name, std::string_view title) {
+                       std::string_view x_name, std::string_view y_name, std::string_view title,
+                       LegendAxes axes) {
   chart::open_screen(device);
   const chart::ChartBox box = chart::draw_frame_and_texts(device, 1, 1, 600, 450, x_name, y_name, title);
   const chart::ChartRange range = range_of(curves);
   chart::draw_grid_and_labels(device, box, range, 11, 11);
   for (const LegendCurve& c : curves) draw_curve(device, box, range, c);
   draw_legend(device, curves);
+  const graphics::PlotPanel panel = chart::plot_panel(box, range, axes.whole_x, axes.whole_y);
   for (const LegendCurve& c : curves) {
     std::vector<Real> xs, ys;
     for (std::size_t i = 0; i < c.xs.size(); ++i) {
@@ -82,7 +84,7 @@ void plot_legend_chart(graphics::GraphicsDevice& device, std::span<const LegendC
       xs.push_back(c.xs[i]);
       ys.push_back(*c.ys[i]);
     }
-    device.AttachPoints(title, xs, ys, graphics::SeriesInfo{c.name, x_name, y_name, c.colour, false});
+    device.AttachPoints(title, xs, ys, graphics::SeriesInfo{c.name, x_name, y_name, c.colour, false, panel});
   }
   chart::wait_and_close(device);
 }

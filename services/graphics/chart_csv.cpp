@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "services/graphics/chart_images.hpp"
+#include "services/graphics/chart_csv.hpp"
 #include "services/text/cp866.hpp"
 
 namespace numlab::graphics {

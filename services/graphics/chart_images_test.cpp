@@ -1,4 +1,6 @@
+#include "services/graphics/chart_csv.hpp"
 #include "services/graphics/chart_images.hpp"
+#include "services/graphics/encode_png.hpp"
 
 #include <gtest/gtest.h>
 #include <png.h>
