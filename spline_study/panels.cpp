@@ -32,7 +32,8 @@ void plot_first_panel(graphics::GraphicsDevice& device, std::int16_t count1, std
   chart::draw_polyline(device, box, range, xs1, ys1, count1);
   device.SetColor(kFirstMarkerColor);
   chart::draw_markers(device, box, range, xs2, ys2, count2);
-  chart::attach_points(device, title, xs1, ys1, count1, {name1, x_name, y_name, kPolylineColor, false, chart::plot_panel(box, range)});
+  chart::attach_points(device, title, xs1, ys1, count1,
+                       {name1, x_name, y_name, kPolylineColor, false, chart::plot_panel(box, range)});
   // The first marker is drawn whatever count2 says, so it is kept with the picture too.
   chart::attach_points(device, title, xs2, ys2, std::max<std::int32_t>(count2, 1),
                        {name2, x_name, y_name, kFirstMarkerColor, true, chart::plot_panel(box, range)});

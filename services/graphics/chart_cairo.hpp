@@ -4,10 +4,7 @@
 
 #include <cairo.h>
 
-#include <cstdint>
-#include <string>
-#include <vector>
-
+#include "services/graphics/print_log.hpp"
 #include "services/graphics/raster.hpp"
 
 namespace numlab::graphics {
@@ -15,30 +12,6 @@ namespace numlab::graphics {
 // The screen's geometry, colours and dotted grid, texts in a monospace font at the 8 x 8
 // cell size; lines fall on the pixels the raster lit.
 void draw_screen_style(cairo_t* cr, const ScreenView& screen);
-
-// What the print style put on a page, for checking its layout: every text with the box of
-// its ink, and every panel with its frame, its plotting box, its ticks and its legend.
-struct PrintBox {
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool meets(const PrintBox& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
-  bool inside(const PrintBox& o) const { return x0 >= o.x0 && x1 <= o.x1 && y0 >= o.y0 && y1 <= o.y1; }
-};
-struct PrintedText {
-  std::string text;  // UTF-8
-  PrintBox ink;
-  std::size_t panel = 0;  // index into PrintLog::panels
-};
-struct PrintedPanel {
-  PrintBox frame, box;
-  std::vector<double> x_ticks, y_ticks;  // the values labelled
-  std::vector<std::string> x_labels, y_labels;
-  std::vector<std::string> legend;  // the names, in series order; empty: no legend
-  std::vector<std::uint8_t> legend_colours;
-};
-struct PrintLog {
-  std::vector<PrintedPanel> panels;
-  std::vector<PrintedText> texts;
-};
 
 // The same chart on a white page, for reports: each panel the chart described (PointSet
 // panel) laid out anew around its plotting box: round ticks, the axis names centred on

@@ -69,14 +69,15 @@ class Texts {
 
   // Horizontal text with its ink's box at the place asked: x by where (0 left end, 0.5
   // middle, 1 right end of the ink), y with the ink's top at top, or centred on middle.
-  void at_top(double size, const std::string& text, double x, double where, double top, std::size_t panel) {
+  void at_top(double size, const std::string& text, double x, double where, double top, std::size_t panel,
+              PrintedRole role) {
     const cairo_text_extents_t e = extents(cr_, size, text);
-    show(size, text, x - where * e.width - e.x_bearing, top - e.y_bearing, panel);
+    show(size, text, x - where * e.width - e.x_bearing, top - e.y_bearing, panel, role);
   }
   void at_middle(double size, const std::string& text, double x, double where, double middle,
-                 std::size_t panel) {
+                 std::size_t panel, PrintedRole role) {
     const cairo_text_extents_t e = extents(cr_, size, text);
-    show(size, text, x - where * e.width - e.x_bearing, middle - e.y_bearing - e.height / 2, panel);
+    show(size, text, x - where * e.width - e.x_bearing, middle - e.y_bearing - e.height / 2, panel, role);
   }
   // Text reading upwards, its ink's left edge at left and its middle at middle.
   void upwards(double size, const std::string& text, double left, double middle, std::size_t panel) {
@@ -92,23 +93,26 @@ class Texts {
     cairo_show_text(cr_, text.c_str());
     cairo_new_path(cr_);
     cairo_restore(cr_);
-    logged(text, {bx + e.y_bearing, by - e.x_bearing - e.width, bx + e.y_bearing + e.height, by - e.x_bearing},
-           panel);
+    logged(text,
+           {bx + e.y_bearing, by - e.x_bearing - e.width, bx + e.y_bearing + e.height, by - e.x_bearing},
+           panel, PrintedRole::y_name);
   }
 
  private:
-  void show(double size, const std::string& text, double x, double baseline, std::size_t panel) {
+  void show(double size, const std::string& text, double x, double baseline, std::size_t panel,
+            PrintedRole role) {
     const cairo_text_extents_t e = extents(cr_, size, text);
     set_source(cr_, kBlack);
     cairo_move_to(cr_, x, baseline);
     cairo_show_text(cr_, text.c_str());
     cairo_new_path(cr_);
     logged(text,
-           {x + e.x_bearing, baseline + e.y_bearing, x + e.x_bearing + e.width, baseline + e.y_bearing + e.height},
-           panel);
+           {x + e.x_bearing, baseline + e.y_bearing, x + e.x_bearing + e.width,
+            baseline + e.y_bearing + e.height},
+           panel, role);
   }
-  void logged(const std::string& text, PrintBox ink, std::size_t panel) {
-    if (log_) log_->texts.push_back({text, ink, panel});
+  void logged(const std::string& text, PrintBox ink, std::size_t panel, PrintedRole role) {
+    if (log_) log_->texts.push_back({text, ink, panel, role});
   }
 
   cairo_t* cr_;
@@ -129,7 +133,7 @@ std::string tick_label(double v, int decimals) {
   std::string s = buf;
   if (s.starts_with('-')) {
     if (s.find_first_not_of("-0.") == std::string::npos) return s.substr(1);  // no "-0"
-    return "\u2212" + s.substr(1);  // a minus sign, not a hyphen
+    return "\u2212" + s.substr(1);                                            // a minus sign, not a hyphen
   }
   return s;
 }
@@ -232,10 +236,9 @@ Layout lay_out(cairo_t* cr, const Panel& p, bool with_legend) {
   l.box.y1 = bottom - label_height - kTickLength - 3;
 
   const double height = l.box.y1 - l.box.y0;
-  l.y = round_ticks(cr, num(d.ymin), num(d.ymax), d.whole_y,
-                    [&](double step, const Ticks&) {
-                      return step / std::fabs(num(d.ymax) - num(d.ymin)) * height >= label_height + 8;
-                    });
+  l.y = round_ticks(cr, num(d.ymin), num(d.ymax), d.whole_y, [&](double step, const Ticks&) {
+    return step / std::fabs(num(d.ymax) - num(d.ymin)) * height >= label_height + 8;
+  });
   double left = inner_left;
   if (!y_name.empty()) left += extents(cr, kNameSize, y_name).height + 10;
   l.box.x0 = left + l.y.widest + kTickLength + 3;
@@ -296,12 +299,14 @@ void grid_and_ticks(cairo_t* cr, const Panel& p, const Layout& l, Texts& texts, 
         cairo_move_to(cr, at, l.box.y1);
         cairo_line_to(cr, at, l.box.y1 + kTickLength);
         cairo_stroke(cr);
-        texts.at_top(kLabelSize, t.labels[i], at, 0.5, l.box.y1 + kTickLength + 3, index);
+        texts.at_top(kLabelSize, t.labels[i], at, 0.5, l.box.y1 + kTickLength + 3, index,
+                     PrintedRole::x_label);
       } else {
         cairo_move_to(cr, l.box.x0, at);
         cairo_line_to(cr, l.box.x0 - kTickLength, at);
         cairo_stroke(cr);
-        texts.at_middle(kLabelSize, t.labels[i], l.box.x0 - kTickLength - 3, 1, at, index);
+        texts.at_middle(kLabelSize, t.labels[i], l.box.x0 - kTickLength - 3, 1, at, index,
+                        PrintedRole::y_label);
       }
     }
   }
@@ -323,14 +328,16 @@ void names_and_title(cairo_t* cr, const Panel& p, const Layout& l, Texts& texts,
     const double room = l.frame.x1 - l.frame.x0 - 2 * kPad;
     const double width = extents(cr, size, title).width;
     if (width > room) size *= room / width;
-    texts.at_top(size, title, centred(l, extents(cr, size, title).width), 0.5, l.title_top, index);
+    texts.at_top(size, title, centred(l, extents(cr, size, title).width), 0.5, l.title_top, index,
+                 PrintedRole::title);
   }
   if (!x_name.empty()) {
     const cairo_text_extents_t e = extents(cr, kNameSize, x_name);
     const cairo_text_extents_t full = extents(cr, kNameSize, x_name + "Mg");
     // Names with and without descenders stand on one baseline.
     const double baseline = l.frame.y1 - kPad - (full.height + full.y_bearing);
-    texts.at_top(kNameSize, x_name, centred(l, e.width), 0.5, baseline + e.y_bearing, index);
+    texts.at_top(kNameSize, x_name, centred(l, e.width), 0.5, baseline + e.y_bearing, index,
+                 PrintedRole::x_name);
   }
   if (!y_name.empty()) texts.upwards(kNameSize, y_name, l.frame.x0 + kPad, (l.box.y0 + l.box.y1) / 2, index);
 }
@@ -361,7 +368,7 @@ void legend(cairo_t* cr, const Panel& p, const Layout& l, Texts& texts, std::siz
         cairo_stroke(cr);
       }
       const std::string name = name_of(set, k);
-      texts.at_middle(kLegendSize, name, x + kSample + kSampleGap, 0, middle, index);
+      texts.at_middle(kLegendSize, name, x + kSample + kSampleGap, 0, middle, index, PrintedRole::legend);
       x += entry_width(cr, set, k) + kEntryGap;
     }
   }
@@ -478,6 +485,11 @@ void draw_print_style(cairo_t* cr, const ScreenView& screen, PrintLog* log) {
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  // Unhinted metrics: the same layout on every page, PNG, SVG or PDF, at every scale.
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_set_font_options(cr, options);
+  cairo_font_options_destroy(options);
   const std::vector<Panel> panels = described_panels(screen);
   if (panels.empty()) {
     redraw(cr, screen);
@@ -505,6 +517,17 @@ void draw_print_style(cairo_t* cr, const ScreenView& screen, PrintLog* log) {
       log->panels.push_back(std::move(logged));
     }
   }
+}
+
+bool print_layout(const ScreenView& screen, PrintLog& log) {
+  log = {};
+  cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR, nullptr);
+  cairo_t* cr = cairo_create(surface);
+  draw_print_style(cr, screen, &log);
+  const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return drawn;
 }
 
 }  // namespace numlab::graphics

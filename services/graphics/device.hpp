@@ -25,8 +25,8 @@ inline constexpr std::uint16_t kMaxColor = 15;  // the colour every InitGraph st
 struct PlotPanel {
   std::int16_t left = 0, top = 0, right = 0, bottom = 0;                  // the frame
   std::int16_t box_left = 0, box_top = 0, box_right = 0, box_bottom = 0;  // the plotting box
-  Real xmin, xmax;  // at the box's left and right edges
-  Real ymin, ymax;  // at its bottom and top edges
+  Real xmin, xmax;                                                        // at the box's left and right edges
+  Real ymin, ymax;                                                        // at its bottom and top edges
   bool whole_x = false, whole_y = false;  // counts: ticks at whole numbers only
   friend bool operator==(const PlotPanel&, const PlotPanel&) = default;
 };
@@ -39,7 +39,7 @@ struct SeriesInfo {
   std::string_view name;
   std::string_view x_name, y_name;
   std::uint16_t color = 0;
-  bool markers = false;  // drawn as circle markers rather than as a polyline
+  bool markers = false;                           // drawn as circle markers rather than as a polyline
   std::optional<PlotPanel> panel = std::nullopt;  // none: a screen the print style only redraws
 };
 

@@ -56,7 +56,7 @@ struct PointSet {
   std::string x_name{}, y_name{};  // code page 866
   std::uint8_t color = 0;
   bool markers = false;
-  std::size_t strokes_before = 0;  // how many strokes the screen had when it was attached
+  std::size_t strokes_before = 0;    // how many strokes the screen had when it was attached
   std::optional<PlotPanel> panel{};  // where its chart drew it, when the chart said so
 };
 

@@ -39,7 +39,7 @@ namespace numlab::graphics {
 
 // A dash pattern in units of the 640-unit print page: lengths of dash, gap, dash, gap...
 // The print style draws curves with round caps, which lengthen each dash by the line's
-// width: a dash of 0 is a round dot.
+// width: a dash of almost nothing is a round dot (a dash of 0 would be dropped by SVG).
 struct DashPattern {
   std::array<double, 6> lengths{};
   std::size_t count = 0;  // 0: solid
@@ -47,12 +47,12 @@ struct DashPattern {
 };
 
 struct SeriesStyle {
-  std::uint8_t colour = 0;        // the screen colour number
-  std::string_view screen_name;   // what the screen colour is called
-  Rgb screen;                     // how the screen shows it
-  std::string_view ink_name;      // the print ink
-  Rgb ink;                        // its RGB on the white page
-  std::string_view dash_name;     // "solid", "dashed", ...
+  std::uint8_t colour = 0;       // the screen colour number
+  std::string_view screen_name;  // what the screen colour is called
+  Rgb screen;                    // how the screen shows it
+  std::string_view ink_name;     // the print ink
+  Rgb ink;                       // its RGB on the white page
+  std::string_view dash_name;    // "solid", "dashed", ...
   DashPattern dash;
 };
 
@@ -63,12 +63,36 @@ inline constexpr std::size_t kSeriesStyles = 8;
 inline constexpr std::array<SeriesStyle, kSeriesStyles> kSeriesStyleTable = {{
     {28, "sky blue", {0x56, 0xB4, 0xE9}, "blue", {0x00, 0x72, 0xB2}, "solid", {}},
     {29, "orange", {0xE6, 0x9F, 0x00}, "vermillion", {0xD5, 0x5E, 0x00}, "dashed", {{7, 3}, 2}},
-    {30, "reddish purple", {0xCC, 0x79, 0xA7}, "bluish green", {0x00, 0x9E, 0x73}, "dash-dot", {{9, 3, 2, 3}, 4}},
+    {30,
+     "reddish purple",
+     {0xCC, 0x79, 0xA7},
+     "bluish green",
+     {0x00, 0x9E, 0x73},
+     "dash-dot",
+     {{9, 3, 2, 3}, 4}},
     {31, "blue", {0x3D, 0x7E, 0xD6}, "black", {0x00, 0x00, 0x00}, "dotted", {{2, 2.5}, 2}},
-    {32, "bluish green", {0x00, 0x9E, 0x73}, "reddish purple", {0xCC, 0x79, 0xA7}, "long dashes", {{12, 5}, 2}},
-    {33, "yellow", {0xF0, 0xE4, 0x42}, "orange", {0xE6, 0x9F, 0x00}, "dash-dot-dot", {{9, 3, 0, 3, 0, 3}, 6}},
+    {32,
+     "bluish green",
+     {0x00, 0x9E, 0x73},
+     "reddish purple",
+     {0xCC, 0x79, 0xA7},
+     "long dashes",
+     {{12, 5}, 2}},
+    {33,
+     "yellow",
+     {0xF0, 0xE4, 0x42},
+     "orange",
+     {0xE6, 0x9F, 0x00},
+     "dash-dot-dot",
+     {{9, 3, 0.1, 3, 0.1, 3}, 6}},
     {34, "vermillion", {0xD5, 0x5E, 0x00}, "sky blue", {0x56, 0xB4, 0xE9}, "short dashes", {{3, 4}, 2}},
-    {35, "light grey", {0xBB, 0xBB, 0xBB}, "yellow", {0xF0, 0xE4, 0x42}, "long dash-dot", {{14, 4, 0, 4}, 4}},
+    {35,
+     "light grey",
+     {0xBB, 0xBB, 0xBB},
+     "yellow",
+     {0xF0, 0xE4, 0x42},
+     "long dash-dot",
+     {{14, 4, 0.1, 4}, 4}},
 }};
 
 // The design's own curve and marker colours, as every chart of the design draws them.
@@ -83,8 +107,12 @@ constexpr const SeriesStyle& series_style(std::size_t k) {
   return kSeriesStyleTable[(k == 0 ? 0 : k - 1) % kSeriesStyles];
 }
 
-constexpr std::span<const SeriesStyle> series_styles() { return kSeriesStyleTable; }
-constexpr std::span<const SeriesStyle> design_styles() { return kDesignStyleTable; }
+constexpr std::span<const SeriesStyle> series_styles() {
+  return kSeriesStyleTable;
+}
+constexpr std::span<const SeriesStyle> design_styles() {
+  return kDesignStyleTable;
+}
 
 // The style drawn in a screen colour, or nullptr for the frame and text colours.
 constexpr const SeriesStyle* style_of_colour(std::uint8_t colour) {
