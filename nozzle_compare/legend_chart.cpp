@@ -11,6 +11,7 @@ constexpr std::int16_t kLegendTextY = 458;  // under the frame, whose bottom is 
 constexpr std::int16_t kLegendStrokeY = 461;
 constexpr std::int16_t kStroke = 16;
 constexpr std::int16_t kGap = 14;
+constexpr std::int16_t kLegendRow = 11;  // a second row still ends on the screen (480)
 
 bool has_value(const LegendCurve& c, std::size_t i) {
   return i < c.xs.size() && i < c.ys.size() && c.ys[i].has_value();
@@ -55,13 +56,22 @@ void draw_curve(graphics::GraphicsDevice& device, const chart::ChartBox& box, co
   }
 }
 
+// One row under the frame; entries that would run off the screen go on a second row.
 void draw_legend(graphics::GraphicsDevice& device, std::span<const LegendCurve> curves) {
   std::int16_t x = 8;
+  std::int16_t row = 0;
   for (const LegendCurve& c : curves) {
+    const auto width = static_cast<std::int16_t>(kStroke + 4 + 8 * static_cast<std::int16_t>(c.name.size()));
+    if (x > 8 && x + width > graphics::kScreenWidth - 8) {
+      x = 8;
+      row = static_cast<std::int16_t>(row + kLegendRow);
+    }
     device.SetColor(c.colour);
-    device.Line(x, kLegendStrokeY, static_cast<std::int16_t>(x + kStroke), kLegendStrokeY);
-    device.OutTextXY(static_cast<std::int16_t>(x + kStroke + 4), kLegendTextY, c.name);
-    x = static_cast<std::int16_t>(x + kStroke + 4 + 8 * static_cast<std::int16_t>(c.name.size()) + kGap);
+    const auto stroke_y = static_cast<std::int16_t>(kLegendStrokeY + row);
+    device.Line(x, stroke_y, static_cast<std::int16_t>(x + kStroke), stroke_y);
+    device.OutTextXY(static_cast<std::int16_t>(x + kStroke + 4),
+                     static_cast<std::int16_t>(kLegendTextY + row), c.name);
+    x = static_cast<std::int16_t>(x + width + kGap);
   }
 }
 

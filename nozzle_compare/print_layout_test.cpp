@@ -175,7 +175,8 @@ TEST(PrintLayout, EveryChartOfEveryProgramLaysOutCleanly) {
     for (std::size_t i = 0; i < log.texts.size(); ++i) {
       const graphics::PrintedText& t = log.texts[i];
       const graphics::PrintedPanel& panel = log.panels.at(t.panel);
-      EXPECT_TRUE(t.ink.inside(grown(panel.frame, -2))) << where << ": \"" << t.text << "\" crosses the frame";
+      EXPECT_TRUE(t.ink.inside(grown(panel.frame, -2)))
+          << where << ": \"" << t.text << "\" crosses the frame";
       EXPECT_FALSE(t.ink.meets(grown(panel.box, 1.5))) << where << ": \"" << t.text << "\" touches the box";
       for (std::size_t j = i + 1; j < log.texts.size(); ++j)
         EXPECT_FALSE(grown(t.ink, 1).meets(log.texts[j].ink))
