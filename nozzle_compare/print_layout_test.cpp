@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -49,97 +50,113 @@ void add(std::vector<Chart>& charts, const std::string& program, const Screens& 
   screens->clear();
 }
 
+using Device = graphics::RasterDevice;
+
+void nozzle_study_charts(Device& device) {  // fixed data, bisection
+  NozzleState<100> s;
+  use_fixed_data(s, 20);
+  sweep_cost(s, {"bisection", bisection_search, false});
+  show_nozzle_charts(device, s);
+}
+
+void nozzle_bisect_charts(Device& device) {  // 200 points, the second method, Russian titles
+  NozzleState<300> s;
+  use_fixed_data(s, 200);
+  sweep_cost(s, {"second method", second_method_search, false});
+  // Code page 866.
+  const std::string_view profile = "\x8f\xe0\xae\xe4\xa8\xab\xec \xe1\xae\xaf\xab\xa0";
+  const std::string_view mach =
+      "\x90\xa0\xe1\xaf\xe0\xa5\xa4\xa5\xab\xa5\xad\xa8\xa5 \xe7\xa8\xe1\xab\xa0 \xac\xa0\xe5\xa0 "
+      "\xa2\xa4\xae\xab\xec \xae\xe1\xa8 \xe1\xae\xaf\xab\xa0";
+  const std::string_view functions =
+      "\x83\xa0\xa7\xae\xa4\xa8\xad\xa0\xac\xa8\xe7\xa5\xe1\xaa\xa8\xa5 \xe4\xe3\xad\xaa\xe6\xa8\xa8";
+  show_nozzle_charts(device, s, {profile, mach, functions, functions, "радиус сопла", "число Маха"});
+}
+
+Real lg(long double error) {
+  return Real(std::log10(std::max(error, 1e-13L)));
+}
+
+// The five methods' evaluations and errors by point, and their errors by step at point 10.
+std::array<std::vector<LegendCurve>, 3> nozzle_compare_curves() {
+  const ComparedMethod methods[] = {{"bisection", bisection_search, false},
+                                    {"Newton", newton_search, false},
+                                    {"false position", false_position_search, true},
+                                    {"chord", chord_search, true},
+                                    {"second method", second_method_search, false}};
+  std::array<std::vector<LegendCurve>, 3> charts;
+  for (std::size_t m = 0; m < std::size(methods); ++m) {
+    NozzleState<100> s;
+    use_fixed_data(s, 20);
+    const MethodCost cost = sweep_cost(s, methods[m]);
+    LegendCurve e{methods[m].name, graphics::series_style(m + 1).colour, {}, {}}, err = e, by_step = e;
+    for (std::size_t i = 0; i < cost.points.size(); ++i) {
+      const PointCost& p = cost.points[i];
+      e.xs.push_back(Real::from_int(static_cast<std::int64_t>(i) + 1));
+      e.ys.push_back(Real::from_int(p.residuals));
+      err.xs.push_back(e.xs.back());
+      err.ys.push_back(p.has_root ? std::optional<Real>(lg(p.error())) : std::nullopt);
+    }
+    const PointCost& p = cost.points[9];
+    for (std::size_t j = 0; j < p.iterates.size(); ++j) {
+      by_step.xs.push_back(Real::from_int(static_cast<std::int64_t>(j) + 1));
+      by_step.ys.push_back(lg(std::fabs(p.iterates[j].to_long_double() - p.reference)));
+    }
+    charts[0].push_back(e);
+    charts[1].push_back(err);
+    charts[2].push_back(by_step);
+  }
+  return charts;
+}
+
+void spline_study_charts(Device& device) {  // 20 nodes of x^2 sin 5x + 100, 100 points
+  RealArray<300> X, Y, Xi, S, Eps;
+  const auto f = [](Real x) { return sqr(x) * sin(Real(5.0L) * x) + Real(100.0L); };
+  for (std::uint16_t i = 1; i <= 20; ++i) {
+    X[i] = equidistant_node(Real(1.0L), Real(7.0L), i, 20);
+    Y[i] = f(X[i]);
+  }
+  const RealArray<300> M = spline_moments(20, X, Y);
+  for (std::uint16_t j = 1; j <= 100; ++j) {
+    const Real angle = Real::from_int(2 * j - 1) / Real::from_int(199) * pi();
+    Xi[j] = Real(3.875L) - Real(2.775L) * cos(angle);  // crowded toward 1.1 and 6.65
+    S[j] = spline_value(X, Y, M, *find_interval(20, X, Xi[j]), Xi[j]);
+    Eps[j] = abs(Real(1.0L) - S[j] / f(Xi[j])) * Real(100.0L);
+  }
+  plot_first_panel(device, 20, 100, 1, 1, 600, 225, X.all(), Y.all(), Xi.all(), S.all(), 11, 11, "X", "Y",
+                   "Y(X)", "tabulated function (20 nodes)", "cubic spline (100 points)");
+  plot_last_panel(device, 100, 1, 230, 600, 450, Xi.all(), Eps.all(), 11, 11, "X", "Eps", "Eps(Xi)",
+                  "relative error");
+}
+
+void lagrange_point_chart(Device& device) {  // x^2 sin x on 20 nodes of [0, 5]
+  RealArray<300> X, Y;
+  for (std::uint16_t i = 1; i <= 20; ++i) {
+    X[i] = equidistant_node(Real(0.0L), Real(5.0L), i, 20);
+    Y[i] = sqr(X[i]) * sin(X[i]);
+  }
+  plot_curve(device, 20, 1, 1, 600, 450, X, Y, 11, 11, "X", "Y", "Y(X)", "function x²·sin x");
+}
+
 std::vector<Chart> every_programs_charts() {
   std::vector<Chart> charts;
   auto screens = std::make_shared<std::vector<CapturedScreen>>();
   const auto device = graphics::capturing_device(screens);
-
-  {  // nozzle_study: fixed data, bisection
-    NozzleState<100> s;
-    use_fixed_data(s, 20);
-    sweep_cost(s, {"bisection", bisection_search, false});
-    show_nozzle_charts(*device, s);
-    add(charts, "nozzle_study", screens);
-  }
-  {  // nozzle_bisect: 200 points, the second method, the Russian titles (code page 866)
-    NozzleState<300> s;
-    use_fixed_data(s, 200);
-    sweep_cost(s, {"second method", second_method_search, false});
-    const std::string_view profile = "\x8f\xe0\xae\xe4\xa8\xab\xec \xe1\xae\xaf\xab\xa0";
-    const std::string_view mach =
-        "\x90\xa0\xe1\xaf\xe0\xa5\xa4\xa5\xab\xa5\xad\xa8\xa5 \xe7\xa8\xe1\xab\xa0 \xac\xa0\xe5\xa0 "
-        "\xa2\xa4\xae\xab\xec \xae\xe1\xa8 \xe1\xae\xaf\xab\xa0";
-    const std::string_view functions =
-        "\x83\xa0\xa7\xae\xa4\xa8\xad\xa0\xac\xa8\xe7\xa5\xe1\xaa\xa8\xa5 \xe4\xe3\xad\xaa\xe6\xa8\xa8";
-    show_nozzle_charts(*device, s, {profile, mach, functions, functions, "радиус сопла", "число Маха"});
-    add(charts, "nozzle_bisect", screens);
-  }
-  {  // nozzle_compare: the five methods' evaluations and errors
-    const ComparedMethod methods[] = {{"bisection", bisection_search, false},
-                                      {"Newton", newton_search, false},
-                                      {"false position", false_position_search, true},
-                                      {"chord", chord_search, true},
-                                      {"second method", second_method_search, false}};
-    std::vector<LegendCurve> evaluations, errors, steps;
-    for (std::size_t m = 0; m < std::size(methods); ++m) {
-      NozzleState<100> s;
-      use_fixed_data(s, 20);
-      const MethodCost cost = sweep_cost(s, methods[m]);
-      const std::uint16_t colour = graphics::series_style(m + 1).colour;
-      LegendCurve e{methods[m].name, colour, {}, {}}, err = e, by_step = e;
-      for (std::size_t i = 0; i < cost.points.size(); ++i) {
-        const PointCost& p = cost.points[i];
-        e.xs.push_back(Real::from_int(static_cast<std::int64_t>(i) + 1));
-        e.ys.push_back(Real::from_int(p.residuals));
-        err.xs.push_back(e.xs.back());
-        err.ys.push_back(p.has_root ? std::optional<Real>(Real(std::log10(std::max(p.error(), 1e-13L))))
-                                    : std::nullopt);
-      }
-      const PointCost& p = cost.points[9];
-      for (std::size_t j = 0; j < p.iterates.size(); ++j) {
-        by_step.xs.push_back(Real::from_int(static_cast<std::int64_t>(j) + 1));
-        const long double error = std::fabs(p.iterates[j].to_long_double() - p.reference);
-        by_step.ys.push_back(Real(std::log10(std::max(error, 1e-13L))));
-      }
-      evaluations.push_back(e);
-      errors.push_back(err);
-      steps.push_back(by_step);
-    }
-    plot_legend_chart(*device, evaluations, "point", "evals", "Residual evaluations by point", {true, true});
-    add(charts, "nozzle_compare", screens, true, true);
-    plot_legend_chart(*device, errors, "point", "lg err", "lg of the error by point", {true, false});
-    plot_legend_chart(*device, steps, "step", "lg err", "lg of the error by step at point 10", {true, false});
-    add(charts, "nozzle_compare", screens, true, false);
-  }
-  {  // spline_study: 20 nodes of x^2 sin 5x + 100, 100 points crowded to the ends
-    RealArray<300> X, Y, Xi, S, Eps;
-    const auto f = [](Real x) { return sqr(x) * sin(Real(5.0L) * x) + Real(100.0L); };
-    for (std::uint16_t i = 1; i <= 20; ++i) {
-      X[i] = equidistant_node(Real(1.0L), Real(7.0L), i, 20);
-      Y[i] = f(X[i]);
-    }
-    const RealArray<300> M = spline_moments(20, X, Y);
-    for (std::uint16_t j = 1; j <= 100; ++j) {
-      const Real angle = Real::from_int(2 * j - 1) / Real::from_int(199) * pi();
-      Xi[j] = Real(3.875L) - Real(2.775L) * cos(angle);
-      S[j] = spline_value(X, Y, M, *find_interval(20, X, Xi[j]), Xi[j]);
-      Eps[j] = abs(Real(1.0L) - S[j] / f(Xi[j])) * Real(100.0L);
-    }
-    plot_first_panel(*device, 20, 100, 1, 1, 600, 225, X.all(), Y.all(), Xi.all(), S.all(), 11, 11, "X", "Y",
-                     "Y(X)", "tabulated function (20 nodes)", "cubic spline (100 points)");
-    plot_last_panel(*device, 100, 1, 230, 600, 450, Xi.all(), Eps.all(), 11, 11, "X", "Eps", "Eps(Xi)",
-                    "relative error");
-    add(charts, "spline_study", screens);
-  }
-  {  // lagrange_point: x^2 sin x on 20 nodes of [0, 5]
-    RealArray<300> X, Y;
-    for (std::uint16_t i = 1; i <= 20; ++i) {
-      X[i] = equidistant_node(Real(0.0L), Real(5.0L), i, 20);
-      Y[i] = sqr(X[i]) * sin(X[i]);
-    }
-    plot_curve(*device, 20, 1, 1, 600, 450, X, Y, 11, 11, "X", "Y", "Y(X)", "function x²·sin x");
-    add(charts, "lagrange_point", screens);
-  }
+  nozzle_study_charts(*device);
+  add(charts, "nozzle_study", screens);
+  nozzle_bisect_charts(*device);
+  add(charts, "nozzle_bisect", screens);
+  const auto compared = nozzle_compare_curves();
+  plot_legend_chart(*device, compared[0], "point", "evals", "Residual evaluations by point", {true, true});
+  add(charts, "nozzle_compare", screens, true, true);
+  plot_legend_chart(*device, compared[1], "point", "lg err", "lg of the error by point", {true, false});
+  plot_legend_chart(*device, compared[2], "step", "lg err", "lg of the error by step at point 10",
+                    {true, false});
+  add(charts, "nozzle_compare", screens, true, false);
+  spline_study_charts(*device);
+  add(charts, "spline_study", screens);
+  lagrange_point_chart(*device);
+  add(charts, "lagrange_point", screens);
   return charts;
 }
 

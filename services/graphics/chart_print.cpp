@@ -155,10 +155,12 @@ Ticks round_ticks(cairo_t* cr, double lo, double hi, bool whole, Room room) {
     if (whole && step < 1) continue;
     const double first = std::ceil(lo / step - 1e-9), last = std::floor(hi / step + 1e-9);
     if (last - first + 1 > static_cast<double>(kMaxTicks)) continue;
+    // Multiples beyond what a count holds exactly: a range far narrower than its values.
+    if (std::fabs(first) > 1e15 || std::fabs(last) > 1e15) return best;
     const int decimals = std::max(0, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)));
     Ticks t;
-    for (double k = first; k <= last; ++k) {
-      const double v = k * step;
+    for (auto k = static_cast<long long>(first); k <= static_cast<long long>(last); ++k) {
+      const double v = static_cast<double>(k) * step;
       t.values.push_back(v);
       t.labels.push_back(tick_label(v, decimals));
       t.widest = std::max(t.widest, extents(cr, kLabelSize, t.labels.back()).width);
