@@ -376,6 +376,13 @@ void legend(cairo_t* cr, const Panel& p, const Layout& l, Texts& texts, std::siz
   }
 }
 
+// A line wholly to one side of the screen's box, such as a stroke of a legend the chart
+// drew under its frame.
+bool outside(const PlotPanel& d, int x1, int y1, int x2, int y2) {
+  return std::max(x1, x2) < d.box_left || std::min(x1, x2) > d.box_right || std::max(y1, y2) < d.box_top ||
+         std::min(y1, y2) > d.box_bottom;
+}
+
 // The curves and markers a panel drew, from the screen's box into the layout's, clipped to
 // the box (what the chart drew outside it, such as a legend of its own, stays out).
 void data(cairo_t* cr, const ScreenView& screen, const Panel& p, const Layout& l) {
@@ -395,11 +402,12 @@ void data(cairo_t* cr, const ScreenView& screen, const Panel& p, const Layout& l
   for (std::size_t i = p.strokes_begin; i < p.strokes_end;) {
     const Stroke& s = strokes[i];
     if (s.kind == Stroke::Kind::circle) {
-      marker(cr, px(s.x1), py(s.y1), s.color);
+      if (!outside(d, s.x1, s.y1, s.x1, s.y1)) marker(cr, px(s.x1), py(s.y1), s.color);
       ++i;
       continue;
     }
-    if (s.kind != Stroke::Kind::line || s.dotted || !style_of_colour(s.color)) {
+    if (s.kind != Stroke::Kind::line || s.dotted || !style_of_colour(s.color) ||
+        outside(d, s.x1, s.y1, s.x2, s.y2)) {
       ++i;
       continue;
     }
