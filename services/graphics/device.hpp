@@ -21,7 +21,8 @@ inline constexpr std::uint16_t kMaxColor = 15;  // the colour every InitGraph st
 // The panel a set of points was drawn in, as its chart laid it out: the frame, the
 // plotting box inside it and the values at the box's edges. The print style lays the
 // panel out anew from this (its own ticks, texts and legend) and maps the drawn curves
-// from the screen's box into its own.
+// from the screen's box into its own. A chart attaches a panel's sets after drawing it,
+// so the drawing calls since the previous panel's sets are this panel's.
 struct PlotPanel {
   std::int16_t left = 0, top = 0, right = 0, bottom = 0;                  // the frame
   std::int16_t box_left = 0, box_top = 0, box_right = 0, box_bottom = 0;  // the plotting box
