@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "chart/chart.hpp"
+#include "services/graphics/chart_csv.hpp"
 #include "services/graphics/chart_images.hpp"
+#include "services/graphics/encode_png.hpp"
 #include "services/graphics/raster_device.hpp"
 #include "services/real/real.hpp"
 

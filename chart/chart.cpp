@@ -17,8 +17,9 @@ void plot_curve(graphics::GraphicsDevice& device, std::int16_t count, std::int16
   chart::draw_grid_and_labels(device, box, range, x_ticks, y_ticks);
   device.SetColor(chart::kCurveColor);
   chart::draw_polyline(device, box, range, xs, ys, count);
-  chart::attach_points(device, title, xs, ys, count,
-                       {series_name, x_name, y_name, chart::kCurveColor, false});
+  chart::attach_points(
+      device, title, xs, ys, count,
+      {series_name, x_name, y_name, chart::kCurveColor, false, chart::plot_panel(box, range)});
   chart::wait_and_close(device);
 }
 
@@ -45,7 +46,8 @@ void plot_curves(graphics::GraphicsDevice& device, std::int16_t curve_count, std
     const auto at = static_cast<std::size_t>(k - 1);
     const std::string_view name = at < curve_names.size() ? curve_names[at] : std::string_view();
     const auto color = static_cast<std::uint16_t>(chart::kFirstCurveColor + k - 1);
-    chart::attach_points(device, title, xs, ys[at], count, {name, x_name, y_name, color, false});
+    chart::attach_points(device, title, xs, ys[at], count,
+                         {name, x_name, y_name, color, false, chart::plot_panel(box, range)});
   }
   chart::wait_and_close(device);
 }

@@ -150,6 +150,11 @@ void draw_markers(graphics::GraphicsDevice& device, const ChartBox& b, const Cha
   }
 }
 
+graphics::PlotPanel plot_panel(const ChartBox& b, const ChartRange& r, bool whole_x, bool whole_y) {
+  return {b.left,       b.top,  b.right, b.bottom, b.box_left, b.box_top, b.box_right,
+          b.box_bottom, r.xmin, r.xmax,  r.ymin,   r.ymax,     whole_x,   whole_y};
+}
+
 void attach_points(graphics::GraphicsDevice& device, std::string_view title, std::span<const Real> xs,
                    std::span<const Real> ys, std::int32_t count, const graphics::SeriesInfo& info) {
   if (count < 1) return;

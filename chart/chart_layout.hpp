@@ -78,6 +78,11 @@ void draw_polyline(graphics::GraphicsDevice& device, const ChartBox& box, const 
 void draw_markers(graphics::GraphicsDevice& device, const ChartBox& box, const ChartRange& range,
                   std::span<const Real> xs, std::span<const Real> ys, std::int32_t count);
 
+// The panel as the chart drew it, for the sets attached to it: frame, plotting box and
+// the range on the box's edges. whole_x, whole_y: the axis counts things.
+graphics::PlotPanel plot_panel(const ChartBox& box, const ChartRange& range, bool whole_x = false,
+                               bool whole_y = false);
+
 // Keeps points 1..count with the picture (nothing when count < 1), with their names and
 // how they were drawn.
 void attach_points(graphics::GraphicsDevice& device, std::string_view title, std::span<const Real> xs,

@@ -421,6 +421,19 @@ TEST(PlotCurves, CurveNamesGoWithTheSetsAndLeaveTheCallsAsTheyWere) {
   EXPECT_EQ(single.point_sets()[0].name, "Mach number");
   EXPECT_EQ(single.point_sets()[0].color, chart::kCurveColor);
   EXPECT_EQ(single.point_sets()[0].y_name, "M");
+
+  // Every set says where it was drawn: the frame, the box and the range on its edges
+  // (the multi-curve range spans all four curves: Y from 0.25 to 1).
+  const graphics::PlotPanel expected_panel{1,   1,   600,        450,         51,          31,
+                                           570, 420, Real(0.0L), Real(0.25L), Real(0.25L), Real(1.0L)};
+  for (const graphics::PointSet& set : sets) EXPECT_EQ(set.panel, expected_panel);
+  graphics::PlotPanel single_panel = expected_panel;
+  ys[1] = array_of<kCap>({0.5L, 0.25L, 2});
+  RecordingDevice again;
+  plot_curve(again, 3, 1, 1, 600, 450, xs, ys[1], 11, 11, "X", "M", "Mach", "Mach number");
+  single_panel.ymin = Real(0.25L);  // the single-curve range: from point 1, Y 0.25 to 2
+  single_panel.ymax = Real(2.0L);
+  EXPECT_EQ(again.point_sets().at(0).panel, single_panel);
 }
 
 TEST(PlotCurves, RangeBeyondTheStartValues) {

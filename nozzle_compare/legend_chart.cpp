@@ -11,6 +11,7 @@ constexpr std::int16_t kLegendTextY = 458;  // under the frame, whose bottom is 
 constexpr std::int16_t kLegendStrokeY = 461;
 constexpr std::int16_t kStroke = 16;
 constexpr std::int16_t kGap = 14;
+constexpr std::int16_t kLegendRow = 11;  // a second row still ends on the screen (480)
 
 bool has_value(const LegendCurve& c, std::size_t i) {
   return i < c.xs.size() && i < c.ys.size() && c.ys[i].has_value();
@@ -55,26 +56,37 @@ void draw_curve(graphics::GraphicsDevice& device, const chart::ChartBox& box, co
   }
 }
 
+// One row under the frame; entries that would run off the screen go on a second row.
 void draw_legend(graphics::GraphicsDevice& device, std::span<const LegendCurve> curves) {
   std::int16_t x = 8;
+  std::int16_t row = 0;
   for (const LegendCurve& c : curves) {
+    const auto width = static_cast<std::int16_t>(kStroke + 4 + 8 * static_cast<std::int16_t>(c.name.size()));
+    if (x > 8 && x + width > graphics::kScreenWidth - 8) {
+      x = 8;
+      row = static_cast<std::int16_t>(row + kLegendRow);
+    }
     device.SetColor(c.colour);
-    device.Line(x, kLegendStrokeY, static_cast<std::int16_t>(x + kStroke), kLegendStrokeY);
-    device.OutTextXY(static_cast<std::int16_t>(x + kStroke + 4), kLegendTextY, c.name);
-    x = static_cast<std::int16_t>(x + kStroke + 4 + 8 * static_cast<std::int16_t>(c.name.size()) + kGap);
+    const auto stroke_y = static_cast<std::int16_t>(kLegendStrokeY + row);
+    device.Line(x, stroke_y, static_cast<std::int16_t>(x + kStroke), stroke_y);
+    device.OutTextXY(static_cast<std::int16_t>(x + kStroke + 4),
+                     static_cast<std::int16_t>(kLegendTextY + row), c.name);
+    x = static_cast<std::int16_t>(x + width + kGap);
   }
 }
 
 }  // namespace
 
 void plot_legend_chart(graphics::GraphicsDevice& device, std::span<const LegendCurve> curves,
-                       std::string_view x_name, std::string_view y_name, std::string_view title) {
+                       std::string_view x_name, std::string_view y_name, std::string_view title,
+                       LegendAxes axes) {
   chart::open_screen(device);
   const chart::ChartBox box = chart::draw_frame_and_texts(device, 1, 1, 600, 450, x_name, y_name, title);
   const chart::ChartRange range = range_of(curves);
   chart::draw_grid_and_labels(device, box, range, 11, 11);
   for (const LegendCurve& c : curves) draw_curve(device, box, range, c);
   draw_legend(device, curves);
+  const graphics::PlotPanel panel = chart::plot_panel(box, range, axes.whole_x, axes.whole_y);
   for (const LegendCurve& c : curves) {
     std::vector<Real> xs, ys;
     for (std::size_t i = 0; i < c.xs.size(); ++i) {
@@ -82,7 +94,7 @@ void plot_legend_chart(graphics::GraphicsDevice& device, std::span<const LegendC
       xs.push_back(c.xs[i]);
       ys.push_back(*c.ys[i]);
     }
-    device.AttachPoints(title, xs, ys, graphics::SeriesInfo{c.name, x_name, y_name, c.colour, false});
+    device.AttachPoints(title, xs, ys, graphics::SeriesInfo{c.name, x_name, y_name, c.colour, false, panel});
   }
   chart::wait_and_close(device);
 }

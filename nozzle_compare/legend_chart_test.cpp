@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
+#include "services/graphics/series_styles.hpp"
 #include "services/graphics/testing/recording_device.hpp"
 
 namespace numlab {
@@ -77,6 +79,38 @@ TEST(LegendChart, AFlatOrEmptyChartStillHasAScale) {
   const auto colour = std::find(calls.begin(), calls.end(), "SetColor(29)");
   ASSERT_NE(colour, calls.end());
   EXPECT_NE(std::find(colour, calls.end(), "Line(51,226,570,226)"), calls.end());
+}
+
+TEST(LegendChart, SaysWhereItsBoxIsAndWrapsALegendTooLongForARow) {
+  // Six names of 12 characters: entries 130 pixels apart from x = 8; the fifth would end
+  // at 644, past the screen, and starts the second row.
+  std::vector<LegendCurve> curves;
+  const char* names[] = {"curve number", "second curve", "third  curve",
+                         "fourth curve", "fifth  curve", "sixth  curve"};
+  for (std::size_t k = 1; k <= 6; ++k)
+    curves.push_back({names[k - 1], graphics::series_style(k).colour, reals({0, 1}),
+                      maybe({0, static_cast<long double>(k)})});
+  RecordingDevice device;
+  plot_legend_chart(device, curves, "step", "lg err", "T", {true, false});
+  const std::vector<std::string>& calls = device.calls();
+  for (const char* call :
+       {"OutTextXY(28,458,curve number)", "OutTextXY(418,458,fourth curve)", "Line(8,472,24,472)",
+        "OutTextXY(28,469,fifth  curve)", "OutTextXY(158,469,sixth  curve)"})
+    EXPECT_EQ(count(calls, call), 1u) << call;
+  // Every set carries the panel it was drawn in: the frame, the box and the range on it.
+  ASSERT_EQ(device.point_sets().size(), 6u);
+  for (const graphics::PointSet& set : device.point_sets()) {
+    ASSERT_TRUE(set.panel.has_value());
+    const graphics::PlotPanel& p = *set.panel;
+    EXPECT_EQ((std::array{p.left, p.top, p.right, p.bottom}), (std::array<std::int16_t, 4>{1, 1, 600, 450}));
+    EXPECT_EQ((std::array{p.box_left, p.box_top, p.box_right, p.box_bottom}),
+              (std::array<std::int16_t, 4>{51, 31, 570, 420}));
+    EXPECT_EQ(p.xmin, Real(0.0L));
+    EXPECT_EQ(p.xmax, Real(1.0L));
+    EXPECT_EQ(p.ymax, Real(6.0L));
+    EXPECT_TRUE(p.whole_x);
+    EXPECT_FALSE(p.whole_y);
+  }
 }
 
 }  // namespace

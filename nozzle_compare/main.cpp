@@ -17,6 +17,7 @@
 #include "services/console/console.hpp"
 #include "services/console/program.hpp"
 #include "services/graphics/select_display.hpp"
+#include "services/graphics/series_styles.hpp"
 
 namespace numlab {
 namespace {
@@ -24,17 +25,13 @@ namespace {
 constexpr std::size_t kCapacity = 100;
 using State = NozzleState<kCapacity>;
 
-struct Shown {
-  ComparedMethod method;
-  std::uint16_t colour;  // Okabe-Ito sky blue, orange, reddish purple, blue; yellow
-};
-
-const std::array<Shown, 5> kMethods = {{
-    {{"bisection", bisection_search, false}, 28},
-    {{"Newton", newton_search, false}, 29},
-    {{"false position", false_position_search, true}, 30},
-    {{"chord", chord_search, true}, 31},
-    {{"second method", second_method_search, false}, 14},
+// Method m is series m + 1 of every chart (services/graphics/series_styles.hpp).
+const std::array<ComparedMethod, 5> kMethods = {{
+    {"bisection", bisection_search, false},
+    {"Newton", newton_search, false},
+    {"false position", false_position_search, true},
+    {"chord", chord_search, true},
+    {"second method", second_method_search, false},
 }};
 
 // Errors below this are the Real's own rounding; the charts show them at it.
@@ -61,7 +58,7 @@ void write_table(const std::array<MethodCost, 5>& costs) {
   write_line();
   for (std::size_t m = 0; m < costs.size(); ++m) {
     const MethodCost& c = costs[m];
-    write_left(kMethods[m].method.name, 15);
+    write_left(kMethods[m].name, 15);
     write_int(c.residuals, 10);
     write_int(c.slopes, 9);
     write_int(c.steps, 9);
@@ -98,10 +95,11 @@ void show_charts(const std::array<MethodCost, 5>& costs, std::uint16_t n, std::i
   for (std::uint16_t i = 1; i <= n; ++i) numbers.push_back(Real::from_int(i));
   std::vector<LegendCurve> evaluations, errors, steps;
   for (std::size_t m = 0; m < costs.size(); ++m) {
-    const Shown& shown = kMethods[m];
-    LegendCurve e{shown.method.name, shown.colour, numbers, {}};
-    LegendCurve err{shown.method.name, shown.colour, numbers, {}};
-    LegendCurve by_step{shown.method.name, shown.colour, {}, {}};
+    const std::string_view name = kMethods[m].name;
+    const std::uint16_t colour = graphics::series_style(m + 1).colour;
+    LegendCurve e{name, colour, numbers, {}};
+    LegendCurve err{name, colour, numbers, {}};
+    LegendCurve by_step{name, colour, {}, {}};
     for (const PointCost& p : costs[m].points) {
       e.ys.push_back(Real::from_int(p.residuals));
       err.ys.push_back(p.has_root ? std::optional<Real>(lg_error(p.error())) : std::nullopt);
@@ -118,10 +116,10 @@ void show_charts(const std::array<MethodCost, 5>& costs, std::uint16_t n, std::i
     steps.push_back(std::move(by_step));
   }
   const auto device = graphics::make_graphics_device(program);
-  plot_legend_chart(*device, evaluations, "point", "evals", "Residual evaluations by point");
-  plot_legend_chart(*device, errors, "point", "lg err", "lg of the error by point");
+  plot_legend_chart(*device, evaluations, "point", "evals", "Residual evaluations by point", {true, true});
+  plot_legend_chart(*device, errors, "point", "lg err", "lg of the error by point", {true, false});
   plot_legend_chart(*device, steps, "step", "lg err",
-                    "lg of the error by step at point " + std::to_string(chosen));
+                    "lg of the error by step at point " + std::to_string(chosen), {true, false});
 }
 
 // program: the name the chart screens go by.
@@ -136,7 +134,7 @@ void nozzle_compare(std::string_view program) {
       read_typed_data(s);
     }
     std::array<MethodCost, 5> costs;
-    for (std::size_t m = 0; m < costs.size(); ++m) costs[m] = sweep_cost(s, kMethods[m].method);
+    for (std::size_t m = 0; m < costs.size(); ++m) costs[m] = sweep_cost(s, kMethods[m]);
     write_table(costs);
     if (s.N == 0) {
       write_line("There are no points to show");

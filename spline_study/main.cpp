@@ -78,7 +78,7 @@ void run_study(std::string_view program) {
 
   const auto device = graphics::make_graphics_device(program);
   plot_first_panel(*device, N, P, 1, 1, 600, 225, s.X.all(), s.Y.all(), s.Xi.all(), s.YSpl.all(), 11, 11, "X",
-                   "Y", "Y(X)", "function x²·sin 5x + 100", "cubic spline");
+                   "Y", "Y(X)", "tabulated function (20 nodes)", "cubic spline (100 points)");
   plot_last_panel(*device, P, 1, 230, 600, 450, s.Xi.all(), s.Eps.all(), 11, 11, "X", "Eps", "Eps(Xi)",
                   "relative error");
 }

@@ -32,10 +32,11 @@ void plot_first_panel(graphics::GraphicsDevice& device, std::int16_t count1, std
   chart::draw_polyline(device, box, range, xs1, ys1, count1);
   device.SetColor(kFirstMarkerColor);
   chart::draw_markers(device, box, range, xs2, ys2, count2);
-  chart::attach_points(device, title, xs1, ys1, count1, {name1, x_name, y_name, kPolylineColor, false});
+  chart::attach_points(device, title, xs1, ys1, count1,
+                       {name1, x_name, y_name, kPolylineColor, false, chart::plot_panel(box, range)});
   // The first marker is drawn whatever count2 says, so it is kept with the picture too.
   chart::attach_points(device, title, xs2, ys2, std::max<std::int32_t>(count2, 1),
-                       {name2, x_name, y_name, kFirstMarkerColor, true});
+                       {name2, x_name, y_name, kFirstMarkerColor, true, chart::plot_panel(box, range)});
   // The screen stays open for the last panel.
 }
 
@@ -53,7 +54,7 @@ void plot_last_panel(graphics::GraphicsDevice& device, std::int16_t count, std::
   device.SetColor(kLastMarkerColor);
   chart::draw_markers(device, box, range, xs, ys, count);
   chart::attach_points(device, title, xs, ys, std::max<std::int32_t>(count, 1),
-                       {name, x_name, y_name, kLastMarkerColor, true});
+                       {name, x_name, y_name, kLastMarkerColor, true, chart::plot_panel(box, range)});
   chart::wait_and_close(device);
 }
 

@@ -142,7 +142,8 @@ TEST_F(ChartFormats, PopplerReadsAndRendersEveryPdf) {
       const std::string title = kStudyTitles[n - 1];
       // Words of the title (pdftotext may join or split the blanks of a monospace run).
       EXPECT_NE(text.out.find(title.substr(0, title.find(' '))), std::string::npos) << pdf << text.out;
-      EXPECT_NE(text.out.find("0.00"), std::string::npos) << pdf;
+      // The screen's labels; the print style's round ticks.
+      EXPECT_NE(text.out.find(style == "print" ? "0.2" : "0.00"), std::string::npos) << pdf;
       for (const std::string& name : legends)
         EXPECT_EQ(text.out.find(name) != std::string::npos, style == "print" && n >= 3) << pdf << " " << name;
 

@@ -129,11 +129,11 @@ TEST(NozzleCompareCharts, SavesThreeChartsWithFiveCurvesAndTheirLegend) {
     } else {
       EXPECT_EQ(per_series[1], 10);
     }
-    // The legend's strokes under the frame, each in its method's colour.
+    // The legend's strokes under the frame, each in its method's colour: series 1 to 5.
     const RgbImage image = read_png(base.string() + ".png");
     ASSERT_EQ(image.width, 640);
     const graphics::Rgb colours[] = {
-        {0x56, 0xB4, 0xE9}, {0xE6, 0x9F, 0x00}, {0xCC, 0x79, 0xA7}, {0x3D, 0x7E, 0xD6}, {0xFF, 0xFF, 0x55}};
+        {0x56, 0xB4, 0xE9}, {0xE6, 0x9F, 0x00}, {0xCC, 0x79, 0xA7}, {0x3D, 0x7E, 0xD6}, {0x00, 0x9E, 0x73}};
     // Entries from x = 8, each 34 + 8 * (name length) wide: the middle of each stroke.
     const int stroke_x[] = {16, 122, 204, 350, 424};
     for (int m = 0; m < 5; ++m)

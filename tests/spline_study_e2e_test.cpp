@@ -247,8 +247,8 @@ TEST(SplineStudyProgram, SavesOneTwoPanelScreenWithAllThreePointSets) {
            row.y_name];
     series[row.series].emplace_back(row.x, row.y);
   }
-  EXPECT_EQ(rows, (std::map<std::string, int>{{"Y(X)/1/function x²·sin 5x + 100/X/Y", 20},
-                                              {"Y(X)/2/cubic spline/X/Y", 100},
+  EXPECT_EQ(rows, (std::map<std::string, int>{{"Y(X)/1/tabulated function (20 nodes)/X/Y", 20},
+                                              {"Y(X)/2/cubic spline (100 points)/X/Y", 100},
                                               {"Eps(Xi)/3/relative error/X/Eps", 100}}));
   ASSERT_EQ(series[1].size(), 20u);
   ASSERT_EQ(series[2].size(), 100u);

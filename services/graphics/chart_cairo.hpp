@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include "services/graphics/print_log.hpp"
 #include "services/graphics/raster.hpp"
 
 namespace numlab::graphics {
@@ -12,10 +13,14 @@ namespace numlab::graphics {
 // cell size; lines fall on the pixels the raster lit.
 void draw_screen_style(cairo_t* cr, const ScreenView& screen);
 
-// The same calls on a white page: dark inks that stay apart under the common colour-vision
-// deficiencies (and dash patterns that stay apart in grey), thick curves, a grey grid,
-// a proportional font, and a legend in each panel of a screen with more than one set.
-void draw_print_style(cairo_t* cr, const ScreenView& screen);
+// The same chart on a white page, for reports: each panel the chart described (PointSet
+// panel) laid out anew around its plotting box: round ticks, the axis names centred on
+// their axes, the title centred above the box and, when the screen holds more than one
+// set, one legend a panel between title and box. Curves and markers are the screen's,
+// mapped into the new box, in the print inks and dash patterns of their series styles
+// (series_styles.hpp). A screen whose sets say nothing of their panels is redrawn call for
+// call on white. log, when given, receives what was placed.
+void draw_print_style(cairo_t* cr, const ScreenView& screen, PrintLog* log = nullptr);
 
 // An opaque colour as cairo's source.
 void set_source(cairo_t* cr, Rgb color);

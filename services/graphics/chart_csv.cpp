@@ -1,6 +1,8 @@
 // The data of a chart screen as CSV: one row per point of every point set, numbers with
 // 12 significant digits from the exact value of each Real.
 
+#include "services/graphics/chart_csv.hpp"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "services/graphics/chart_images.hpp"
 #include "services/text/cp866.hpp"
 
 namespace numlab::graphics {

@@ -1,7 +1,8 @@
 #include "services/graphics/chart_exports.hpp"
 
-#include "services/graphics/chart_images.hpp"
+#include "services/graphics/chart_csv.hpp"
 #include "services/graphics/chart_vector.hpp"
+#include "services/graphics/encode_png.hpp"
 
 namespace numlab::graphics {
 

@@ -23,7 +23,9 @@
 #include <string_view>
 #include <vector>
 
+#include "services/graphics/chart_csv.hpp"
 #include "services/graphics/chart_images.hpp"
+#include "services/graphics/encode_png.hpp"
 #include "services/graphics/new_files.hpp"
 #include "tests/support/files.hpp"
 

@@ -13,6 +13,7 @@
 
 #include "services/console/write_all.hpp"
 #include "services/graphics/chart_exports.hpp"
+#include "services/graphics/encode_png.hpp"
 #include "services/text/cp866.hpp"
 #include "services/text/shown_text.hpp"
 

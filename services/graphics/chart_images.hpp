@@ -16,15 +16,6 @@
 
 namespace numlab::graphics {
 
-// 640 x 480 paletted PNG of the raster's colour numbers, in png. false (and libpng's
-// reason, in error) when it cannot be made; libpng itself writes nothing anywhere.
-bool encode_png(const Raster& raster, std::string& png, std::string& error);
-
-// Long-form data of a screen: header "title,series,i,x,y,series_name,x_name,y_name", one
-// row per point; texts in UTF-8 (quoted when they hold a comma, quote or line end), series
-// and i from 1, x and y with 12 significant digits.
-std::string chart_csv(const std::vector<PointSet>& point_sets);
-
 // Numbers the screens of one run and writes their files. The first screen that cannot be
 // saved (a folder that cannot be written, a full disk, a file size limit) gets one warning
 // line on standard error, naming the file and the reason; nothing of that screen is left

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <vector>
 
+#include "services/graphics/chart_csv.hpp"
+#include "services/graphics/encode_png.hpp"
 #include "services/graphics/raster_device.hpp"
 #include "services/graphics/raster_draw.hpp"
 #include "tests/support/files.hpp"

@@ -4,6 +4,7 @@
 // wait for Enter while the screen is shown.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -17,14 +18,30 @@ inline constexpr std::uint16_t kSolidLine = 0;
 inline constexpr std::uint16_t kDottedLine = 1;
 inline constexpr std::uint16_t kMaxColor = 15;  // the colour every InitGraph starts with
 
+// The panel a set of points was drawn in, as its chart laid it out: the frame, the
+// plotting box inside it and the values at the box's edges. The print style lays the
+// panel out anew from this (its own ticks, texts and legend) and maps the drawn curves
+// from the screen's box into its own. A chart attaches a panel's sets after drawing it,
+// so the drawing calls since the previous panel's sets are this panel's.
+struct PlotPanel {
+  std::int16_t left = 0, top = 0, right = 0, bottom = 0;                  // the frame
+  std::int16_t box_left = 0, box_top = 0, box_right = 0, box_bottom = 0;  // the plotting box
+  Real xmin, xmax;                                                        // at the box's left and right edges
+  Real ymin, ymax;                                                        // at its bottom and top edges
+  bool whole_x = false, whole_y = false;  // counts: ticks at whole numbers only
+  friend bool operator==(const PlotPanel&, const PlotPanel&) = default;
+};
+
 // What a set of points is called and how it was drawn, kept with it for the saved data
 // and for the legends of printable charts. name is UTF-8 (it may hold Greek letters and
-// subscripts); the axis names are code page 866 like the texts on the screen.
+// subscripts); the axis names are code page 866 like the texts on the screen. color is
+// the screen colour it was drawn in, which names its style (series_styles.hpp).
 struct SeriesInfo {
   std::string_view name;
   std::string_view x_name, y_name;
   std::uint16_t color = 0;
-  bool markers = false;  // drawn as circle markers rather than as a polyline
+  bool markers = false;                           // drawn as circle markers rather than as a polyline
+  std::optional<PlotPanel> panel = std::nullopt;  // none: a screen the print style only redraws
 };
 
 class GraphicsDevice {

@@ -1,6 +1,7 @@
 #include <array>
 
 #include "services/graphics/raster.hpp"
+#include "services/graphics/series_styles.hpp"
 
 namespace numlab::graphics {
 namespace {
@@ -25,19 +26,11 @@ constexpr std::array<Rgb, 16> kPc16 = {{
     {255, 255, 255},
 }};
 
-// 28..31: the curves of a multi-curve chart, taken from the Okabe-Ito set so that
-// they stay apart under the common colour-vision deficiencies (COLOURS.md names them).
-constexpr std::array<Rgb, 4> kCurves = {{
-    {0x56, 0xB4, 0xE9},  // 28 sky blue
-    {0xE6, 0x9F, 0x00},  // 29 orange
-    {0xCC, 0x79, 0xA7},  // 30 reddish purple
-    {0x3D, 0x7E, 0xD6},  // 31 blue, lightened from 0072B2 to show on black
-}};
-
 }  // namespace
 
 Rgb palette_rgb(std::uint8_t color) {
-  if (color >= 28 && color <= 31) return kCurves[color - 28u];
+  // 28..35: the series styles (series_styles.hpp), 28..31 the design's four curves.
+  if (color >= 28 && color < 28 + kSeriesStyles) return kSeriesStyleTable[color - 28u].screen;
   // Any other number shows as its low four bits, as a 16-colour screen would.
   return kPc16[color & 15u];
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,7 +19,7 @@ struct Rgb {
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
-// RGB of a colour number: 0..15 the standard PC palette, 28..31 the curve colours
+// RGB of a colour number: 0..15 the standard PC palette, 28..35 the series colours
 // (README.md names them); other numbers map to a colour of the implementation's choice.
 Rgb palette_rgb(std::uint8_t color);
 
@@ -55,7 +56,8 @@ struct PointSet {
   std::string x_name{}, y_name{};  // code page 866
   std::uint8_t color = 0;
   bool markers = false;
-  std::size_t strokes_before = 0;  // how many strokes the screen had when it was attached
+  std::size_t strokes_before = 0;    // how many strokes the screen had when it was attached
+  std::optional<PlotPanel> panel{};  // where its chart drew it, when the chart said so
 };
 
 // The set AttachPoints keeps.
@@ -69,7 +71,8 @@ inline PointSet attached_set(std::string_view title, std::span<const Real> xs, s
                   std::string(info.y_name),
                   static_cast<std::uint8_t>(info.color),
                   info.markers,
-                  strokes_before};
+                  strokes_before,
+                  info.panel};
 }
 
 // One drawing call as the raster device carried it out, in the colour and line style of

@@ -8,7 +8,7 @@
 
 #include "services/console/console.hpp"
 #include "services/console/web_page.hpp"
-#include "services/graphics/chart_images.hpp"
+#include "services/graphics/chart_csv.hpp"
 #include "services/graphics/displays/window_title.hpp"
 #include "services/graphics/raster.hpp"
 #include "services/graphics/raster_device.hpp"
