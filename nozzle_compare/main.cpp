@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "nozzle_study/dialogue.hpp"
 #include "nozzle_study/nozzle_state.hpp"
 #include "services/console/console.hpp"
+#include "services/console/dialogue_mode.hpp"
 #include "services/console/program.hpp"
 #include "services/graphics/select_display.hpp"
 
@@ -80,12 +82,13 @@ void write_table(const std::array<MethodCost, 5>& costs) {
 
 std::int16_t read_point_number(std::uint16_t n) {
   const std::string range = std::to_string(n);
-  for (;;) {
-    write_line("Which point shall the last chart show? Enter 1 to " + range);
-    const std::int16_t point = read_one_int();
-    if (point >= 1 && point <= n) return point;
-    write_line("The point number must lie from 1 to " + range);
-  }
+  const std::string hint = "Hint: type the number of an axis point, a whole number from 1 to " + range +
+                           "; the last chart shows how each method's error fell step by step there.";
+  const Question question{hint, [&range] { write_line("Which point shall the last chart show? Enter 1 to " + range); }};
+  return static_cast<std::int16_t>(ask_whole(question, [&range, n](std::int32_t point) -> std::optional<std::string> {
+    if (point >= 1 && point <= n) return std::nullopt;
+    return "The point number must lie from 1 to " + range;
+  }));
 }
 
 Real lg_error(long double error) {
@@ -127,8 +130,7 @@ void show_charts(const std::array<MethodCost, 5>& costs, std::uint16_t n, std::i
 // program: the name the chart screens go by.
 void nozzle_compare(std::string_view program) {
   State s;
-  write_first_question();
-  const std::int16_t answer = read_one_int();
+  const std::int16_t answer = ask_first_question();
   if (answer == 1 || answer == 2) {
     if (answer == 2) {
       use_fixed_data(s, 20);
@@ -151,6 +153,23 @@ void nozzle_compare(std::string_view program) {
 }  // namespace
 }  // namespace numlab
 
-int main() {
-  return numlab::run_program([] { numlab::nozzle_compare("nozzle_compare"); });
+namespace {
+
+constexpr numlab::ProgramInfo kInfo{
+    "nozzle_compare",
+    "The nozzle study's sweep along the axis run with every root finder (bisection,\n"
+    "Newton's method, false position, chord, the second method): a table of what each\n"
+    "costs and how far it lands from the true root, then three charts of it.",
+    "Questions:\n"
+    "  1 to type your own data, 2 for the fixed data (20 points, k = 1.4); any other\n"
+    "  answer ends the run. With 1: the number of points N (2 to 100) and the adiabatic\n"
+    "  index k, then the profile x1 x2 x3 y1 y2 y3, as nozzle_study asks them.\n"
+    "  The point (1 to N) whose steps the last chart shows.\n"
+    "Then three charts, each held until Enter: residual evaluations by point, lg of the\n"
+    "error by point, lg of the error by step at the chosen point.\n"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return numlab::run_program(kInfo, argc, argv, [] { numlab::nozzle_compare("nozzle_compare"); });
 }
