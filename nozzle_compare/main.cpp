@@ -84,11 +84,13 @@ std::int16_t read_point_number(std::uint16_t n) {
   const std::string range = std::to_string(n);
   const std::string hint = "Hint: type the number of an axis point, a whole number from 1 to " + range +
                            "; the last chart shows how each method's error fell step by step there.";
-  const Question question{hint, [&range] { write_line("Which point shall the last chart show? Enter 1 to " + range); }};
-  return static_cast<std::int16_t>(ask_whole(question, [&range, n](std::int32_t point) -> std::optional<std::string> {
-    if (point >= 1 && point <= n) return std::nullopt;
-    return "The point number must lie from 1 to " + range;
-  }));
+  const Question question{
+      hint, [&range] { write_line("Which point shall the last chart show? Enter 1 to " + range); }};
+  return static_cast<std::int16_t>(
+      ask_whole(question, [&range, n](std::int32_t point) -> std::optional<std::string> {
+        if (point >= 1 && point <= n) return std::nullopt;
+        return "The point number must lie from 1 to " + range;
+      }));
 }
 
 Real lg_error(long double error) {

@@ -35,7 +35,8 @@ namespace {
 // "from 1.05 to 3", from the constants.
 std::string index_range_text() {
   char text[64];
-  std::snprintf(text, sizeof text, "from %Lg to %Lg", kGuidedAdiabaticIndices.lowest, kGuidedAdiabaticIndices.highest);
+  std::snprintf(text, sizeof text, "from %Lg to %Lg", kGuidedAdiabaticIndices.lowest,
+                kGuidedAdiabaticIndices.highest);
   return text;
 }
 
@@ -64,21 +65,22 @@ void echo_profile(const TypedNozzleData& d) {
 TypedNozzleData read_guided_data(std::size_t capacity) {
   TypedNozzleData d;
   const std::string most = std::to_string(capacity);
-  const std::string count_hint = "Hint: type the number of points N along the axis, a whole number from 2 to " +
-                                 most + ", then the gas's adiabatic index k " +
-                                 index_range_text() + " (air: 1.4).";
+  const std::string count_hint =
+      "Hint: type the number of points N along the axis, a whole number from 2 to " + most +
+      ", then the gas's adiabatic index k " + index_range_text() + " (air: 1.4).";
   const NumberKind count_kinds[] = {NumberKind::whole, NumberKind::real};
-  const std::vector<Number> nk = ask(
-      Question{count_hint, write_attention}, count_kinds,
-      [&most, capacity](std::span<const Number> v) -> std::optional<std::string> {
-        if (v[0].whole < 2 || v[0].whole > static_cast<std::int64_t>(capacity))
-          return "The number of points N must be a whole number from 2 to " + most;
-        if (v[1].real <= Real::from_int(1))
-          return "The adiabatic index k must be above 1: it is cp/cv of the gas (air: 1.4)";
-        if (v[1].real < Real(kGuidedAdiabaticIndices.lowest) || v[1].real > Real(kGuidedAdiabaticIndices.highest))
-          return "The root finders take an adiabatic index k " + index_range_text();
-        return std::nullopt;
-      });
+  const std::vector<Number> nk =
+      ask(Question{count_hint, write_attention}, count_kinds,
+          [&most, capacity](std::span<const Number> v) -> std::optional<std::string> {
+            if (v[0].whole < 2 || v[0].whole > static_cast<std::int64_t>(capacity))
+              return "The number of points N must be a whole number from 2 to " + most;
+            if (v[1].real <= Real::from_int(1))
+              return "The adiabatic index k must be above 1: it is cp/cv of the gas (air: 1.4)";
+            if (v[1].real < Real(kGuidedAdiabaticIndices.lowest) ||
+                v[1].real > Real(kGuidedAdiabaticIndices.highest))
+              return "The root finders take an adiabatic index k " + index_range_text();
+            return std::nullopt;
+          });
   d.N = static_cast<std::uint16_t>(nk[0].whole);
   d.k = nk[1].real;
   echo_count_and_index(d);

@@ -68,8 +68,8 @@ void run_point(std::string_view program) {
   if (guided_dialogue()) {
     ResultTable table("Result at the point (error: |(spline - function)/function| in per cent):",
                       {"point", "x", "function", "spline", "error %"});
-    table.add_row({ResultCell::of(std::int64_t{1}), ResultCell::of(p), ResultCell::of(s.f), ResultCell::of(s.S),
-                   ResultCell::of(s.eps)});
+    table.add_row({ResultCell::of(std::int64_t{1}), ResultCell::of(p), ResultCell::of(s.f),
+                   ResultCell::of(s.S), ResultCell::of(s.eps)});
     table.write_console();
     graphics::save_result_table(program, table);
   }

@@ -90,8 +90,9 @@ void run_study(std::string_view program) {
                       {"point", "x", "function", "spline", "error %"});
     for (std::uint16_t j = 1; j <= P; ++j) {
       // The same arithmetic as in the table above, so the same values.
-      table.add_row({ResultCell::of(std::int64_t{j}), ResultCell::of(s.Xi[j]), ResultCell::of(test_function(s.Xi[j])),
-                     ResultCell::of(s.YSpl[j]), ResultCell::of(s.Eps[j])});
+      table.add_row({ResultCell::of(std::int64_t{j}), ResultCell::of(s.Xi[j]),
+                     ResultCell::of(test_function(s.Xi[j])), ResultCell::of(s.YSpl[j]),
+                     ResultCell::of(s.Eps[j])});
     }
     table.write_console();
     graphics::save_result_table(program, table);

@@ -63,7 +63,8 @@ DialogueMode parse_dialogue_setting(const char* value, std::string& warning) {
   const std::string_view v = value ? value : "";
   if (v.empty() || v == "exact") return DialogueMode::exact;
   if (v == "guided") return DialogueMode::guided;
-  warning = "numlab: NUMLAB_DIALOGUE=" + shown_setting(v) + " is not exact or guided; the exact dialogue is used";
+  warning =
+      "numlab: NUMLAB_DIALOGUE=" + shown_setting(v) + " is not exact or guided; the exact dialogue is used";
   return DialogueMode::exact;
 }
 
@@ -94,22 +95,26 @@ std::optional<std::string> unreadable_reason(std::string_view token, NumberKind 
     if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
     if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos)
       return "too large for a whole number; type one from -2147483648 to 2147483647";
-    if (has_real_form(token)) return "this is a count, a whole number; type it without a point or exponent, as in 20";
+    if (has_real_form(token))
+      return "this is a count, a whole number; type it without a point or exponent, as in 20";
   } else if (has_real_form(token)) {
-    return "beyond the range of the real numbers; their magnitudes reach about 1.7E+38 and exponents lie from -63 to 63";
+    return "beyond the range of the real numbers; their magnitudes reach about 1.7E+38 and exponents lie "
+           "from -63 to 63";
   }
   if (lacks_exponent_digits(token)) return "an exponent without its digits; write it as in 1.5e-3";
   for (const char c : token) {
     if (is_letter(c))
-      return kind == NumberKind::whole ? "a letter in the number; type digits only, as in 20"
-                                       : "a letter in the number; type digits, a decimal point and e for a power of ten, "
-                                         "as in 1.5e-3";
+      return kind == NumberKind::whole
+                 ? "a letter in the number; type digits only, as in 20"
+                 : "a letter in the number; type digits, a decimal point and e for a power of ten, "
+                   "as in 1.5e-3";
   }
   return kind == NumberKind::whole ? "not a whole number; type digits only, as in 20"
                                    : "not a number; type digits with a decimal point, as in 0.25";
 }
 
-std::vector<Number> ask(const Question& question, std::span<const NumberKind> kinds, const AnswerCheck& check) {
+std::vector<Number> ask(const Question& question, std::span<const NumberKind> kinds,
+                        const AnswerCheck& check) {
   std::vector<Number> values(kinds.size());
   for (;;) {
     write_hint(question.hint);
@@ -130,7 +135,8 @@ std::vector<Number> ask(const Question& question, std::span<const NumberKind> ki
         const bool whole = kinds[i] == NumberKind::whole;
         const std::optional<std::string> token = console.take_token(whole ? kIntTokenLimit : kRealTokenLimit);
         // The end of input ends the run as in the exact dialogue.
-        if (!token) raise_fault(fault_code::kInvalidNumber, whole ? fault_site::kReadInt : fault_site::kReadReal);
+        if (!token)
+          raise_fault(fault_code::kInvalidNumber, whole ? fault_site::kReadInt : fault_site::kReadReal);
         if (const std::optional<std::string> why = unreadable_reason(*token, kinds[i])) {
           problem = "Cannot read " + quoted_token(*token) + ": " + *why;
         } else if (whole) {
@@ -156,7 +162,8 @@ std::vector<Number> ask(const Question& question, std::span<const NumberKind> ki
   }
 }
 
-std::int32_t ask_whole(const Question& question, const std::function<std::optional<std::string>(std::int32_t)>& check) {
+std::int32_t ask_whole(const Question& question,
+                       const std::function<std::optional<std::string>(std::int32_t)>& check) {
   const NumberKind kinds[] = {NumberKind::whole};
   AnswerCheck whole_check;
   if (check) whole_check = [&check](std::span<const Number> v) { return check(v[0].whole); };

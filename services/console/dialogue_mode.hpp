@@ -21,7 +21,8 @@
 //
 //   const Question ends{"Type the two ends a and b, a below b.", [] { write_line("Enter a and b"); }};
 //   const NumberKind kinds[] = {NumberKind::real, NumberKind::real};
-//   const std::vector<Number> ab = ask(ends, kinds, [](std::span<const Number> v) -> std::optional<std::string> {
+//   const std::vector<Number> ab = ask(ends, kinds, [](std::span<const Number> v) ->
+//   std::optional<std::string> {
 //     if (!(v[0].real < v[1].real)) return "a must lie below b";
 //     return std::nullopt;
 //   });
@@ -102,7 +103,8 @@ std::vector<Number> ask(const Question& question, std::span<const NumberKind> ki
                         const AnswerCheck& check = {});
 
 // One whole number, or one real.
-std::int32_t ask_whole(const Question& question, const std::function<std::optional<std::string>(std::int32_t)>& check = {});
+std::int32_t ask_whole(const Question& question,
+                       const std::function<std::optional<std::string>(std::int32_t)>& check = {});
 Real ask_real(const Question& question, const std::function<std::optional<std::string>(Real)>& check = {});
 
 // Why a typed token is not a number of the kind (the guided mode's explanation, with the

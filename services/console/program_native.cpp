@@ -62,9 +62,7 @@ int run_program(const std::function<void()>& body) {
 int run_program(const ProgramInfo& info, int argc, char** argv, const std::function<void()>& body) {
   const ProgramArguments arguments = parse_program_arguments(argc, argv);
   switch (arguments.action) {
-    case ProgramArguments::Action::usage:
-      write_error_line(program_usage(info));
-      return kUsageExit;
+    case ProgramArguments::Action::usage: write_error_line(program_usage(info)); return kUsageExit;
     case ProgramArguments::Action::help:
     case ProgramArguments::Action::version: {
       const std::string text =

@@ -53,13 +53,15 @@ void ResultTable::write_console() const {
   do {
     std::size_t end = next;
     std::size_t length = widths[0];
-    while (end < columns_.size() && (end == next || length + widths[end] <= kLineLimit)) length += widths[end++];
+    while (end < columns_.size() && (end == next || length + widths[end] <= kLineLimit))
+      length += widths[end++];
     std::string header = right_aligned(columns_[0], widths[0]);
     for (std::size_t c = next; c < end; ++c) header += right_aligned(columns_[c], widths[c]);
     write_line(header);
     for (const auto& row : rows_) {
       std::string line = right_aligned(cell_text(row[0], 0), widths[0]);
-      for (std::size_t c = next; c < end; ++c) line += right_aligned(cell_text(row[c], kRealWidth), widths[c]);
+      for (std::size_t c = next; c < end; ++c)
+        line += right_aligned(cell_text(row[c], kRealWidth), widths[c]);
       write_line(line);
     }
     next = end;

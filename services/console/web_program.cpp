@@ -38,8 +38,14 @@ int run_program(const ProgramInfo& info, int argc, char** argv, const std::funct
       web::show_error_line(program_usage(info));
       code = kUsageExit;
       break;
-    case ProgramArguments::Action::help: web::show_console_text(program_help(info)); code = 0; break;
-    case ProgramArguments::Action::version: web::show_console_text(program_version(info)); code = 0; break;
+    case ProgramArguments::Action::help:
+      web::show_console_text(program_help(info));
+      code = 0;
+      break;
+    case ProgramArguments::Action::version:
+      web::show_console_text(program_version(info));
+      code = 0;
+      break;
     case ProgramArguments::Action::run: break;
   }
   if (code >= 0) {
