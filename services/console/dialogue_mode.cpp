@@ -51,9 +51,10 @@ bool lacks_exponent_digits(std::string_view t) {
   return has_real_form(t);
 }
 
-// The typed token as a message shows it: quoted, control and other bytes as \xNN.
-std::string quoted_token(std::string_view token) {
-  return shown_setting(token);
+// Text from outside (the setting's value, a typed token) as a message shows it: quoted,
+// control and other bytes as \xNN, as every setting's warning shows its value.
+std::string quoted(std::string_view text) {
+  return shown_setting(text);
 }
 
 }  // namespace
@@ -64,7 +65,7 @@ DialogueMode parse_dialogue_setting(const char* value, std::string& warning) {
   if (v.empty() || v == "exact") return DialogueMode::exact;
   if (v == "guided") return DialogueMode::guided;
   warning =
-      "numlab: NUMLAB_DIALOGUE=" + shown_setting(v) + " is not exact or guided; the exact dialogue is used";
+      "numlab: NUMLAB_DIALOGUE=" + quoted(v) + " is not exact or guided; the exact dialogue is used";
   return DialogueMode::exact;
 }
 
@@ -138,7 +139,7 @@ std::vector<Number> ask(const Question& question, std::span<const NumberKind> ki
         if (!token)
           raise_fault(fault_code::kInvalidNumber, whole ? fault_site::kReadInt : fault_site::kReadReal);
         if (const std::optional<std::string> why = unreadable_reason(*token, kinds[i])) {
-          problem = "Cannot read " + quoted_token(*token) + ": " + *why;
+          problem = "Cannot read " + quoted(*token) + ": " + *why;
         } else if (whole) {
           values[i].whole = *parse_int_token(*token);
         } else {
