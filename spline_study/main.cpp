@@ -34,6 +34,20 @@ Real test_function(Real x) {
   return sqr(x) * sin(Real(5.0L) * x) + Real(100.0L);
 }
 
+// The guided dialogue's table of the study, on the console and beside the charts.
+void show_results(const SplineStudy& s, std::string_view program) {
+  ResultTable table("Results at the 100 points (error: |1 - spline/function| in per cent):",
+                    {"point", "x", "function", "spline", "error %"});
+  for (std::uint16_t j = 1; j <= P; ++j) {
+    // The same arithmetic as in the table above, so the same values.
+    table.add_row({ResultCell::of(std::int64_t{j}), ResultCell::of(s.Xi[j]),
+                   ResultCell::of(test_function(s.Xi[j])), ResultCell::of(s.YSpl[j]),
+                   ResultCell::of(s.Eps[j])});
+  }
+  table.write_console();
+  graphics::save_result_table(program, table);
+}
+
 // program: the name the chart screens go by.
 void run_study(std::string_view program) {
   SplineStudy s;
@@ -85,18 +99,7 @@ void run_study(std::string_view program) {
   plot_last_panel(*device, P, 1, 230, 600, 450, s.Xi.all(), s.Eps.all(), 11, 11, "X", "Eps", "Eps(Xi)",
                   "relative error");
 
-  if (guided_dialogue()) {
-    ResultTable table("Results at the 100 points (error: |1 - spline/function| in per cent):",
-                      {"point", "x", "function", "spline", "error %"});
-    for (std::uint16_t j = 1; j <= P; ++j) {
-      // The same arithmetic as in the table above, so the same values.
-      table.add_row({ResultCell::of(std::int64_t{j}), ResultCell::of(s.Xi[j]),
-                     ResultCell::of(test_function(s.Xi[j])), ResultCell::of(s.YSpl[j]),
-                     ResultCell::of(s.Eps[j])});
-    }
-    table.write_console();
-    graphics::save_result_table(program, table);
-  }
+  if (guided_dialogue()) show_results(s, program);
 }
 
 }  // namespace

@@ -37,35 +37,38 @@ std::size_t count_of(std::string_view text, std::string_view part) {
 
 // --- The questions as the guided dialogue asks them: the hint, then the question's own lines.
 
-const std::string kFirstQuestion =
-    crlf_lines(
-        {"Hint: type 1 to enter your own gas and nozzle, or 2 for the fixed data (20 points, k = 1.4); "
-         "another whole number ends the run."}) +
-    kNozzleQuestion;
-const std::string kCountQuestion = crlf_lines(
-    {"Hint: type the number of points N along the axis, a whole number from 2 to 100, then the gas's "
-     "adiabatic index k from 1.05 to 3 (air: 1.4).",
-     "Attention! We use only The Laval,s nozle", "Please, enter the number of iteration,s",
-     " and, of course, the gasdinamic constant"});
-const std::string kProfileQuestion =
-    crlf_lines({"Hint: type x1 x2 x3, the axial positions of the inlet, the throat and the exit, increasing; "
-                "then y1 y2 y3, the radii there, the throat's y2 the smallest.",
-                "enter the nozle,s profile"});
+const std::string kFirstHint =
+    "Hint: type 1 to enter your own gas and nozzle, or 2 for the fixed data (20 points, k = 1.4); "
+    "another whole number ends the run.";
+const std::string kFirstQuestion = crlf_lines({kFirstHint}) + kNozzleQuestion;
+const std::string kCountHint =
+    "Hint: type the number of points N along the axis, a whole number from 2 to 100, then the gas's "
+    "adiabatic index k from 1.05 to 3 (air: 1.4).";
+const std::string kCountQuestion =
+    crlf_lines({kCountHint, "Attention! We use only The Laval,s nozle",
+                "Please, enter the number of iteration,s", " and, of course, the gasdinamic constant"});
+const std::string kProfileHint =
+    "Hint: type x1 x2 x3, the axial positions of the inlet, the throat and the exit, increasing; "
+    "then y1 y2 y3, the radii there, the throat's y2 the smallest.";
+const std::string kProfileQuestion = crlf_lines({kProfileHint, "enter the nozle,s profile"});
+const std::string kMenuHint =
+    "Hint: type 1 for bisection, 2 for Newton's method, 3 for false position, 4 for the chord (secant) "
+    "method, "
+    "5 for simple iteration (not available).";
 const std::string kMenuQuestion =
-    crlf_lines({"Hint: type 1 for bisection, 2 for Newton's method, 3 for false position, 4 for the chord "
-                "(secant) method, "
-                "5 for simple iteration (not available).",
-                "What is the method you would like to use?", "Pull 1 - Method dihotomiya",
+    crlf_lines({kMenuHint, "What is the method you would like to use?", "Pull 1 - Method dihotomiya",
                 "Pull 2 - Method Newton,s", "Pull 3 - Method of wrong location", "Pull 4 - Method Hord",
                 "Pull 5 - Method of easy iteration", "enter your choice"});
-const std::string kPointQuestion = crlf_lines(
-    {"Hint: type the number of an axis point, a whole number from 1 to 20; the last chart shows how "
-     "each method's error fell step by step there.",
-     "Which point shall the last chart show? Enter 1 to 20"});
-const std::string kLagrangeQuestion = crlf_lines(
-    {"Hint: type the point x, a number from 0 to 5; x^2 sin x is tabulated on 20 equidistant nodes "
-     "there (as in 2.5).",
-     "Enter the point where you want to see the function"});
+const std::string kPointHint =
+    "Hint: type the number of an axis point, a whole number from 1 to 20; the last chart shows how "
+    "each method's error fell step by step there.";
+const std::string kPointQuestion =
+    crlf_lines({kPointHint, "Which point shall the last chart show? Enter 1 to 20"});
+const std::string kLagrangeHint =
+    "Hint: type the point x, a number from 0 to 5; x^2 sin x is tabulated on 20 equidistant nodes "
+    "there (as in 2.5).";
+const std::string kLagrangeQuestion =
+    crlf_lines({kLagrangeHint, "Enter the point where you want to see the function"});
 
 const std::string kTypedData = "1\n20 1.4\n0 0.1 0.25 0.1 0.04 0.75\n";
 

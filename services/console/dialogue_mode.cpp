@@ -1,5 +1,6 @@
 #include "services/console/dialogue_mode.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "services/console/console.hpp"
@@ -64,8 +65,7 @@ DialogueMode parse_dialogue_setting(const char* value, std::string& warning) {
   const std::string_view v = value ? value : "";
   if (v.empty() || v == "exact") return DialogueMode::exact;
   if (v == "guided") return DialogueMode::guided;
-  warning =
-      "numlab: NUMLAB_DIALOGUE=" + quoted(v) + " is not exact or guided; the exact dialogue is used";
+  warning = "numlab: NUMLAB_DIALOGUE=" + quoted(v) + " is not exact or guided; the exact dialogue is used";
   return DialogueMode::exact;
 }
 
@@ -103,12 +103,11 @@ std::optional<std::string> unreadable_reason(std::string_view token, NumberKind 
            "from -63 to 63";
   }
   if (lacks_exponent_digits(token)) return "an exponent without its digits; write it as in 1.5e-3";
-  for (const char c : token) {
-    if (is_letter(c))
-      return kind == NumberKind::whole
-                 ? "a letter in the number; type digits only, as in 20"
-                 : "a letter in the number; type digits, a decimal point and e for a power of ten, "
-                   "as in 1.5e-3";
+  if (std::any_of(token.begin(), token.end(), is_letter)) {
+    return kind == NumberKind::whole
+               ? "a letter in the number; type digits only, as in 20"
+               : "a letter in the number; type digits, a decimal point and e for a power "
+                 "of ten, as in 1.5e-3";
   }
   return kind == NumberKind::whole ? "not a whole number; type digits only, as in 20"
                                    : "not a number; type digits with a decimal point, as in 0.25";
