@@ -18,7 +18,9 @@
 #include "services/console/console.hpp"
 #include "services/console/dialogue_mode.hpp"
 #include "services/console/program.hpp"
+#include "services/console/result_table.hpp"
 #include "services/graphics/select_display.hpp"
+#include "services/graphics/table_files.hpp"
 
 namespace numlab {
 namespace {
@@ -129,6 +131,29 @@ void show_charts(const std::array<MethodCost, 5>& costs, std::uint16_t n, std::i
                     "lg of the error by step at point " + std::to_string(chosen));
 }
 
+// The guided dialogue's table: at every point its position, radius and area ratio, the
+// long double root and the Mach number each method leaves there ("-": no root).
+void show_results(const State& s, const std::array<MethodCost, 5>& costs, std::string_view program) {
+  ResultTable table(
+      "Mach numbers by method (Mref: the root in long double; -: no root):",
+      {"point", "x", "radius", "area ratio", "Mref", "bisection", "Newton", "false pos.", "chord", "second"});
+  for (std::uint16_t i = 1; i <= s.N; ++i) {
+    const bool has_radius = !s.Y[i].is_zero();
+    std::vector<ResultCell> row = {ResultCell::of(std::int64_t{i}), ResultCell::of(s.X[i]),
+                                   has_radius ? ResultCell::of(s.Y[i]) : ResultCell{},
+                                   has_radius ? ResultCell::of(sqr(s.y2 / s.Y[i])) : ResultCell{},
+                                   ResultCell{}};
+    for (const MethodCost& c : costs) {
+      const PointCost& p = c.points[i - 1];
+      if (p.has_root && row[4].kind == ResultCell::Kind::none) row[4] = ResultCell::of(Real(p.reference));
+      row.push_back(p.has_root ? ResultCell::of(p.mach) : ResultCell{});
+    }
+    table.add_row(std::move(row));
+  }
+  table.write_console();
+  graphics::save_result_table(program, table);
+}
+
 // program: the name the chart screens go by.
 void nozzle_compare(std::string_view program) {
   State s;
@@ -146,6 +171,7 @@ void nozzle_compare(std::string_view program) {
       write_line("There are no points to show");
     } else {
       show_charts(costs, s.N, read_point_number(s.N), program);
+      if (guided_dialogue()) show_results(s, costs, program);
     }
   }
   write_closing();

@@ -318,6 +318,19 @@ TEST(GuidedDialogue, TheResultTableIsShownAndSavedBesideTheCharts) {
   EXPECT_EQ(bisect.exit_code, 0);
   EXPECT_EQ(std::count(bisect.out.begin(), bisect.out.end(), '\n'), 1 + 1 + 8 + 2 * 2 * 201 + 2);
   EXPECT_TRUE(std::filesystem::exists(dir.path / "nozzle_bisect-table-2.csv"));
+  // nozzle_compare tabulates every method's Mach number beside the long double root.
+  const ProcessResult compare =
+      run_guided("nozzle_compare", "2\n9\n\n\n\n\n", {{"NUMLAB_CHARTS", dir.path.string()}});
+  EXPECT_EQ(compare.exit_code, 0);
+  EXPECT_NE(
+      compare.out.find("    20  2.500000E-01  7.500000E-01  2.844444E-03  9.139954E+00  9.139599E+00\r\n"),
+      std::string::npos);
+  const std::string compared = read_file(dir.path / "nozzle_compare-table-1.csv");
+  EXPECT_TRUE(
+      compared.starts_with("point,x,radius,area ratio,Mref,bisection,Newton,false pos.,chord,second\n1,0,"))
+      << compared;
+  EXPECT_EQ(std::count(compared.begin(), compared.end(), '\n'), 21);
+
   const ProcessResult exact = run_process(program_path("lagrange_point"),
                                           with_input("2.5\n\n\n", {{"NUMLAB_CHARTS", dir.path.string()}}));
   EXPECT_EQ(exact.exit_code, 0);
