@@ -137,9 +137,10 @@ constexpr numlab::ProgramInfo kInfo{
     "Lagrange interpolation of degree 1, 2 and 3 of x^2 sin x, tabulated on 20\n"
     "equidistant nodes of [0, 5], at a point you type.",
     "Questions: the point, a number from 0 to 5.\n"
-    "Then the chart of the tabulated function, held until Enter; one more Enter, and it\n"
-    "prints: Range, the two nodes around the point; function special1 to 3, the values\n"
-    "of degree 1, 2 and 3; Eps1 to Eps3, each value minus x^2 sin x at the point.\n"};
+    "Then the chart of the tabulated function, held until Enter; one more Enter,\n"
+    "and it prints: Range, the two nodes around the point; function special1 to 3,\n"
+    "the values of degree 1, 2 and 3; Eps1 to Eps3, each value minus x^2 sin x at\n"
+    "the point.\n"};
 
 }  // namespace
 

@@ -58,9 +58,9 @@ constexpr numlab::ProgramInfo kInfo{
     "The nozzle study of nozzle_study on its fixed data with 200 points, run twice:\n"
     "with bisection, then with a second bracketing method; chart titles in Russian.",
     "Questions: none. The line it writes first is a question it never reads.\n"
-    "Then eight charts, four for each method, each held until Enter: the profile, the\n"
-    "Mach number M along the axis, and the gas-dynamic functions p/p0, rho/rho0, a/a0,\n"
-    "T/T0 against M and along the axis. It ends after the last chart.\n"};
+    "Then eight charts, four for each method, each held until Enter: the profile,\n"
+    "the Mach number M along the axis, and the gas-dynamic functions p/p0,\n"
+    "rho/rho0, a/a0, T/T0 against M and along the axis. It ends after the last.\n"};
 
 }  // namespace
 

@@ -186,15 +186,15 @@ namespace {
 constexpr numlab::ProgramInfo kInfo{
     "nozzle_compare",
     "The nozzle study's sweep along the axis run with every root finder (bisection,\n"
-    "Newton's method, false position, chord, the second method): a table of what each\n"
-    "costs and how far it lands from the true root, then three charts of it.",
+    "Newton's method, false position, chord, the second method): a table of what\n"
+    "each costs and how far it lands from the true root, then three charts of it.",
     "Questions:\n"
-    "  1 to type your own data, 2 for the fixed data (20 points, k = 1.4); any other\n"
-    "  answer ends the run. With 1: the number of points N (2 to 100) and the adiabatic\n"
-    "  index k, then the profile x1 x2 x3 y1 y2 y3, as nozzle_study asks them.\n"
-    "  The point (1 to N) whose steps the last chart shows.\n"
-    "Then three charts, each held until Enter: residual evaluations by point, lg of the\n"
-    "error by point, lg of the error by step at the chosen point.\n"};
+    "  1 to type your own data, 2 for the fixed data (20 points, k = 1.4); any\n"
+    "  other answer ends the run. With 1: the number of points N (2 to 100) and\n"
+    "  the adiabatic index k, then the profile x1 x2 x3 y1 y2 y3, as nozzle_study\n"
+    "  asks them. Then the point (1 to N) whose steps the last chart shows.\n"
+    "Then three charts, each held until Enter: residual evaluations by point, lg\n"
+    "of the error by point, lg of the error by step at the chosen point.\n"};
 
 }  // namespace
 

@@ -87,19 +87,19 @@ namespace {
 
 constexpr numlab::ProgramInfo kInfo{
     "nozzle_study",
-    "Isentropic flow of a perfect gas through a Laval nozzle whose radius is piecewise\n"
-    "linear through three points: the area-Mach relation solved at every point along the\n"
-    "axis with a root finder you choose, shown in four charts.",
+    "Isentropic flow of a perfect gas through a Laval nozzle whose radius is\n"
+    "piecewise linear through three points: the area-Mach relation solved at every\n"
+    "point along the axis with a root finder you choose, shown in four charts.",
     "Questions:\n"
     "  1 to type your own data, 2 for the fixed data (20 points, k = 1.4, profile\n"
     "  (0, 0.1) (0.1, 0.04) (0.25, 0.75)); any other answer ends the run.\n"
-    "  With 1: the number of points N (2 to 100) and the adiabatic index k, then the\n"
-    "  profile x1 x2 x3 y1 y2 y3 (inlet, throat, exit; the throat radius y2 the smallest).\n"
-    "  The method: 1 bisection, 2 Newton's method, 3 false position, 4 chord (secant),\n"
-    "  5 simple iteration (not available).\n"
-    "Then four charts, each held until Enter: the profile, the Mach number M along the\n"
-    "axis, and the gas-dynamic functions p/p0, rho/rho0, a/a0, T/T0 against M and along\n"
-    "the axis. Numbers may be typed several on a line.\n"};
+    "  With 1: the number of points N (2 to 100) and the adiabatic index k, then\n"
+    "  the profile x1 x2 x3 y1 y2 y3 (inlet, throat, exit; y2 the smallest).\n"
+    "  The method: 1 bisection, 2 Newton's method, 3 false position, 4 chord\n"
+    "  (secant), 5 simple iteration (not available).\n"
+    "Then four charts, each held until Enter: the profile, the Mach number M along\n"
+    "the axis, and the gas-dynamic functions p/p0, rho/rho0, a/a0, T/T0 against M\n"
+    "and along the axis. Numbers may be typed several on a line.\n"};
 
 }  // namespace
 

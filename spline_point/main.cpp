@@ -86,9 +86,9 @@ constexpr numlab::ProgramInfo kInfo{
     "The natural cubic spline of x^2 sin x on 200 equidistant nodes of [0, 0.5],\n"
     "checked at the one point 0.41.",
     "Questions: none; it waits for Enter once, at the end.\n"
-    "It prints: range, the two nodes around 0.41; function, x^2 sin x at 0.41; Spline,\n"
-    "the spline there; m[0] and m[n], the end moments (0 for the natural spline); eps,\n"
-    "the relative error in per cent.\n"};
+    "It prints: range, the two nodes around 0.41; function, x^2 sin x at 0.41;\n"
+    "Spline, the spline there; m[0] and m[n], the end moments (0 for the natural\n"
+    "spline); eps, the relative error in per cent.\n"};
 
 }  // namespace
 

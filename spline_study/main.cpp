@@ -112,10 +112,10 @@ constexpr numlab::ProgramInfo kInfo{
     "How well the natural cubic spline on 20 equidistant nodes of [1, 7] reproduces\n"
     "x^2 sin 5x + 100, at 100 points crowded toward both ends of [1.1, 6.65].",
     "Questions: none; it waits for Enter twice.\n"
-    "It prints a line per point: Yf, the function; YSpl, the spline; epsS, the relative\n"
-    "error |1 - YSpl/Yf| in per cent; then EpsMid, the mean of the 100 errors.\n"
-    "Then one chart of two panels, held until Enter: the function and the spline, and\n"
-    "the error.\n"};
+    "It prints a line per point: Yf, the function; YSpl, the spline; epsS, the\n"
+    "relative error |1 - YSpl/Yf| in per cent; then EpsMid, the mean of the 100\n"
+    "errors. Then one chart of two panels, held until Enter: the function and the\n"
+    "spline, and the error.\n"};
 
 }  // namespace
 

@@ -375,6 +375,11 @@ TEST(CommandLine, HelpAndVersionAnswerBeforeAnyDialogue) {
          {"Questions", "--guided", "NUMLAB_DIALOGUE", "NUMLAB_CHARTS", "Exit status:", "  64 "})
       EXPECT_NE(help.out.find(part), std::string::npos) << part;
     EXPECT_EQ(help.out.find('\r'), std::string::npos);
+    // Readable on an 80-column console: no line wraps.
+    std::size_t start = 0;
+    for (std::size_t end = help.out.find('\n'); end != std::string::npos;
+         start = end + 1, end = help.out.find('\n', start))
+      EXPECT_LE(end - start, 79u) << help.out.substr(start, end - start);
     EXPECT_EQ(help.err, "");
 
     options.args = {"--version"};
