@@ -5,8 +5,10 @@
 
 #include "nozzle_bisect/second_method.hpp"
 #include "nozzle_study/nozzle_state.hpp"
+#include "nozzle_study/result_table.hpp"
 #include "nozzle_study/study_pass.hpp"
 #include "services/console/console.hpp"
+#include "services/console/dialogue_mode.hpp"
 #include "services/console/program.hpp"
 #include "services/graphics/select_display.hpp"
 
@@ -30,6 +32,9 @@ void run(std::string_view program) {
   // The question is a leftover of a dialogue this program never had: nothing is read.
   write_line(
       "what is the method you want to use? if you want method bisection - pull1, if - method Newton,s-pull2");
+  write_guided_line(
+      "Hint: nothing is to be typed here; the study runs with bisection, then with the second method, "
+      "on the fixed data with 200 points.");
 
   NozzleState<kCapacity> s;
   use_fixed_data(s, kPoints);
@@ -38,12 +43,27 @@ void run(std::string_view program) {
                                  kFunctionsTitle, "радиус сопла", "число Маха"};
   const auto device = graphics::make_graphics_device(program);
   study_pass(*device, s, solve_bisection_ru, titles);
+  if (guided_dialogue()) show_nozzle_results(s, "bisection", program);
   study_pass(*device, s, solve_second_method, titles);
+  if (guided_dialogue()) show_nozzle_results(s, "the second method", program);
 }
 
 }  // namespace
 }  // namespace numlab
 
-int main() {
-  return numlab::run_program([] { numlab::run("nozzle_bisect"); });
+namespace {
+
+constexpr numlab::ProgramInfo kInfo{
+    "nozzle_bisect",
+    "The nozzle study of nozzle_study on its fixed data with 200 points, run twice:\n"
+    "with bisection, then with a second bracketing method; chart titles in Russian.",
+    "Questions: none. The line it writes first is a question it never reads.\n"
+    "Then eight charts, four for each method, each held until Enter: the profile,\n"
+    "the Mach number M along the axis, and the gas-dynamic functions p/p0,\n"
+    "rho/rho0, a/a0, T/T0 against M and along the axis. It ends after the last.\n"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return numlab::run_program(kInfo, argc, argv, [] { numlab::run("nozzle_bisect"); });
 }

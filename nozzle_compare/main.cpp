@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,9 +16,12 @@
 #include "nozzle_study/dialogue.hpp"
 #include "nozzle_study/nozzle_state.hpp"
 #include "services/console/console.hpp"
+#include "services/console/dialogue_mode.hpp"
 #include "services/console/program.hpp"
+#include "services/console/result_table.hpp"
 #include "services/graphics/select_display.hpp"
 #include "services/graphics/series_styles.hpp"
+#include "services/graphics/table_files.hpp"
 
 namespace numlab {
 namespace {
@@ -77,12 +81,15 @@ void write_table(const std::array<MethodCost, 5>& costs) {
 
 std::int16_t read_point_number(std::uint16_t n) {
   const std::string range = std::to_string(n);
-  for (;;) {
-    write_line("Which point shall the last chart show? Enter 1 to " + range);
-    const std::int16_t point = read_one_int();
-    if (point >= 1 && point <= n) return point;
-    write_line("The point number must lie from 1 to " + range);
-  }
+  const std::string hint = "Hint: type the number of an axis point, a whole number from 1 to " + range +
+                           "; the last chart shows how each method's error fell step by step there.";
+  const Question question{
+      hint, [&range] { write_line("Which point shall the last chart show? Enter 1 to " + range); }};
+  return static_cast<std::int16_t>(
+      ask_whole(question, [&range, n](std::int32_t point) -> std::optional<std::string> {
+        if (point >= 1 && point <= n) return std::nullopt;
+        return "The point number must lie from 1 to " + range;
+      }));
 }
 
 Real lg_error(long double error) {
@@ -122,11 +129,33 @@ void show_charts(const std::array<MethodCost, 5>& costs, std::uint16_t n, std::i
                     "lg of the error by step at point " + std::to_string(chosen), {true, false});
 }
 
+// The guided dialogue's table: at every point its position, radius and area ratio, the
+// long double root and the Mach number each method leaves there ("-": no root).
+void show_results(const State& s, const std::array<MethodCost, 5>& costs, std::string_view program) {
+  ResultTable table(
+      "Mach numbers by method (Mref: the root in long double; -: no root):",
+      {"point", "x", "radius", "area ratio", "Mref", "bisection", "Newton", "false pos.", "chord", "second"});
+  for (std::uint16_t i = 1; i <= s.N; ++i) {
+    const bool has_radius = !s.Y[i].is_zero();
+    std::vector<ResultCell> row = {ResultCell::of(std::int64_t{i}), ResultCell::of(s.X[i]),
+                                   has_radius ? ResultCell::of(s.Y[i]) : ResultCell{},
+                                   has_radius ? ResultCell::of(sqr(s.y2 / s.Y[i])) : ResultCell{},
+                                   ResultCell{}};
+    for (const MethodCost& c : costs) {
+      const PointCost& p = c.points[i - 1];
+      if (p.has_root && row[4].kind == ResultCell::Kind::none) row[4] = ResultCell::of(Real(p.reference));
+      row.push_back(p.has_root ? ResultCell::of(p.mach) : ResultCell{});
+    }
+    table.add_row(std::move(row));
+  }
+  table.write_console();
+  graphics::save_result_table(program, table);
+}
+
 // program: the name the chart screens go by.
 void nozzle_compare(std::string_view program) {
   State s;
-  write_first_question();
-  const std::int16_t answer = read_one_int();
+  const std::int16_t answer = ask_first_question();
   if (answer == 1 || answer == 2) {
     if (answer == 2) {
       use_fixed_data(s, 20);
@@ -140,6 +169,7 @@ void nozzle_compare(std::string_view program) {
       write_line("There are no points to show");
     } else {
       show_charts(costs, s.N, read_point_number(s.N), program);
+      if (guided_dialogue()) show_results(s, costs, program);
     }
   }
   write_closing();
@@ -149,6 +179,23 @@ void nozzle_compare(std::string_view program) {
 }  // namespace
 }  // namespace numlab
 
-int main() {
-  return numlab::run_program([] { numlab::nozzle_compare("nozzle_compare"); });
+namespace {
+
+constexpr numlab::ProgramInfo kInfo{
+    "nozzle_compare",
+    "The nozzle study's sweep along the axis run with every root finder (bisection,\n"
+    "Newton's method, false position, chord, the second method): a table of what\n"
+    "each costs and how far it lands from the true root, then three charts of it.",
+    "Questions:\n"
+    "  1 to type your own data, 2 for the fixed data (20 points, k = 1.4); any\n"
+    "  other answer ends the run. With 1: the number of points N (2 to 100) and\n"
+    "  the adiabatic index k, then the profile x1 x2 x3 y1 y2 y3, as nozzle_study\n"
+    "  asks them. Then the point (1 to N) whose steps the last chart shows.\n"
+    "Then three charts, each held until Enter: residual evaluations by point, lg\n"
+    "of the error by point, lg of the error by step at the chosen point.\n"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return numlab::run_program(kInfo, argc, argv, [] { numlab::nozzle_compare("nozzle_compare"); });
 }

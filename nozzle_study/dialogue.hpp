@@ -17,6 +17,19 @@ std::int16_t read_one_int();
 // "Do you want to experiment with the nozle,s profile?" and its two answers.
 void write_first_question();
 
+// The first question asked (with its hint in the guided dialogue) and its answer read.
+std::int16_t ask_first_question();
+
+// The adiabatic indices the guided dialogue takes: the range over which every root finder
+// is checked against a long double root (the seeded scan of the root finders' tests). At
+// or below 1 the residual divides by k - 1 = 0 or is no gas at all; near 1 the chord
+// method's supersonic start points have equal residuals. The exact dialogue takes any k.
+struct AdiabaticIndexRange {
+  long double lowest;
+  long double highest;
+};
+inline constexpr AdiabaticIndexRange kGuidedAdiabaticIndices{1.05L, 3.0L};
+
 // The point count, the adiabatic index and the profile, as typed.
 struct TypedNozzleData {
   std::uint16_t N = 0;
@@ -24,7 +37,10 @@ struct TypedNozzleData {
 };
 
 // Asks for the data and echoes them. A point count above capacity is refused and asked
-// for again; 0 and 1 are let through, to end in the stops the study has for them.
+// for again; in the exact dialogue 0 and 1 are let through, to end in the stops the study
+// has for them. The guided dialogue refuses, with the reason, a count outside 2 to
+// capacity, an index outside kGuidedAdiabaticIndices, and a profile that does not
+// increase in x, has a radius not above 0 or a throat that is not its smallest radius.
 TypedNozzleData read_typed_data(std::size_t capacity);
 
 template <std::size_t Capacity>

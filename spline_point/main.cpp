@@ -3,9 +3,13 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <string_view>
 
 #include "services/console/console.hpp"
+#include "services/console/dialogue_mode.hpp"
 #include "services/console/program.hpp"
+#include "services/console/result_table.hpp"
+#include "services/graphics/table_files.hpp"
 #include "services/real/equidistant.hpp"
 #include "services/real/real.hpp"
 #include "services/real/real_array.hpp"
@@ -27,7 +31,7 @@ void write_fixed(Real x) {
   write_real(x, 6, 2);
 }
 
-void run_point() {
+void run_point(std::string_view program) {
   SplinePoint s;
   const Real a(0.0L);
   const Real b(0.5L);
@@ -61,12 +65,33 @@ void run_point() {
   write_text("eps");
   write_fixed(s.eps);
   write_line();
+  if (guided_dialogue()) {
+    ResultTable table("Result at the point (error: |(spline - function)/function| in per cent):",
+                      {"point", "x", "function", "spline", "error %"});
+    table.add_row({ResultCell::of(std::int64_t{1}), ResultCell::of(p), ResultCell::of(s.f),
+                   ResultCell::of(s.S), ResultCell::of(s.eps)});
+    table.write_console();
+    graphics::save_result_table(program, table);
+  }
   wait_enter();
 }
 
 }  // namespace
 }  // namespace numlab
 
-int main() {
-  return numlab::run_program(numlab::run_point);
+namespace {
+
+constexpr numlab::ProgramInfo kInfo{
+    "spline_point",
+    "The natural cubic spline of x^2 sin x on 200 equidistant nodes of [0, 0.5],\n"
+    "checked at the one point 0.41.",
+    "Questions: none; it waits for Enter once, at the end.\n"
+    "It prints: range, the two nodes around 0.41; function, x^2 sin x at 0.41;\n"
+    "Spline, the spline there; m[0] and m[n], the end moments (0 for the natural\n"
+    "spline); eps, the relative error in per cent.\n"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return numlab::run_program(kInfo, argc, argv, [] { numlab::run_point("spline_point"); });
 }

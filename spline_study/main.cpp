@@ -7,8 +7,11 @@
 #include <string_view>
 
 #include "services/console/console.hpp"
+#include "services/console/dialogue_mode.hpp"
 #include "services/console/program.hpp"
+#include "services/console/result_table.hpp"
 #include "services/graphics/select_display.hpp"
+#include "services/graphics/table_files.hpp"
 #include "services/real/equidistant.hpp"
 #include "services/real/real.hpp"
 #include "services/real/real_array.hpp"
@@ -29,6 +32,20 @@ struct SplineStudy {
 
 Real test_function(Real x) {
   return sqr(x) * sin(Real(5.0L) * x) + Real(100.0L);
+}
+
+// The guided dialogue's table of the study, on the console and beside the charts.
+void show_results(const SplineStudy& s, std::string_view program) {
+  ResultTable table("Results at the 100 points (error: |1 - spline/function| in per cent):",
+                    {"point", "x", "function", "spline", "error %"});
+  for (std::uint16_t j = 1; j <= P; ++j) {
+    // The same arithmetic as in the table above, so the same values.
+    table.add_row({ResultCell::of(std::int64_t{j}), ResultCell::of(s.Xi[j]),
+                   ResultCell::of(test_function(s.Xi[j])), ResultCell::of(s.YSpl[j]),
+                   ResultCell::of(s.Eps[j])});
+  }
+  table.write_console();
+  graphics::save_result_table(program, table);
 }
 
 // program: the name the chart screens go by.
@@ -81,11 +98,27 @@ void run_study(std::string_view program) {
                    "Y", "Y(X)", "tabulated function (20 nodes)", "cubic spline (100 points)");
   plot_last_panel(*device, P, 1, 230, 600, 450, s.Xi.all(), s.Eps.all(), 11, 11, "X", "Eps", "Eps(Xi)",
                   "relative error");
+
+  if (guided_dialogue()) show_results(s, program);
 }
 
 }  // namespace
 }  // namespace numlab
 
-int main() {
-  return numlab::run_program([] { numlab::run_study("spline_study"); });
+namespace {
+
+constexpr numlab::ProgramInfo kInfo{
+    "spline_study",
+    "How well the natural cubic spline on 20 equidistant nodes of [1, 7] reproduces\n"
+    "x^2 sin 5x + 100, at 100 points crowded toward both ends of [1.1, 6.65].",
+    "Questions: none; it waits for Enter twice.\n"
+    "It prints a line per point: Yf, the function; YSpl, the spline; epsS, the\n"
+    "relative error |1 - YSpl/Yf| in per cent; then EpsMid, the mean of the 100\n"
+    "errors. Then one chart of two panels, held until Enter: the function and the\n"
+    "spline, and the error.\n"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return numlab::run_program(kInfo, argc, argv, [] { numlab::run_study("spline_study"); });
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "services/console/console_binding.hpp"
+#include "services/console/dialogue_mode.hpp"
 #include "services/real/fault.hpp"
 #include "services/text/number_text.hpp"
 
@@ -96,8 +97,23 @@ void Console::end_read() {
 void Console::wait_enter(const WaitOptions& options) {
   input_line_.clear();
   read_position_ = 0;
+  if (options.echo && guided_dialogue()) {
+    output_->write(kEnterPrompt);
+    output_->write("\r\n");
+  }
   output_->flush();
   (void)source_->take_line(options);  // at the end of input this returns at once
+}
+
+std::optional<std::string> Console::take_token(std::size_t limit) {
+  std::string token;
+  if (!next_token(limit, token)) return std::nullopt;
+  return token;
+}
+
+void Console::drop_pending() {
+  input_line_.clear();
+  read_position_ = 0;
 }
 
 Console& current_console() {

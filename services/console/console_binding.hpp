@@ -102,7 +102,14 @@ class Console {
   std::int16_t read_int();
   Real read_real();
   void end_read();
+  // In the guided dialogue, a wait whose console shows (echo on) writes kEnterPrompt first.
   void wait_enter(const WaitOptions& options);
+
+  // For the guided dialogue's own reading: the next token, as read_int and read_real take
+  // it (at most `limit` characters), new lines taken as needed; nothing at the end of
+  // input. drop_pending throws away the rest of the current line.
+  std::optional<std::string> take_token(std::size_t limit);
+  void drop_pending();
 
  private:
   bool next_token(std::size_t limit, std::string& token);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "services/console/console_binding.hpp"
 #include "services/console/terminal.hpp"
@@ -86,6 +87,82 @@ int run_on_console(Console& console, const std::function<void()>& body,
   }
   if (line[0] != '\0') write_error(line);
   return code;
+}
+
+ProgramArguments parse_program_arguments(int argc, char** argv) {
+  ProgramArguments arguments;
+  bool help = false;
+  bool version = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i] ? argv[i] : "";
+    if (a == "--help") {
+      help = true;
+    } else if (a == "--version") {
+      version = true;
+    } else if (a == "--guided") {
+      arguments.guided = true;
+    } else {
+      arguments.action = ProgramArguments::Action::usage;
+      return arguments;
+    }
+  }
+  if (help) {
+    arguments.action = ProgramArguments::Action::help;
+  } else if (version) {
+    arguments.action = ProgramArguments::Action::version;
+  }
+  return arguments;
+}
+
+std::string program_usage(const ProgramInfo& info) {
+  return "usage: " + std::string(info.name) + " [--guided] [--help] [--version]";
+}
+
+std::string program_version(const ProgramInfo& info) {
+  return std::string(info.name) + " (numlab) " NUMLAB_VERSION "\n";
+}
+
+std::string program_help(const ProgramInfo& info) {
+  std::string text = program_usage(info) + "\n\n";
+  text += info.summary;
+  text += "\n\n";
+  text += info.questions;
+  text +=
+      "\n"
+      "Options:\n"
+      "  --guided   the guided dialogue: a hint before every question, a mistyped or\n"
+      "             meaningless answer explained and asked for again, \"Press Enter\n"
+      "             to go on\" at every wait, a result table after each study pass\n"
+      "  --help     this text\n"
+      "  --version  the program's version\n"
+      "\n"
+      "Settings (environment):\n"
+      "  NUMLAB_DIALOGUE       exact (default: the program's own dialogue) or guided\n"
+      "  NUMLAB_GRAPHICS       auto (default), terminal, window, image or none\n"
+      "  NUMLAB_TERMINAL_PIXELS  kitty, iterm2, sixels or symbols\n"
+      "  NUMLAB_CHARTS         a folder: every chart is saved there as PNG and CSV\n"
+      "                        (and, in the guided dialogue, every result table)\n"
+      "  NUMLAB_CHART_FORMATS  a comma list of png, svg, pdf, csv (default png,csv)\n"
+      "  NUMLAB_CHART_STYLE    screen (default) or print\n"
+      "  NUMLAB_CHART_SCALE    1 (default) to 8: the saved PNGs' enlargement\n"
+      "\n"
+      "Exit status:\n"
+      "  0    normal end\n"
+      "  1    the graphics screen could not be opened\n"
+      "  64   a command-line argument the program does not take\n"
+      "  66   the console input cannot be read\n"
+      "  70   an internal error of the program\n"
+      "  74   the console output cannot be written\n"
+      "  106  a malformed number, or the input ended where a number was needed\n"
+      "  200  division by zero\n"
+      "  205  a result beyond the range of the real numbers\n"
+      "  207  the logarithm of a value that is not positive\n"
+      "  255  Ctrl-C\n"
+      "\n"
+      "See man ";
+  text += info.name;
+  text += " for the whole story.\n";
+  return text;
 }
 
 }  // namespace numlab

@@ -6,10 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "services/console/console_binding.hpp"
+#include "services/console/dialogue_mode.hpp"
 #include "services/console/program.hpp"
 #include "services/console/terminal.hpp"
 #include "services/console/write_all.hpp"
@@ -53,6 +57,31 @@ int run_program(const std::function<void()>& body) {
   console.set_source(std::move(source));
   const InstalledConsole installed(console);
   return run_on_console(console, body, write_error_line);
+}
+
+int run_program(const ProgramInfo& info, int argc, char** argv, const std::function<void()>& body) {
+  const ProgramArguments arguments = parse_program_arguments(argc, argv);
+  switch (arguments.action) {
+    case ProgramArguments::Action::usage: write_error_line(program_usage(info)); return kUsageExit;
+    case ProgramArguments::Action::help:
+    case ProgramArguments::Action::version: {
+      const std::string text =
+          arguments.action == ProgramArguments::Action::help ? program_help(info) : program_version(info);
+      if (write_all(STDOUT_FILENO, text)) return 0;
+      const int refused = errno;
+      write_error_line(std::string("numlab: cannot write the console output: ") + std::strerror(refused));
+      return fault_code::kConsoleUnwritable;
+    }
+    case ProgramArguments::Action::run: break;
+  }
+  if (arguments.guided) {
+    set_dialogue_mode(DialogueMode::guided);
+  } else {
+    std::string warning;
+    set_dialogue_mode(parse_dialogue_setting(std::getenv("NUMLAB_DIALOGUE"), warning));
+    if (!warning.empty()) write_error_line(warning);
+  }
+  return run_program(body);
 }
 
 }  // namespace numlab
