@@ -35,18 +35,21 @@ int main(int argc, char** argv) {
       {"chord", solve_chord, 100.0L, 0.001L, kChordNoRootMessage, kChordEqualResidualsMessage},
       {"second_method", solve_second_method, 100.0L, 0.0005L, kNozzleBisectNoRootMessage, {}},
   };
-  std::printf("k_minus_one_from,k_minus_one_to,method,roots,worst_error,beyond_tolerance,missed_roots,stops,other\n");
+  std::printf(
+      "k_minus_one_from,k_minus_one_to,method,roots,worst_error,beyond_tolerance,missed_roots,stops,other\n");
   for (int band = first_band; band <= last_band; ++band) {
     ScanRange range;
     range.lowest_k_minus_one = std::pow(10.0L, band / 5.0L);
     range.highest_k_minus_one = std::pow(10.0L, (band + 1) / 5.0L);
-    const std::vector<ScanCase> cases = area_mach_scan(20261226u + static_cast<unsigned>(band + 50), per_band, range);
-    const std::vector<ScanReport> reports = run_scan(solve_bisection, finders, cases, [](long double) { return true; });
+    const std::vector<ScanCase> cases =
+        area_mach_scan(20261226u + static_cast<unsigned>(band + 50), per_band, range);
+    const std::vector<ScanReport> reports =
+        run_scan(solve_bisection, finders, cases, [](long double) { return true; });
     for (std::size_t f = 0; f < finders.size(); ++f) {
       const ScanReport& r = reports[f];
-      std::printf("%.3Lg,%.3Lg,%s,%d,%.3Le,%d,%d,%d,%d\n", range.lowest_k_minus_one, range.highest_k_minus_one,
-                  finders[f].name, r.roots, r.worst_error, r.beyond_tolerance, r.missed_roots, r.wrong_stops,
-                  r.other);
+      std::printf("%.3Lg,%.3Lg,%s,%d,%.3Le,%d,%d,%d,%d\n", range.lowest_k_minus_one,
+                  range.highest_k_minus_one, finders[f].name, r.roots, r.worst_error, r.beyond_tolerance,
+                  r.missed_roots, r.wrong_stops, r.other);
     }
     std::fflush(stdout);
   }

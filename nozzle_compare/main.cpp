@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "nozzle_bisect/second_method.hpp"
+#include "nozzle_bisect/second_method_search.hpp"
 #include "nozzle_compare/legend_chart.hpp"
 #include "nozzle_compare/method_sweep.hpp"
 #include "nozzle_study/dialogue.hpp"
@@ -30,11 +30,11 @@ struct Shown {
 };
 
 const std::array<Shown, 5> kMethods = {{
-    {{"bisection", bisection_search, false}, 28},
-    {{"Newton", newton_search, false}, 29},
-    {{"false position", false_position_search, true}, 30},
-    {{"chord", chord_search, true}, 31},
-    {{"second method", second_method_search, false}, 14},
+    {{"bisection", bisection_search, EqualResidualLines::none}, 28},
+    {{"Newton", newton_search, EqualResidualLines::none}, 29},
+    {{"false position", false_position_search, EqualResidualLines::every_step}, 30},
+    {{"chord", chord_search, EqualResidualLines::once_a_call}, 31},
+    {{"second method", second_method_search, EqualResidualLines::none}, 14},
 }};
 
 // Errors below this are the Real's own rounding; the charts show them at it.

@@ -71,9 +71,12 @@ TEST(AreaMachResidual, SupersonicEstimateComesFromTheFarField) {
   struct Outside {
     long double k, q, far;
   };
+  // From k = 2^40 on k - 1 and k + 1 round alike: 2e + 1 is 0, and there is no estimate
+  // (nor a division by zero).
   for (const Outside& c :
        {Outside{1.4L, 0.0L, 100.0L}, Outside{1.4L, 1.2L, 100.0L}, Outside{0.9999L, 0.5L, 100.0L},
-        Outside{1.4L, 1e-9L, 100.0L}, Outside{1.4L, 0.0028444L, 5.0L}}) {
+        Outside{1.4L, 1e-9L, 100.0L}, Outside{1.4L, 0.0028444L, 5.0L}, Outside{2e12L, 0.25L, 100.0L},
+        Outside{1e15L, 0.999L, 100.0L}}) {
     EXPECT_FALSE(AreaMachResidual(Real(c.q), Real(c.k)).supersonic_estimate(Real(c.far)).has_value())
         << static_cast<double>(c.q);
   }
@@ -96,8 +99,7 @@ TEST(AreaMachResidual, FaultsOfTheGasConstantStopWithTheirCodes) {
   for (const Case& c : cases) {
     for (bool slope : {false, true}) {
       try {
-        slope ? area_mach_slope(Real(c.k), Real(c.M))
-              : area_mach_residual(Real(0.5L), Real(c.k), Real(c.M));
+        slope ? area_mach_slope(Real(c.k), Real(c.M)) : area_mach_residual(Real(0.5L), Real(c.k), Real(c.M));
         ADD_FAILURE() << "no fault for k " << static_cast<double>(c.k);
       } catch (const Fault& e) {
         EXPECT_EQ(e.code(), c.code) << "k " << static_cast<double>(c.k) << (slope ? " slope" : " residual");

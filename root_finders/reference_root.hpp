@@ -29,8 +29,8 @@ inline long double reference_reduced_flow(long double k, long double M) {
 inline long double reference_log_flow(long double k, long double M) {
   const long double km1 = k - 1, kp1 = k + 1;
   const long double m2m1 = (M - 1) * (M + 1);
-  const long double d = km1 * M * M + 2;  // (k+1) c g
-  const long double x = 2 * m2m1 / d;     // (k+1) M^2 / d - 1
+  const long double d = km1 * M * M + 2;   // (k+1) c g
+  const long double x = 2 * m2m1 / d;      // (k+1) M^2 / d - 1
   const long double u = km1 * m2m1 / kp1;  // c g - 1
   const long double half_log = 0.5L * (std::fabs(x) < 0.5L ? std::log1p(x) : std::log(kp1 * M * M / d));
   const long double log_cg = std::fabs(u) < 0.5L ? std::log1p(u) : std::log(d / kp1);

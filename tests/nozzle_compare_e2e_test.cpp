@@ -31,14 +31,15 @@ std::string ask(int n) {
 const std::string kFixedTable =
     kHeader +
     crlf_lines({"bisection             324        0      284   4.84745E-04        0         0",
-                "Newton                101       69       69   1.87107E-07        0         0",
+                "Newton                121       69       69   1.87107E-07        0         0",
                 "false position        316        0      276   2.70267E-04        0         0",
                 "chord                 223        0      183   4.56561E-04        0         0",
                 "second method         123        0       83   2.23644E-04        0         0"}) +
     kFootnote;
 
 // Typed: four points of a light gas, the first two narrower than the throat (no root,
-// one line each), and the chord's equal residuals far out (six lines more).
+// one line each), and the chord's equal residuals far out (one line more for each of
+// the two supersonic calls). Newton checks its last step with one residual a call.
 const std::string kTypedInput = "1\n4 1.1\n0 0.5 1 0.2 0.4 3\n";
 const std::string kTypedEcho = crlf_lines(
     {"Attention! We use only The Laval,s nozle", "Please, enter the number of iteration,s",
@@ -48,9 +49,9 @@ const std::string kTypedEcho = crlf_lines(
 const std::string kTypedTable =
     kHeader +
     crlf_lines({"bisection              42        0       34   9.99420E-05        2         2",
-                "Newton                 18       10       10   6.82608E-09        2         2",
+                "Newton                 20       10       10   6.82608E-09        2         2",
                 "false position         43        0       35   3.71531E-05        2         2",
-                "chord                  34        0       26   4.76509E-04        2         8",
+                "chord                  34        0       26   4.76509E-04        2         4",
                 "second method          46        0       38   4.21249E-04        2         2"}) +
     kFootnote;
 

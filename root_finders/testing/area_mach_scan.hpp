@@ -47,7 +47,7 @@ struct ScanRange {
 inline std::vector<ScanCase> area_mach_scan(std::uint32_t seed, int count, const ScanRange& range = {}) {
   std::mt19937 random(seed);
   std::uniform_real_distribution<long double> gas(std::log10(range.lowest_k_minus_one),
-                                                   std::log10(range.highest_k_minus_one));
+                                                  std::log10(range.highest_k_minus_one));
   std::uniform_real_distribution<long double> spread(std::log10(range.lowest_ratio_minus_one),
                                                      std::log10(range.highest_ratio_minus_one));
   std::vector<ScanCase> cases;
@@ -167,7 +167,8 @@ std::vector<ScanReport> run_scan(RootFinder baseline, const std::vector<ScannedF
                (baseline_fault ? std::to_string(*baseline_fault) : std::string("none")) + ")");
         continue;
       }
-      const Sign at_a = a == 0.0L ? (q > 0 ? Sign::above : Sign::unsure) : scan_detail::residual_sign(k, q, a);
+      const Sign at_a =
+          a == 0.0L ? (q > 0 ? Sign::above : Sign::unsure) : scan_detail::residual_sign(k, q, a);
       const Sign at_b = scan_detail::residual_sign(k, q, b);
       const bool surely_root = at_a != Sign::unsure && at_b != Sign::unsure && at_a != at_b;
       const bool surely_none = at_a != Sign::unsure && at_a == at_b;
