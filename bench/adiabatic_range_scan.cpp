@@ -24,9 +24,9 @@
 
 int main(int argc, char** argv) {
   using namespace numlab;
-  const int per_band = argc > 1 ? std::atoi(argv[1]) : 4000;
-  const int first_band = argc > 2 ? std::atoi(argv[2]) : -50;
-  const int last_band = argc > 3 ? std::atoi(argv[3]) : 74;
+  const int per_band = argc > 1 ? static_cast<int>(std::strtol(argv[1], nullptr, 10)) : 4000;
+  const int first_band = argc > 2 ? static_cast<int>(std::strtol(argv[2], nullptr, 10)) : -50;
+  const int last_band = argc > 3 ? static_cast<int>(std::strtol(argv[3], nullptr, 10)) : 74;
   const std::vector<ScannedFinder> finders = {
       {"bisection", solve_bisection, 100.0L, 0.0005L, kBisectionNoRootMessage, {}},
       {"newton", solve_newton, 100.01L, 0.001L, kNewtonNoRootMessage, {}},

@@ -15,15 +15,15 @@ namespace {
 // ln q(M) = ln M + e ln(c g) with c = 2/(k+1), g = 1 + (k-1)/2 M^2, e = -(k+1)/(2(k-1)).
 class Exact {
  public:
-  Exact() { mpfr_inits2(400, k_, e_, t_, u_, (mpfr_ptr)0); }
-  ~Exact() { mpfr_clears(k_, e_, t_, u_, (mpfr_ptr)0); }
+  Exact() { mpfr_inits2(400, k_, e_, t_, u_, static_cast<mpfr_ptr>(nullptr)); }
+  ~Exact() { mpfr_clears(k_, e_, t_, u_, static_cast<mpfr_ptr>(nullptr)); }
   Exact(const Exact&) = delete;
   Exact& operator=(const Exact&) = delete;
 
   // The root of q(M) = q on the branch, by bisection of [0, 1] or [1, far] to 2^-150.
   long double root(long double k, long double q, bool subsonic, long double far) {
     mpfr_t lo, hi, mid, target, value;
-    mpfr_inits2(400, lo, hi, mid, target, value, (mpfr_ptr)0);
+    mpfr_inits2(400, lo, hi, mid, target, value, static_cast<mpfr_ptr>(nullptr));
     mpfr_set_ld(k_, k, MPFR_RNDN);
     mpfr_set_ld(target, q, MPFR_RNDN);
     mpfr_log(target, target, MPFR_RNDN);
@@ -37,7 +37,7 @@ class Exact {
       mpfr_set(below == subsonic ? lo : hi, mid, MPFR_RNDN);
     }
     const long double result = mpfr_get_ld(lo, MPFR_RNDN);
-    mpfr_clears(lo, hi, mid, target, value, (mpfr_ptr)0);
+    mpfr_clears(lo, hi, mid, target, value, static_cast<mpfr_ptr>(nullptr));
     return result;
   }
 

@@ -70,7 +70,7 @@ struct ScannedFinder {
 
 struct ScanReport {
   int roots = 0, no_roots = 0, faults = 0, undecided = 0;
-  // Broken promises, each also among the failures when inside the trusted range:
+  // Broken promises: stops are failures at any k, the others inside the trusted range.
   int wrong_stops = 0, missed_roots = 0, beyond_tolerance = 0, other = 0;
   long double worst_error = 0;          // over the roots inside the trusted range
   long double worst_error_outside = 0;  // and outside it, where nothing is promised
@@ -133,74 +133,83 @@ inline Call run_call(RootFinder solve, const ScanCase& c) {
 
 }  // namespace scan_detail
 
+namespace scan_detail {
+
+// One finder's call on one case, judged and added to its report.
+inline void judge(ScanReport& report, const ScannedFinder& finder, const ScanCase& c, const Call& call,
+                  std::optional<std::uint16_t> baseline_fault, bool inside) {
+  const long double k = c.k.to_long_double(), q = c.q.to_long_double();
+  const long double a = c.subsonic ? 0.0L : 1.0L;
+  const long double b = c.subsonic ? 1.0L : finder.supersonic_b;
+  std::ostringstream where;
+  where.precision(15);
+  where << finder.name << " k " << k << " q " << q << (c.subsonic ? " subsonic" : " supersonic") << ": ";
+  // A broken promise is counted everywhere, and a failure inside the trusted range.
+  const auto broken = [&](int& count, const std::string& what) {
+    ++count;
+    if (inside && report.failures.size() < 8) report.failures.push_back(where.str() + what);
+  };
+  if (call.fault) {
+    ++report.faults;
+    const bool as_bisection = baseline_fault == call.fault;
+    const bool own_far_end =
+        b != 100.0L && *call.fault == fault_code::kOverflow && beyond_exp_range(k, b) != Sign::below;
+    if (!as_bisection && !own_far_end) {
+      // Stops are wrong at any k.
+      ++report.wrong_stops;
+      if (report.failures.size() < 8) {
+        report.failures.push_back(
+            where.str() + "fault " + std::to_string(*call.fault) +
+            " (bisection: " + (baseline_fault ? std::to_string(*baseline_fault) : std::string("none")) + ")");
+      }
+    }
+    return;
+  }
+  const Sign at_a = a == 0.0L ? (q > 0 ? Sign::above : Sign::unsure) : residual_sign(k, q, a);
+  const Sign at_b = residual_sign(k, q, b);
+  const bool surely_root = at_a != Sign::unsure && at_b != Sign::unsure && at_a != at_b;
+  const bool surely_none = at_a != Sign::unsure && at_a == at_b;
+  if (call.out == std::string(finder.no_root_line) + "\r\n") {
+    ++report.no_roots;
+    if (call.mach != untouched()) broken(report.other, "mach changed with the no-root line");
+    if (surely_root) broken(report.missed_roots, "no-root line although the bracket holds a root");
+    return;
+  }
+  if (!call.out.empty() && call.out != std::string(finder.equal_residuals_line) + "\r\n")
+    broken(report.other, "wrote: " + call.out);
+  if (call.mach == untouched()) {
+    broken(report.other, "no root stored and no no-root line");
+    return;
+  }
+  if (surely_none) broken(report.other, "a Mach number where the bracket holds no root");
+  if (!surely_root) ++report.undecided;
+  ++report.roots;
+  const long double root = reference_root(q, c.subsonic, k, b);
+  const long double error = std::fabs(call.mach.to_long_double() - root);
+  long double& worst = inside ? report.worst_error : report.worst_error_outside;
+  if (error > worst) worst = error;
+  if (!(error <= finder.tolerance)) {
+    std::ostringstream what;
+    what.precision(12);
+    what << "M " << call.mach.to_long_double() << " root " << root;
+    broken(report.beyond_tolerance, what.str());
+  }
+}
+
+}  // namespace scan_detail
+
 // Scans the finders over the cases against the baseline (the program's bisection);
 // trusted(k) says where the roots must hold their tolerance.
 template <class Trusted>
 std::vector<ScanReport> run_scan(RootFinder baseline, const std::vector<ScannedFinder>& finders,
                                  const std::vector<ScanCase>& cases, Trusted trusted) {
-  using scan_detail::Sign;
   std::vector<ScanReport> reports(finders.size());
   for (const ScanCase& c : cases) {
-    const long double k = c.k.to_long_double(), q = c.q.to_long_double();
-    const bool inside = trusted(k);
+    const bool inside = trusted(c.k.to_long_double());
     const std::optional<std::uint16_t> baseline_fault = scan_detail::run_call(baseline, c).fault;
-    for (std::size_t f = 0; f < finders.size(); ++f) {
-      const ScannedFinder& finder = finders[f];
-      ScanReport& report = reports[f];
-      const long double a = c.subsonic ? 0.0L : 1.0L;
-      const long double b = c.subsonic ? 1.0L : finder.supersonic_b;
-      const scan_detail::Call call = scan_detail::run_call(finder.solve, c);
-      std::ostringstream where;
-      where.precision(15);
-      where << finder.name << " k " << k << " q " << q << (c.subsonic ? " subsonic" : " supersonic") << ": ";
-      const auto fail = [&](const std::string& what) {
-        if (report.failures.size() < 8) report.failures.push_back(where.str() + what);
-      };
-      if (call.fault) {
-        ++report.faults;
-        const bool as_bisection = baseline_fault == call.fault;
-        const bool own_far_end = b != 100.0L && *call.fault == fault_code::kOverflow &&
-                                 scan_detail::beyond_exp_range(k, b) != Sign::below;
-        if (!as_bisection && !own_far_end) ++report.wrong_stops;
-        if (!as_bisection && !own_far_end)
-          fail("fault " + std::to_string(*call.fault) + " (bisection: " +
-               (baseline_fault ? std::to_string(*baseline_fault) : std::string("none")) + ")");
-        continue;
-      }
-      const Sign at_a =
-          a == 0.0L ? (q > 0 ? Sign::above : Sign::unsure) : scan_detail::residual_sign(k, q, a);
-      const Sign at_b = scan_detail::residual_sign(k, q, b);
-      const bool surely_root = at_a != Sign::unsure && at_b != Sign::unsure && at_a != at_b;
-      const bool surely_none = at_a != Sign::unsure && at_a == at_b;
-      if (call.out == std::string(finder.no_root_line) + "\r\n") {
-        ++report.no_roots;
-        if (call.mach != scan_detail::untouched()) ++report.other, fail("mach changed with the no-root line");
-        if (surely_root) ++report.missed_roots;
-        if (surely_root && inside) fail("no-root line although the bracket holds a root");
-        continue;
-      }
-      const std::string equal_line = std::string(finder.equal_residuals_line) + "\r\n";
-      if (!call.out.empty() && call.out != equal_line) ++report.other, fail("wrote: " + call.out);
-      if (call.mach == scan_detail::untouched()) {
-        ++report.other, fail("no root stored and no no-root line");
-        continue;
-      }
-      if (surely_none) ++report.other;
-      if (surely_none && inside) fail("a Mach number where the bracket holds no root");
-      if (!surely_root) ++report.undecided;
-      ++report.roots;
-      const long double root = reference_root(q, c.subsonic, k, b);
-      const long double error = std::fabs(call.mach.to_long_double() - root);
-      long double& worst = inside ? report.worst_error : report.worst_error_outside;
-      if (error > worst) worst = error;
-      if (!(error <= finder.tolerance)) ++report.beyond_tolerance;
-      if (inside && !(error <= finder.tolerance)) {
-        std::ostringstream what;
-        what.precision(12);
-        what << "M " << call.mach.to_long_double() << " root " << root;
-        fail(what.str());
-      }
-    }
+    for (std::size_t f = 0; f < finders.size(); ++f)
+      scan_detail::judge(reports[f], finders[f], c, scan_detail::run_call(finders[f].solve, c),
+                         baseline_fault, inside);
   }
   return reports;
 }
