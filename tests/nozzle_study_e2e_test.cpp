@@ -298,5 +298,27 @@ TEST(NozzleStudyCharts, HugeGasConstantsAndTheThroatNeitherStopNorMislead) {
   }
 }
 
+// With a light gas the chord method's supersonic start points meet equal residuals, and
+// with k = 1.07 the chords after them again: 54 lines, each waiting for Enter, on the
+// 18 supersonic points of this sweep. One line, and one wait, a point.
+TEST(NozzleStudyCharts, TheChordMethodSpeaksOfEqualResidualsOnceAPoint) {
+  TempDir dir;
+  const std::string enters(18 + 4 + 1, '\n');  // the lines' waits, four charts, the end
+  const ProcessResult r = run_process(program_path("nozzle_study"),
+                                      with_input("1\n30 1.07\n0 0.1 0.25 0.1 0.04 0.75\n4\n" + enters,
+                                                 {{"NUMLAB_CHARTS", dir.path.string()}}));
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 0);
+  const std::string line = "The problem with dividing by zero\r\n";
+  std::size_t lines = 0;
+  for (std::size_t at = r.out.find(line); at != std::string::npos; at = r.out.find(line, at + 1)) ++lines;
+  EXPECT_EQ(lines, 18u);
+  EXPECT_EQ(r.out.substr(r.out.size() - kClosing.size()), kClosing);
+  // Every supersonic point has its root: the Mach chart's last 18 values lie above 1.
+  const auto mach = read_chart_csv(dir.path / "nozzle_study-2.csv");
+  ASSERT_EQ(mach.size(), 30u);
+  for (std::size_t i = 12; i < 30; ++i) EXPECT_GT(mach[i].y, 1.0) << "point " << i + 1;
+}
+
 }  // namespace
 }  // namespace numlab::testing
