@@ -3,6 +3,7 @@
 #   chart_bench  drawing a four-curve chart into the raster, encoding its PNG (and, to
 #                compare, encoding it with libpng's defaults)
 #   console_bench  reading long piped lines and many short ones: linear time, bounded memory
+#   reference_root_bench  the long double reference root of nozzle_compare, beside the former one
 # bench/measure_runs.sh runs them and times whole program runs.
 find_package(benchmark REQUIRED)
 
@@ -22,3 +23,6 @@ target_link_libraries(real_function_scan PRIVATE numlab_real)
 
 add_executable(console_bench ${CMAKE_CURRENT_LIST_DIR}/console_bench.cpp)
 target_link_libraries(console_bench PRIVATE numlab_console benchmark::benchmark)
+
+add_executable(reference_root_bench ${CMAKE_CURRENT_LIST_DIR}/reference_root_bench.cpp)
+target_link_libraries(reference_root_bench PRIVATE numlab_nozzle benchmark::benchmark)

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "nozzle_bisect/second_method.hpp"
+#include "nozzle_bisect/second_method_search.hpp"
 #include "nozzle_study/nozzle_state.hpp"
 #include "nozzle_study/study_pass.hpp"
 #include "root_finders/area_mach_search.hpp"

@@ -1,8 +1,11 @@
 # cmake -DROOT=<tree> -P check_include_floors.cmake
 #
-# The libraries stand in floors; a library source may include headers of its own folder and
-# of folders on lower floors only, never test-only code (testing/, tests/). Inside a folder
-# the includes form no circle. Test code (*_test.cpp, *_fuzz.cpp, testing/, tests/, bench/,
+# The libraries stand in floors; a library source may include headers of its own library and
+# of libraries on lower floors only, never test-only code (testing/, tests/). A library is a
+# folder, or a few files of one (named by their path without the extension) that stand on a
+# floor of their own above the rest of it. Libraries that compute and never talk (I/O-free)
+# include nothing of the console or the graphics, whatever their floor. Inside a folder the
+# includes form no circle. Test code (*_test.cpp, *_fuzz.cpp, testing/, tests/, bench/,
 # fuzz/) stands above everything and is not checked. Ends with an error listing every
 # include that breaks the rule.
 
@@ -12,7 +15,8 @@ if(NOT DEFINED ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<source tree> -P check_include_floors.cmake")
 endif()
 
-# Folder and floor, most specific folder first.
+# Library and floor, most specific first: the files of a folder that stand apart before
+# the folder.
 set(_floors
     services/graphics/displays 4
     services/graphics/tools 4
@@ -21,16 +25,23 @@ set(_floors
     services/text 1
     services/real 0
     chart 4
+    root_finders/solve 4
     root_finders 3
     nozzle_study 5
     spline_study 5
     lagrange_point 5
-    nozzle_bisect 6
+    nozzle_bisect/second_method_search 6
+    nozzle_bisect 7
     spline_point 6
     nozzle_compare 7
     interp_compare 8)
 
-# _folder_of(path out_folder out_floor): the library folder of a path relative to ROOT.
+# The searches of the root finders: the solve_* wrappers above them do the talking.
+set(_io_free root_finders nozzle_bisect/second_method_search)
+set(_io_folders services/console services/graphics chart)
+
+# _folder_of(path out_folder out_floor): the library of a path relative to ROOT: a folder
+# it lies in, or the files it is one of.
 function(_folder_of path out_folder out_floor)
   set(folder "")
   set(floor "")
@@ -39,7 +50,8 @@ function(_folder_of path out_folder out_floor)
     list(POP_FRONT rest name level)
     string(LENGTH "${name}/" len)
     string(SUBSTRING "${path}" 0 ${len} head)
-    if(head STREQUAL "${name}/")
+    string(REGEX REPLACE "\\.[^./]*$" "" stem "${path}")
+    if(head STREQUAL "${name}/" OR stem STREQUAL name)
       set(folder ${name})
       set(floor ${level})
       break()
@@ -76,8 +88,16 @@ foreach(source IN LISTS _sources)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" target "${line}")
     _is_test_code(${target} target_test)
     _folder_of(${target} target_folder target_floor)
+    set(talks FALSE)
+    foreach(io IN LISTS _io_folders)
+      if(target_folder STREQUAL io OR target_folder MATCHES "^${io}/")
+        set(talks TRUE)
+      endif()
+    endforeach()
     if(target_test)
       list(APPEND _faults "${source} includes test-only ${target}")
+    elseif(talks AND folder IN_LIST _io_free)
+      list(APPEND _faults "${source} (${folder}, I/O-free) includes ${target}")
     elseif(target_folder STREQUAL folder)
       list(APPEND edges_${source} ${target})
     elseif(target_folder STREQUAL "")

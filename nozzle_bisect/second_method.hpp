@@ -1,10 +1,11 @@
 #pragma once
 // The root finders of nozzle_bisect: the bisection with this program's message, and the
-// second method, which keeps bisection's frame and narrows the bracket much faster.
+// second method (second_method_search.hpp), which keeps bisection's frame and narrows
+// the bracket much faster.
 
 #include <string_view>
 
-#include "root_finders/area_mach_search.hpp"
+#include "nozzle_bisect/second_method_search.hpp"
 #include "services/real/real.hpp"
 
 namespace numlab {
@@ -16,14 +17,7 @@ inline constexpr std::string_view kNozzleBisectNoRootMessage =
 // solve_bisection with the message above.
 void solve_bisection_ru(Real q_target, Real branch, Real k, Real& mach);
 
-// Bisection's brackets ([0, 1] for branch 0, [1, 100] otherwise) and entry steps, a
-// sign bracket of the area-Mach residual narrowed until b - a < 0.001, and the root
-// (a + b) * 0.5. The points are chosen by inverse interpolation in variables in which
-// the residual is nearly linear, held near the midpoint as ITP does, so that a call
-// never needs more than two halvings beyond what bisection needs.
-RootResult second_method_search(Real q_target, Real branch, Real k, const SearchOptions& options = {});
-
-// The search above with the message above.
+// The second method's search with the message above.
 void solve_second_method(Real q_target, Real branch, Real k, Real& mach);
 
 }  // namespace numlab

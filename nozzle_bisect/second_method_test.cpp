@@ -7,6 +7,7 @@
 
 #include "nozzle_study/nozzle_state.hpp"
 #include "nozzle_study/study_pass.hpp"
+#include "root_finders/adiabatic_range.hpp"
 #include "root_finders/reference_root.hpp"
 #include "root_finders/root_finder.hpp"
 #include "root_finders/solve.hpp"
@@ -46,13 +47,24 @@ TEST(SecondMethod, FindsTheRootWithinBisectionsFrame) {
   }
 }
 
+// nozzle_bisect's two finders on the extended scan (both branches, k from 1 + 1e-4 to
+// 1e15, area ratios from 1 + 1e-12 to 1e8): neither stops a run that bisection
+// completes, and where the gas's roots hold their tolerance, every stored root does.
 TEST(SecondMethod, RandomScanFindsEveryRootWithinBisectionsFrameOrSaysThereIsNone) {
-  const ScannedFinder finder{"second_method", solve_second_method,        1.0L,
-                             100.0L,          kNozzleBisectNoRootMessage, {}};
-  const ScanReport report = run_scan(finder, area_mach_scan(20261223, 6000), 0.0005L);
-  for (const std::string& failure : report.failures) ADD_FAILURE() << failure;
-  EXPECT_GT(report.roots, 4000);
-  EXPECT_GT(report.no_roots, 100);
+  const int count = NUMLAB_LONG_SCANS ? 150000 : 4000;
+  const std::vector<ScannedFinder> finders = {
+      {"bisection_ru", solve_bisection_ru, 100.0L, 0.0005L, kNozzleBisectNoRootMessage, {}},
+      {"second_method", solve_second_method, 100.0L, 0.0005L, kNozzleBisectNoRootMessage, {}},
+  };
+  const std::vector<ScanReport> reports =
+      run_scan(solve_bisection, finders, area_mach_scan(20261227, count), roots_hold_tolerance);
+  for (std::size_t f = 0; f < finders.size(); ++f) {
+    for (const std::string& failure : reports[f].failures) ADD_FAILURE() << failure;
+    EXPECT_EQ(reports[f].wrong_stops, 0) << finders[f].name;
+    EXPECT_EQ(reports[f].other, 0) << finders[f].name;
+    EXPECT_GT(reports[f].roots, count / 4) << finders[f].name;
+    EXPECT_GT(reports[f].no_roots, count / 20) << finders[f].name;
+  }
 }
 
 TEST(SecondMethod, NoSignChangeWritesTheRussianLineAndLeavesMachAlone) {
@@ -104,13 +116,14 @@ TEST(SecondMethod, OnTheTwoHundredPointSweepNeedsAtMostHalfOfBisection) {
   EXPECT_LE(second_total * 2, bisection_total);
 }
 
-// Newton's start from the far field keeps the sweep within six evaluations a point.
-TEST(NewtonOnTheSweep, NeedsAtMostSixResidualEvaluationsAPoint) {
+// Newton's start from the far field keeps the sweep within seven evaluations a point,
+// the check of its last step included.
+TEST(NewtonOnTheSweep, NeedsAtMostSevenResidualEvaluationsAPoint) {
   const std::vector<int> newton = sweep_counts(newton_search);
   ASSERT_EQ(newton.size(), 200u);
   int total = 0;
   for (int n : newton) total += n;
-  EXPECT_LE(total, 1200);
+  EXPECT_LE(total, 1400);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "nozzle_bisect/second_method.hpp"
+#include "nozzle_bisect/second_method_search.hpp"
 #include "nozzle_compare/legend_chart.hpp"
 #include "nozzle_compare/method_sweep.hpp"
 #include "nozzle_study/dialogue.hpp"
@@ -31,11 +31,11 @@ using State = NozzleState<kCapacity>;
 
 // Method m is series m + 1 of every chart (services/graphics/series_styles.hpp).
 const std::array<ComparedMethod, 5> kMethods = {{
-    {"bisection", bisection_search, false},
-    {"Newton", newton_search, false},
-    {"false position", false_position_search, true},
-    {"chord", chord_search, true},
-    {"second method", second_method_search, false},
+    {"bisection", bisection_search, EqualResidualLines::none},
+    {"Newton", newton_search, EqualResidualLines::none},
+    {"false position", false_position_search, EqualResidualLines::every_step},
+    {"chord", chord_search, EqualResidualLines::once_a_call},
+    {"second method", second_method_search, EqualResidualLines::none},
 }};
 
 // Errors below this are the Real's own rounding; the charts show them at it.

@@ -9,12 +9,16 @@ void add_call(PointCost& point, const ComparedMethod& method, const RootResult& 
   point.residuals += result.residual_evaluations;
   point.slopes += result.slope_evaluations;
   point.steps += result.iterations;
-  if (method.speaks_of_equal_residuals) point.messages += result.zero_denominators;
+  switch (method.equal_residual_lines) {
+    case EqualResidualLines::none: break;
+    case EqualResidualLines::every_step: point.messages += result.zero_denominators; break;
+    case EqualResidualLines::once_a_call: point.messages += result.zero_denominators > 0 ? 1 : 0; break;
+  }
   if (result.outcome != roots::Outcome::converged) {
     ++point.messages;
     return;
   }
-  // Both brackets of every method lie within [0, 1] and [1, 100.01].
+  // Every method's brackets lie within [0, 1] and [1, 100.01].
   point.has_root = true;
   point.mach = result.root;
   point.reference = reference_root(q_target.to_long_double(), subsonic, k.to_long_double(), 100.01L);

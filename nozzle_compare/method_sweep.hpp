@@ -18,10 +18,17 @@ namespace numlab {
 
 using AreaMachSearch = RootResult (*)(Real q_target, Real branch, Real k, const SearchOptions& options);
 
+// What a method's finder says of steps that meet equal residuals.
+enum class EqualResidualLines {
+  none,
+  every_step,  // a line for each such step
+  once_a_call  // a line for the first such step of a call
+};
+
 struct ComparedMethod {
   std::string_view name;
   AreaMachSearch search;
-  bool speaks_of_equal_residuals;  // its finder writes a line for each such step
+  EqualResidualLines equal_residual_lines;
 };
 
 // One axis point: the counts of every call made for it (two at the throat), and the
@@ -42,7 +49,7 @@ struct MethodCost {
 };
 
 // Adds a call's result to its point: the no-root line and, for a finder that speaks
-// of them, each step with equal residuals count as messages.
+// of them, the lines for steps with equal residuals count as messages.
 void add_call(PointCost& point, const ComparedMethod& method, const RootResult& result, Real q_target,
               bool subsonic, Real k);
 
@@ -54,10 +61,9 @@ MethodCost sweep_cost(NozzleState<Capacity>& s, const ComparedMethod& method) {
   std::vector<PointCost> points(s.N);
   SearchOptions options;
   options.record_iterates = true;
-  sweep_axis(s, [&](Real q_target, Real branch, Real k, Real& mach) {
-    const auto i = static_cast<std::size_t>(&mach - &s.M[1]);
+  sweep_axis(s, [&](Real q_target, Real branch, Real k, Real& mach, unsigned point) {
     const RootResult r = method.search(q_target, branch, k, options);
-    add_call(points[i], method, r, q_target, branch.is_zero(), k);
+    add_call(points[point - 1], method, r, q_target, branch.is_zero(), k);
     if (r.outcome == roots::Outcome::converged) mach = r.root;
   });
   return total_cost(std::move(points));

@@ -13,10 +13,10 @@
 namespace numlab {
 namespace {
 
-const ComparedMethod kBisection{"bisection", bisection_search, false};
-const ComparedMethod kNewton{"Newton", newton_search, false};
-const ComparedMethod kChord{"chord", chord_search, true};
-const ComparedMethod kSecond{"second method", second_method_search, false};
+const ComparedMethod kBisection{"bisection", bisection_search, EqualResidualLines::none};
+const ComparedMethod kNewton{"Newton", newton_search, EqualResidualLines::none};
+const ComparedMethod kChord{"chord", chord_search, EqualResidualLines::once_a_call};
+const ComparedMethod kSecond{"second method", second_method_search, EqualResidualLines::none};
 
 // The sweep's costs add up from its points, and its roots are those the finders store.
 TEST(SweepCost, FixedDataCostsAddUpAndTheRootsAreTheFinders) {

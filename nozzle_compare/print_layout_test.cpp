@@ -55,14 +55,14 @@ using Device = graphics::RasterDevice;
 void nozzle_study_charts(Device& device) {  // fixed data, bisection
   NozzleState<100> s;
   use_fixed_data(s, 20);
-  sweep_cost(s, {"bisection", bisection_search, false});
+  sweep_cost(s, {"bisection", bisection_search, EqualResidualLines::none});
   show_nozzle_charts(device, s);
 }
 
 void nozzle_bisect_charts(Device& device) {  // 200 points, the second method, Russian titles
   NozzleState<300> s;
   use_fixed_data(s, 200);
-  sweep_cost(s, {"second method", second_method_search, false});
+  sweep_cost(s, {"second method", second_method_search, EqualResidualLines::none});
   // Code page 866.
   const std::string_view profile = "\x8f\xe0\xae\xe4\xa8\xab\xec \xe1\xae\xaf\xab\xa0";
   const std::string_view mach =
@@ -79,11 +79,11 @@ Real lg(long double error) {
 
 // The five methods' evaluations and errors by point, and their errors by step at point 10.
 std::array<std::vector<LegendCurve>, 3> nozzle_compare_curves() {
-  const ComparedMethod methods[] = {{"bisection", bisection_search, false},
-                                    {"Newton", newton_search, false},
-                                    {"false position", false_position_search, true},
-                                    {"chord", chord_search, true},
-                                    {"second method", second_method_search, false}};
+  const ComparedMethod methods[] = {{"bisection", bisection_search, EqualResidualLines::none},
+                                    {"Newton", newton_search, EqualResidualLines::none},
+                                    {"false position", false_position_search, EqualResidualLines::every_step},
+                                    {"chord", chord_search, EqualResidualLines::once_a_call},
+                                    {"second method", second_method_search, EqualResidualLines::none}};
   std::array<std::vector<LegendCurve>, 3> charts;
   for (std::size_t m = 0; m < std::size(methods); ++m) {
     NozzleState<100> s;

@@ -32,7 +32,7 @@ std::int16_t ask_first_question() {
 
 namespace {
 
-// "from 1.05 to 3", from the constants.
+// "from 1.0001 to 100", from the constants.
 std::string index_range_text() {
   char text[64];
   std::snprintf(text, sizeof text, "from %Lg to %Lg", kGuidedAdiabaticIndices.lowest,

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "nozzle_study/nozzle_state.hpp"
+#include "root_finders/adiabatic_range.hpp"
 #include "services/real/real.hpp"
 
 namespace numlab {
@@ -20,15 +21,15 @@ void write_first_question();
 // The first question asked (with its hint in the guided dialogue) and its answer read.
 std::int16_t ask_first_question();
 
-// The adiabatic indices the guided dialogue takes: the range over which every root finder
-// is checked against a long double root (the seeded scan of the root finders' tests). At
-// or below 1 the residual divides by k - 1 = 0 or is no gas at all; near 1 the chord
-// method's supersonic start points have equal residuals. The exact dialogue takes any k.
+// The adiabatic indices the guided dialogue takes: the gases whose roots the Real
+// arithmetic places within the finders' tolerance (root_finders/adiabatic_range.hpp). At or
+// below 1 the residual divides by k - 1 = 0 or is no gas at all. The exact dialogue takes
+// any k.
 struct AdiabaticIndexRange {
   long double lowest;
   long double highest;
 };
-inline constexpr AdiabaticIndexRange kGuidedAdiabaticIndices{1.05L, 3.0L};
+inline constexpr AdiabaticIndexRange kGuidedAdiabaticIndices{kLowestAdiabaticIndex, kHighestAdiabaticIndex};
 
 // The point count, the adiabatic index and the profile, as typed.
 struct TypedNozzleData {

@@ -28,8 +28,12 @@ Real AreaMachResidual::slope(Real M) const {
 std::optional<Real> AreaMachResidual::supersonic_estimate(Real far) const {
   const Real zero, one(1.0L);
   if (!(zero < q_target_ && q_target_ < one && zero < h_)) return std::nullopt;
-  // ln M = (ln q - ln A - e ln h) / (2e + 1); 2e + 1 = -2/(k-1) is never 0.
-  const Real ln_mach = (ln(q_target_) - lnA_ - ln(h_) * e_) / (e_ + e_ + one);
+  // ln M = (ln q - ln A - e ln h) / (2e + 1). 2e + 1 = -2/(k-1) is 0 only in rounding:
+  // from k = 2^40 on, k - 1 and k + 1 round alike and e is -0.5. There the far field
+  // says nothing of the root.
+  const Real power = e_ + e_ + one;
+  if (power.is_zero()) return std::nullopt;
+  const Real ln_mach = (ln(q_target_) - lnA_ - ln(h_) * e_) / power;
   if (!(zero < ln_mach && ln_mach < ln(far))) return std::nullopt;
   return exp(ln_mach);
 }
@@ -38,8 +42,8 @@ Real area_mach_residual(Real q_target, Real k, Real M) {
   return AreaMachResidual(q_target, k)(M);
 }
 
-Real area_mach_slope(Real q_target, Real k, Real M) {
-  return AreaMachResidual(q_target, k).slope(M);
+Real area_mach_slope(Real k, Real M) {
+  return AreaMachResidual(Real(), k).slope(M);
 }
 
 }  // namespace numlab

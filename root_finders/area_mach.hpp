@@ -38,7 +38,7 @@ class AreaMachResidual {
 
 // One evaluation with the constants formed for it.
 Real area_mach_residual(Real q_target, Real k, Real M);
-// q_target is accepted for the common parameter list, not used.
-Real area_mach_slope(Real q_target, Real k, Real M);
+// The slope does not depend on q_target.
+Real area_mach_slope(Real k, Real M);
 
 }  // namespace numlab

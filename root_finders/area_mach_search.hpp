@@ -19,8 +19,11 @@ struct BracketEnds {
   long double supersonic_a, supersonic_b;
 };
 
-inline constexpr BracketEnds kUnitBrackets{0.0L, 1.0L, 1.0L, 100.0L};    // bisection, chord
-inline constexpr BracketEnds kWideBrackets{0.0L, 1.01L, 1.0L, 100.01L};  // Newton, false position
+inline constexpr BracketEnds kUnitBrackets{0.0L, 1.0L, 1.0L, 100.0L};  // bisection, chord
+// Newton, false position: wider on the supersonic side only. A subsonic bracket reaching
+// past M = 1 holds the supersonic root as well whenever both lie near the throat, and
+// then shows no sign change.
+inline constexpr BracketEnds kWideBrackets{0.0L, 1.0L, 1.0L, 100.01L};
 
 // Every finder stops within 0.001 in Mach number.
 inline constexpr long double kMachTolerance = 0.001L;
@@ -45,10 +48,10 @@ roots::Settings<Real> settings_for(const SearchOptions& options);
 
 // Bisection of [0, 1] or [1, 100]; 10 or 17 halvings, 12 or 19 evaluations.
 RootResult bisection_search(Real q_target, Real branch, Real k, const SearchOptions& options = {});
-// Newton's method with the true slope on [0, 1.01] or [1, 100.01], from 0, or from the
+// Newton's method with the true slope on [0, 1] or [1, 100.01], from 0, or from the
 // far field's estimate of the supersonic root.
 RootResult newton_search(Real q_target, Real branch, Real k, const SearchOptions& options = {});
-// False position (Illinois) on [0, 1.01] or [1, 100.01].
+// False position (Illinois) on [0, 1] or [1, 100.01].
 RootResult false_position_search(Real q_target, Real branch, Real k, const SearchOptions& options = {});
 // The chord method on [0, 1] or [1, 100], from b and b - 0.9.
 RootResult chord_search(Real q_target, Real branch, Real k, const SearchOptions& options = {});

@@ -41,15 +41,15 @@ TEST(AreaMachSlope, IsTheDerivativeOfTheResidual) {
       const long double h = 1e-6L * (M + 1);
       const long double derivative =
           -(reference_reduced_flow(k, M + h) - reference_reduced_flow(k, M - h)) / (2 * h);
-      const long double got = value(area_mach_slope(Real(0.3L), Real(k), Real(M)));
+      const long double got = value(area_mach_slope(Real(k), Real(M)));
       EXPECT_NEAR(got, derivative, 1e-12L + 1e-7L * std::fabs(derivative))
           << "k " << static_cast<double>(k) << " M " << static_cast<double>(M);
     }
   }
   // At M = 0 the slope is -c^e (-1.728 for k = 1.4); at M = 1 it is exactly 0, which is
   // why Newton's supersonic start cannot take a plain step.
-  EXPECT_NEAR(value(area_mach_slope(Real(), Real(1.4L), Real())), -1.728L, 1e-10L);
-  EXPECT_TRUE(area_mach_slope(Real(), Real(1.4L), Real(1.0L)).is_zero());
+  EXPECT_NEAR(value(area_mach_slope(Real(1.4L), Real())), -1.728L, 1e-10L);
+  EXPECT_TRUE(area_mach_slope(Real(1.4L), Real(1.0L)).is_zero());
 }
 
 TEST(AreaMachResidual, SupersonicEstimateComesFromTheFarField) {
@@ -71,9 +71,12 @@ TEST(AreaMachResidual, SupersonicEstimateComesFromTheFarField) {
   struct Outside {
     long double k, q, far;
   };
+  // From k = 2^40 on k - 1 and k + 1 round alike: 2e + 1 is 0, and there is no estimate
+  // (nor a division by zero).
   for (const Outside& c :
        {Outside{1.4L, 0.0L, 100.0L}, Outside{1.4L, 1.2L, 100.0L}, Outside{0.9999L, 0.5L, 100.0L},
-        Outside{1.4L, 1e-9L, 100.0L}, Outside{1.4L, 0.0028444L, 5.0L}}) {
+        Outside{1.4L, 1e-9L, 100.0L}, Outside{1.4L, 0.0028444L, 5.0L}, Outside{2e12L, 0.25L, 100.0L},
+        Outside{1e15L, 0.999L, 100.0L}}) {
     EXPECT_FALSE(AreaMachResidual(Real(c.q), Real(c.k)).supersonic_estimate(Real(c.far)).has_value())
         << static_cast<double>(c.q);
   }
@@ -96,8 +99,7 @@ TEST(AreaMachResidual, FaultsOfTheGasConstantStopWithTheirCodes) {
   for (const Case& c : cases) {
     for (bool slope : {false, true}) {
       try {
-        slope ? area_mach_slope(Real(0.5L), Real(c.k), Real(c.M))
-              : area_mach_residual(Real(0.5L), Real(c.k), Real(c.M));
+        slope ? area_mach_slope(Real(c.k), Real(c.M)) : area_mach_residual(Real(0.5L), Real(c.k), Real(c.M));
         ADD_FAILURE() << "no fault for k " << static_cast<double>(c.k);
       } catch (const Fault& e) {
         EXPECT_EQ(e.code(), c.code) << "k " << static_cast<double>(c.k) << (slope ? " slope" : " residual");

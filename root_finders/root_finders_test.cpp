@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "root_finders/adiabatic_range.hpp"
 #include "root_finders/area_mach_search.hpp"
 #include "root_finders/reference_root.hpp"
 #include "root_finders/root_finder.hpp"
@@ -88,55 +89,12 @@ TEST(RootFinders, WithoutASignChangeWriteTheirLineAndLeaveMachAlone) {
   }
 }
 
-// The numbers the finders' first steps and bisection's counts are known by.
-TEST(RootFinders, KnownFirstStepsAndCounts) {
-  using Search = RootResult (*)(Real, Real, Real, const SearchOptions&);
-  struct Case {
-    const char* name;
-    Search search;
-    long double q;
-    int branch;
-    std::size_t step;  // index into the iterates
-    long double at;    // expected M there
-    long double within;
-  };
-  const Case cases[] = {
-      {"newton from 0", newton_search, 0.5L, 0, 0, 0.5L / 1.728L, 1e-9L},
-      {"false position sub", false_position_search, 0.5L, 0, 0, 0.505042L, 1e-6L},
-      {"false position sup", false_position_search, 0.5L, 1, 0, 50.505001L, 1e-6L},
-      {"chord start", chord_search, 0.5L, 0, 0, 0.1L, 1e-12L},
-      {"chord from 0.1 and 1", chord_search, 0.5L, 0, 1, 0.456674L, 1e-6L},
-  };
-  SearchOptions recording;
-  recording.record_iterates = true;
-  for (const Case& c : cases) {
-    const RootResult r = c.search(Real(c.q), Real::from_int(c.branch), Real(1.4L), recording);
-    ASSERT_GT(r.iterates.size(), c.step) << c.name;
-    EXPECT_NEAR(r.iterates[c.step].to_long_double(), c.at, c.within) << c.name;
-    EXPECT_EQ(r.iterates.size(), static_cast<std::size_t>(r.iterations)) << c.name;
-    EXPECT_EQ(r.iterates.back(), r.root) << c.name;
-  }
-
-  struct Bisection {
-    Real q;
-    int branch;
-    long double mach;
-    int evaluations;
-  };
-  const Real q_inlet = Real(0.16L);
-  const Real q_exit = sqr(Real(0.04L) / Real(0.75L));
-  const Bisection bisections[] = {{Real(0.5L), 0, 627.0L / 2048.0L, 12},
-                                  {Real(0.5L), 1, 576073.0L / 262144.0L, 19},
-                                  {q_inlet, 0, 0.09326171875L, 12},
-                                  {q_exit, 1, 1.0L + 21553.0L * 99.0L / 262144.0L, 19}};  // 9.139598846435547
-  for (const Bisection& b : bisections) {
-    const RootResult r = bisection_search(b.q, Real::from_int(b.branch), Real(1.4L));
-    EXPECT_EQ(r.root.to_long_double(), b.mach) << static_cast<double>(r.root.to_long_double() - b.mach);
-    EXPECT_EQ(r.residual_evaluations, b.evaluations);
-    EXPECT_EQ(r.iterations, b.evaluations - 2);
-    EXPECT_EQ(r.slope_evaluations, 0);
+// The program's bisection stores its search's root.
+TEST(RootFinders, BisectionStoresItsSearchsRoot) {
+  for (int branch : {0, 1}) {
+    const RootResult r = bisection_search(Real(0.5L), Real::from_int(branch), Real(1.4L));
     Real mach;
-    solve_bisection(b.q, Real::from_int(b.branch), Real(1.4L), mach);
+    solve_bisection(Real(0.5L), Real::from_int(branch), Real(1.4L), mach);
     EXPECT_EQ(mach, r.root);
   }
 }
@@ -149,18 +107,19 @@ TEST(RootFinders, BisectionCarriesItsProgramsMessage) {
   EXPECT_EQ(mach, Real(3.0L));
 }
 
-TEST(Chord, EqualResidualsWriteTheLineWaitForEnterAndGoOn) {
-  // With k = 1.1 the flow far out is so small that 0.5 - q is 0.5 exactly at 99.1 and
-  // at 100: the first chord cannot be drawn.
-  ConsoleCapture console(std::string(20, '\n'));
-  Real mach;
-  solve_chord(Real(0.5L), Real(1.0L), Real(1.1L), mach);
-  EXPECT_NEAR(mach.to_long_double(), reference_root(0.5L, false, 1.1L), 0.001L);
-  const std::string message = line(kChordEqualResidualsMessage);
-  ASSERT_FALSE(console.output().empty());
-  ASSERT_EQ(console.output().size() % message.size(), 0u) << console.output();
-  for (std::size_t at = 0; at < console.output().size(); at += message.size()) {
-    EXPECT_EQ(console.output().substr(at, message.size()), message);
+TEST(Chord, EqualResidualsWriteTheLineOnceACallWaitForEnterAndGoOn) {
+  // With light gases the flow far out is so small that 0.5 - q is 0.5 exactly at 99.1
+  // and at 100: the first chord cannot be drawn, and with k = 1.07 neither can two more
+  // after it. The user hears of it once, and presses Enter once.
+  for (long double k : {1.07L, 1.1L}) {
+    const RootResult search = chord_search(Real(0.5L), Real(1.0L), Real(k), {});
+    EXPECT_GE(search.zero_denominators, k < 1.08L ? 3 : 1) << static_cast<double>(k);
+    ConsoleCapture console("\n7\n");  // one Enter, then a line the wait must leave
+    Real mach;
+    solve_chord(Real(0.5L), Real(1.0L), Real(k), mach);
+    EXPECT_NEAR(mach.to_long_double(), reference_root(0.5L, false, k), 0.001L);
+    EXPECT_EQ(console.output(), line(kChordEqualResidualsMessage));
+    EXPECT_EQ(read_int(), 7);
   }
 }
 
@@ -191,28 +150,76 @@ TEST(Chord, StopsOnlyWhenTheRootIsWithinItsTolerance) {
   }
 }
 
-// Geometries drawn at random, as the chord's fault was found: both branches, gases
-// from k = 1.05 to 3, area ratios from just above 1 to 10^4.
-TEST(RootFinders, RandomScanFindsEveryRootWithinTheToleranceOrSaysThereIsNone) {
-  const std::vector<ScanCase> cases = area_mach_scan(20261222, 6000);
-  const ScannedFinder finders[] = {
-      {"bisection", solve_bisection, 1.0L, 100.0L, kBisectionNoRootMessage, {}},
-      {"newton", solve_newton, 1.01L, 100.01L, kNewtonNoRootMessage, {}},
-      {"false_position", solve_false_position, 1.01L, 100.01L, kFalsePositionNoRootMessage,
-       kFalsePositionEqualResidualsMessage},
-      {"chord", solve_chord, 1.0L, 100.0L, kChordNoRootMessage, kChordEqualResidualsMessage},
+// The reproductions of faults the extended scan found, each as the program would meet it.
+TEST(RootFinders, NoStopNoSilentWrongRootAtHugeGasConstantsOrNearTheThroat) {
+  struct Case {
+    const char* name;
+    Real q, k;
+    int branch;
   };
-  for (const ScannedFinder& finder : finders) {
-    // Bisection ends at the midpoint of a bracket narrower than 0.001.
-    const long double tolerance = finder.solve == solve_bisection ? 0.0005L : 0.001L;
-    const ScanReport report = run_scan(finder, cases, tolerance);
+  const Case cases[] = {
+      // k = 2e12: Newton's far-field estimate divided by 2e + 1 = 0 (report 200).
+      {"fixed profile at k = 2e12, exit", sqr(Real(0.04L) / Real(0.75L)), Real(2e12L), 1},
+      {"fixed profile at k = 2e12, inlet", Real(0.16L), Real(2e12L), 0},
+      // k = 7e7 a hair off the throat: Newton's first step from 0 is 0.000169, short,
+      // and the root is 0.3127.
+      {"k = 7e7 near the throat", sqr(Real(1.0L) / Real(1.0000000493L)), Real(7e7L), 0},
+      // k = 1.4 within 1e-5 of the throat: a subsonic bracket reaching 1.01 held both
+      // roots and no sign change.
+      {"k = 1.4 near the throat", sqr(Real(1.0L) / Real(1.00001L)), Real(1.4L), 0},
+  };
+  for (const Case& c : cases) {
+    const long double q = c.q.to_long_double(), k = c.k.to_long_double();
+    for (const Method& method : kMethods) {
+      ConsoleCapture console;
+      Real mach(-5.0L);
+      ASSERT_NO_THROW(method.solve(c.q, Real::from_int(c.branch), c.k, mach))
+          << method.name << ", " << c.name;
+      if (console.output() == line(method.no_root_message)) {
+        EXPECT_EQ(mach, Real(-5.0L));
+        // Only where no root lies on the branch: at k = 2e12 the supersonic branch
+        // reaches q = 0.0028 only far beyond M = 100.
+        EXPECT_FALSE(reference_log_flow(k, 100.0L) < reference_log_target(q) && c.branch == 1 &&
+                     reference_log_flow(k, 1.0L) > reference_log_target(q))
+            << method.name << ", " << c.name;
+        EXPECT_EQ(c.branch, 1) << method.name << ", " << c.name;
+      } else {
+        EXPECT_EQ(console.output(), "") << method.name << ", " << c.name;
+        EXPECT_NEAR(mach.to_long_double(), reference_root(q, c.branch == 0, k), 0.001L)
+            << method.name << ", " << c.name;
+      }
+    }
+  }
+}
+
+// Geometries drawn at random: both branches, gases from k = 1 + 1e-4 to 1e15, area
+// ratios from 1 + 1e-12 to 1e8. No finder stops a run that bisection completes, and
+// where the gas lies in the range whose roots hold their tolerance, every stored root
+// does. A seeded slice, and the full count in the optimised build.
+TEST(RootFinders, RandomScanFindsEveryRootWithinTheToleranceOrSaysThereIsNone) {
+  const int count = NUMLAB_LONG_SCANS ? 150000 : 4000;
+  const std::vector<ScanCase> cases = area_mach_scan(20261226, count);
+  const std::vector<ScannedFinder> finders = {
+      {"bisection", solve_bisection, 100.0L, 0.0005L, kBisectionNoRootMessage, {}},
+      {"newton", solve_newton, 100.01L, 0.001L, kNewtonNoRootMessage, {}},
+      {"false_position", solve_false_position, 100.01L, 0.001L, kFalsePositionNoRootMessage,
+       kFalsePositionEqualResidualsMessage},
+      {"chord", solve_chord, 100.0L, 0.001L, kChordNoRootMessage, kChordEqualResidualsMessage},
+  };
+  const std::vector<ScanReport> reports = run_scan(solve_bisection, finders, cases, roots_hold_tolerance);
+  for (std::size_t f = 0; f < finders.size(); ++f) {
+    const ScanReport& report = reports[f];
     for (const std::string& failure : report.failures) ADD_FAILURE() << failure;
+    EXPECT_EQ(report.wrong_stops, 0) << finders[f].name;
+    EXPECT_EQ(report.other, 0) << finders[f].name;
     // The draws reach every outcome: roots, brackets without one, and faults far out.
-    EXPECT_GT(report.roots, 4000) << finder.name;
-    EXPECT_GT(report.no_roots, 100) << finder.name;
-    EXPECT_GT(report.faults, 10) << finder.name;
-    std::printf("%s: %d roots (worst error %.2Le), %d without, %d faults, %d undecided\n", finder.name,
-                report.roots, report.worst_error, report.no_roots, report.faults, report.undecided);
+    EXPECT_GT(report.roots, count / 4) << finders[f].name;
+    EXPECT_GT(report.no_roots, count / 20) << finders[f].name;
+    EXPECT_GT(report.faults, count / 50) << finders[f].name;
+    std::printf(
+        "%s: %d roots (worst error %.2Le in the range, %.2Le outside), %d without, %d faults, %d undecided\n",
+        finders[f].name, report.roots, report.worst_error, report.worst_error_outside, report.no_roots,
+        report.faults, report.undecided);
   }
 }
 

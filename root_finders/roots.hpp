@@ -19,6 +19,7 @@ namespace numlab::roots {
 
 enum class Outcome {
   converged,
+  invalid_bracket,   // not a < b (an end is NaN, or the ends are equal or swapped)
   no_sign_change,    // f(a) * f(b) is not negative: no root is bracketed
   zero_denominator,  // a step could not be taken and the hook asked to stop
   iteration_limit,
@@ -27,7 +28,7 @@ enum class Outcome {
 template <class T>
 struct Result {
   T root{};    // when converged
-  T a{}, b{};  // the final bracket; the one given when there was no sign change
+  T a{}, b{};  // the final bracket; the one given when there was none
   int residual_evaluations = 0;
   int slope_evaluations = 0;
   int iterations = 0;         // steps taken (new points)
@@ -135,10 +136,16 @@ class Tally {
     ++result_.slope_evaluations;
     return df(x);
   }
-  // Evaluates both ends; the bracket when f(a) * f(b) < 0, nothing otherwise.
+  // Evaluates both ends; the bracket when f(a) * f(b) < 0, nothing otherwise. Ends
+  // that are not in order are no bracket at all: nothing is evaluated. Halving [1, 0]
+  // would close in on a point that need not be near any root.
   std::optional<Bracket<T>> enter(T a, T b) {
     result_.a = a;
     result_.b = b;
+    if (!(a < b)) {
+      result_.outcome = Outcome::invalid_bracket;
+      return std::nullopt;
+    }
     const T fa = evaluate(a);
     const T fb = evaluate(b);
     if (fa * fb < T(0.0L)) return Bracket<T>{a, b, fa, fb};
@@ -201,8 +208,15 @@ Result<T> bisect(F f, T a, T b, const Settings<T>& settings) {
 
 // Newton's method from start (a point of [a, b]) with the slope df. Each new point moves
 // the bracket end of its sign, so the bracket always holds the root; a step the slope
-// cannot take (slope 0) or one that would leave the bracket goes to its midpoint. Ends
-// on an exact zero, or after a step shorter than the tolerance, at its new point.
+// cannot take (slope 0) or one that would leave the bracket goes to its midpoint.
+//
+// A step shorter than the tolerance says little where the slope is steep or the
+// function flat: the first step from a steep start may be short while the root is far.
+// So a short step ends the search only when the root is known within the tolerance:
+// the bracket is narrower than it, or the function changes sign between the point the
+// step came from and a point just past the new one (stretch_past). When it does not,
+// the root lies beyond that point, and the search goes on from the middle of what is
+// left. It ends at the short step's new point, or on an exact zero.
 template <class T, class F, class D, class Hook = GoOn>
 Result<T> newton(F f, D df, T a, T b, T start, const Settings<T>& settings, Hook on_zero_denominator = {}) {
   Tally<T, F> run(f, settings);
@@ -218,10 +232,21 @@ Result<T> newton(F f, D df, T a, T b, T start, const Settings<T>& settings, Hook
     if (detail::is_zero(d) && !run.go_on_after_zero_denominator(on_zero_denominator))
       return run.end(s, Outcome::zero_denominator);
     const T xn = step_inside(s, x, fx, d).value_or(midpoint(s));
-    const bool settled = detail::magnitude(xn - x) < run.tolerance();
-    x = xn;
+    run.step(xn);
+    if (!(detail::magnitude(xn - x) < run.tolerance())) {
+      x = xn;
+      fx = run.evaluate(x);
+      continue;
+    }
+    if (s.b - s.a < run.tolerance()) return run.end(s, Outcome::converged, xn);
+    const T past = stretch_past(s, x, xn, run.tolerance());
+    const T fp = run.evaluate(past);
+    if (detail::is_zero(fp)) return run.end(s, Outcome::converged, past);
+    if (opposite_signs(fp, fx)) return run.end(s, Outcome::converged, xn);
+    narrow(s, past, fp);
+    if (!run.more_steps()) break;
+    x = midpoint(s);
     run.step(x);
-    if (settled) return run.end(s, Outcome::converged, x);
     fx = run.evaluate(x);
   }
   return run.end(s, Outcome::iteration_limit);

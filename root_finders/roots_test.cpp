@@ -73,11 +73,7 @@ TEST(RootCores, ConvergeWithinTheToleranceAndAccountForEveryEvaluation) {
         const KnownRoot watched{k.name, counted, k.df, k.a, k.b, k.root};
         const Result<double> r = solve(core, watched, {tolerance, 1000, true});
         ASSERT_EQ(r.outcome, Outcome::converged) << where;
-        // Newton ends after a step shorter than the tolerance; at a root of multiplicity
-        // m its steps shrink the error only by (m - 1) / m, and what is left after the
-        // last one is up to m - 1 steps.
-        const bool triple = std::string(k.name) == "(x - 1)^3";
-        EXPECT_NEAR(r.root, k.root, core == Core::newton && triple ? 2 * tolerance : tolerance) << where;
+        EXPECT_NEAR(r.root, k.root, tolerance) << where;
         // The final bracket still holds the root and lies inside the first.
         EXPECT_LE(r.a, k.root) << where;
         EXPECT_GE(r.b, k.root) << where;
@@ -99,6 +95,39 @@ TEST(RootCores, BisectionHalvesToTheToleranceExactly) {
   EXPECT_EQ(r.residual_evaluations, 12);
   EXPECT_EQ(r.b - r.a, 1.0 / 1024);
   EXPECT_EQ(r.root, (r.a + r.b) / 2);
+}
+
+// Ends out of order, equal or NaN are no bracket: nothing is evaluated, and no root
+// comes back (halving [1, 0] would close in on 0.25 wherever the root is).
+TEST(RootCores, EndsNotInOrderAreAnInvalidBracket) {
+  const double nan = std::nan("");
+  const struct { double a, b; } ends[] = {{1, 0}, {0.5, 0.5}, {nan, 1}, {0, nan}};
+  for (const Core core : kCores) {
+    for (const auto& e : ends) {
+      const KnownRoot k{"x - 0.3", [](double x) { return x - 0.3; }, [](double) { return 1.0; }, e.a, e.b,
+                        0.3};
+      const Result<double> r = solve(core, k, {1e-3});
+      EXPECT_EQ(r.outcome, Outcome::invalid_bracket) << name_of(core) << " [" << e.a << ", " << e.b << "]";
+      EXPECT_EQ(r.residual_evaluations, 0) << name_of(core);
+      EXPECT_EQ(r.iterations, 0) << name_of(core);
+    }
+  }
+}
+
+// Where the function is steep at the start and flat beyond, Newton's first step is
+// short while the root is far: 1 - e^(-1000 x) = 0.9999 has its root at 0.0092, and the
+// step from 0 is 0.0009999. A short step ends the search only once the root is known
+// within the tolerance.
+TEST(RootCores, NewtonDoesNotStopOnAShortStepFarFromTheRoot) {
+  const auto f = [](double x) { return 0.9999 - (1 - std::exp(-1000 * x)); };
+  const auto df = [](double x) { return -1000 * std::exp(-1000 * x); };
+  const double root = std::log(1e4) / 1000;
+  for (double tolerance : {1e-3, 1e-6}) {
+    const Result<double> r = newton(f, df, 0.0, 1.0, 0.0, Settings<double>{tolerance, 1000, true});
+    ASSERT_EQ(r.outcome, Outcome::converged) << tolerance;
+    EXPECT_NEAR(r.root, root, tolerance) << tolerance;
+    EXPECT_LT(r.iterates.front(), 0.001);  // the short first step
+  }
 }
 
 TEST(RootCores, WithoutASignChangeEveryCoreReportsItAfterTheTwoEnds) {

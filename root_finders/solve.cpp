@@ -44,10 +44,16 @@ void solve_false_position(Real q_target, Real branch, Real k, Real& mach) {
 }
 
 void solve_chord(Real q_target, Real branch, Real k, Real& mach) {
+  // Once a call: with light gases the far field is flat, and the chords after the first
+  // midpoint may meet equal residuals again; the user has heard of it already.
+  bool told = false;
   SearchOptions options;
-  options.on_zero_denominator = [] {
-    write_message_line(kChordEqualResidualsMessage);
-    wait_enter();
+  options.on_zero_denominator = [&told] {
+    if (!told) {
+      write_message_line(kChordEqualResidualsMessage);
+      wait_enter();
+      told = true;
+    }
     return true;
   };
   store_root_or_say(chord_search(q_target, branch, k, options), mach, kChordNoRootMessage);

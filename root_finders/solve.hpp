@@ -28,8 +28,8 @@ void solve_bisection(Real q_target, Real branch, Real k, Real& mach);
 void solve_newton(Real q_target, Real branch, Real k, Real& mach);
 // A step that meets equal residuals writes its line and goes on.
 void solve_false_position(Real q_target, Real branch, Real k, Real& mach);
-// A chord step that meets equal residuals writes its line and waits for Enter, then
-// goes on from the bracket's midpoint.
+// The first chord step of a call that meets equal residuals writes its line and waits
+// for Enter; every such step goes on from the bracket's midpoint.
 void solve_chord(Real q_target, Real branch, Real k, Real& mach);
 
 }  // namespace numlab

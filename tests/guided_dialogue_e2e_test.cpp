@@ -43,7 +43,7 @@ const std::string kFirstHint =
 const std::string kFirstQuestion = crlf_lines({kFirstHint}) + kNozzleQuestion;
 const std::string kCountHint =
     "Hint: type the number of points N along the axis, a whole number from 2 to 100, then the gas's "
-    "adiabatic index k from 1.05 to 3 (air: 1.4).";
+    "adiabatic index k from 1.0001 to 100 (air: 1.4).";
 const std::string kCountQuestion =
     crlf_lines({kCountHint, "Attention! We use only The Laval,s nozle",
                 "Please, enter the number of iteration,s", " and, of course, the gasdinamic constant"});
@@ -153,9 +153,9 @@ INSTANTIATE_TEST_SUITE_P(
             "index_not_above_1_and_beyond_the_finders",
             "nozzle_study",
             kTypedData + "1\n\n\n\n\n\n",
-            "1\n20 1\n20 3.5\n20 1.4\n0 0.1 0.25 0.1 0.04 0.75\n1\n\n\n\n\n\n",
+            "1\n20 1\n20 150\n20 1.4\n0 0.1 0.25 0.1 0.04 0.75\n1\n\n\n\n\n\n",
             {{"The adiabatic index k must be above 1: it is cp/cv of the gas (air: 1.4)", &kCountQuestion},
-             {"The root finders take an adiabatic index k from 1.05 to 3", &kCountQuestion}}},
+             {"The root finders take an adiabatic index k from 1.0001 to 100", &kCountQuestion}}},
         TypoCase{"index_beyond_the_real_range",
                  "nozzle_study",
                  kTypedData + "1\n\n\n\n\n\n",

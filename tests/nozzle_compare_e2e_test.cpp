@@ -31,14 +31,15 @@ std::string ask(int n) {
 const std::string kFixedTable =
     kHeader +
     crlf_lines({"bisection             324        0      284   4.84745E-04        0         0",
-                "Newton                101       69       69   1.87107E-07        0         0",
+                "Newton                121       69       69   1.87107E-07        0         0",
                 "false position        316        0      276   2.70267E-04        0         0",
                 "chord                 223        0      183   4.56561E-04        0         0",
                 "second method         123        0       83   2.23644E-04        0         0"}) +
     kFootnote;
 
 // Typed: four points of a light gas, the first two narrower than the throat (no root,
-// one line each), and the chord's equal residuals far out (six lines more).
+// one line each), and the chord's equal residuals far out (one line more for each of
+// the two supersonic calls). Newton checks its last step with one residual a call.
 const std::string kTypedInput = "1\n4 1.1\n0 0.5 1 0.2 0.4 3\n";
 const std::string kTypedEcho = crlf_lines(
     {"Attention! We use only The Laval,s nozle", "Please, enter the number of iteration,s",
@@ -48,9 +49,9 @@ const std::string kTypedEcho = crlf_lines(
 const std::string kTypedTable =
     kHeader +
     crlf_lines({"bisection              42        0       34   9.99420E-05        2         2",
-                "Newton                 18       10       10   6.82608E-09        2         2",
+                "Newton                 20       10       10   6.82608E-09        2         2",
                 "false position         43        0       35   3.71531E-05        2         2",
-                "chord                  34        0       26   4.76509E-04        2         8",
+                "chord                  34        0       26   4.76509E-04        2         4",
                 "second method          46        0       38   4.21249E-04        2         2"}) +
     kFootnote;
 
@@ -78,10 +79,28 @@ TEST_P(NozzleCompareDialogue, WritesExactTextAndExitCode) {
 
 const std::string kRefused = crlf_lines({"The point number must lie from 1 to 20"});
 
+// The fixed profile with k = 2e12: Newton once stopped here with report 200 before the
+// table. The supersonic point has no root (q reaches 0.0028 only far beyond M = 100).
+const std::string kHugeGasEcho = crlf_lines(
+    {"Attention! We use only The Laval,s nozle", "Please, enter the number of iteration,s",
+     " and, of course, the gasdinamic constant", "N 2", "G  2.0000000000E+12", "enter the nozle,s profile",
+     "x1  0.0000000000E+00", "x2  1.0000000000E-01", "x3  2.5000000000E-01", "y1  1.0000000000E-01",
+     "y2  4.0000000000E-02", "y3  7.5000000000E-01"});
+const std::string kHugeGasTable =
+    kHeader +
+    crlf_lines({"bisection              14        0       10   4.88119E-04        1         1",
+                "Newton                  5        1        1   2.08818E-09        1         1",
+                "false position         10        0        6   1.31540E-07        1         1",
+                "chord                  12        0        8   5.63338E-04        1         1",
+                "second method           8        0        4   1.70815E-04        1         1"}) +
+    kFootnote;
+
 const Case kCases[] = {
     {"Fixed", "2\n7\n\n\n\n\n", kQuestion + kFixedTable + ask(20) + kClosing, 0},
     {"Typed", kTypedInput + "1\n\n\n\n\n", kQuestion + kTypedEcho + kTypedTable + ask(4) + kClosing, 0},
     {"OtherAnswer", "3\n\n", kQuestion + kClosing, 0},
+    {"HugeGasConstant", "1\n2 2e12\n0 0.1 0.25 0.1 0.04 0.75\n1\n\n\n\n\n",
+     kQuestion + kHugeGasEcho + kHugeGasTable + ask(2) + kClosing, 0},
     {"PointOutsideIsAskedAgain", "2\n0\n21\n20\n\n\n\n\n",
      kQuestion + kFixedTable + ask(20) + kRefused + ask(20) + kRefused + ask(20) + kClosing, 0},
     {"TooManyPointsAskedAgain", "1\n150 1.4\n" + kTypedInput.substr(2) + "2\n\n\n\n\n",

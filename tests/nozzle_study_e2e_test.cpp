@@ -251,5 +251,74 @@ TEST(NozzleStudyCharts, EveryMethodAgreesWithBisection) {
   }
 }
 
+// Typed data on which a finder once stopped the run, or stored a wrong root, or missed
+// one near the throat: every method now runs to the closing text, and each point has a
+// root within 0.001 of the true one (the Newton-found roots below are checked against the
+// long double roots of these area ratios) or the method's no-root line.
+TEST(NozzleStudyCharts, HugeGasConstantsAndTheThroatNeitherStopNorMislead) {
+  struct Case {
+    const char* name;
+    std::string data;
+    std::vector<double> mach;  // the roots; 0: the point has none on its branch
+    std::size_t no_root_lines;
+  };
+  const Case cases[] = {
+      // Newton's far-field estimate divided by zero from k = 2^40 on (report 200).
+      {"k = 2e12", "2 2e12\n0 0.1 0.25 0.1 0.04 0.75\n", {1.62088e-07, 0}, 1},
+      // Newton's first step from 0 was short (0.000169) while the root is 0.3127.
+      {"k = 7e7 near the throat", "2 7e7\n0 1 2 1.0000000493 1 2\n", {0.312698, 0}, 1},
+      // Newton's and false position's subsonic bracket [0, 1.01] held both roots.
+      {"k = 1.4 near the throat", "2 1.4\n0 1 2 1.00001 1 2\n", {0.995108, 2.940179}, 0},
+  };
+  const char* no_root_line[] = {"there is no result in the location", "there is no result",
+                                "There is no result in this Range", "there is no result in the location"};
+  for (const Case& c : cases) {
+    for (int method = 1; method <= 4; ++method) {
+      TempDir dir;
+      const ProcessResult r = run_process(program_path("nozzle_study"),
+                                          with_input("1\n" + c.data + std::to_string(method) + "\n\n\n\n\n\n",
+                                                     {{"NUMLAB_CHARTS", dir.path.string()}}));
+      ASSERT_FALSE(r.timed_out);
+      EXPECT_EQ(r.exit_code, 0) << c.name << ", method " << method << ": " << r.out;
+      EXPECT_EQ(r.out.find("Runtime error"), std::string::npos) << c.name << ", method " << method;
+      EXPECT_NE(r.out.find(kClosing), std::string::npos) << c.name << ", method " << method;
+      std::size_t lines = 0;
+      for (std::size_t at = r.out.find(no_root_line[method - 1]); at != std::string::npos;
+           at = r.out.find(std::string(no_root_line[method - 1]) + "\r\n", at + 1))
+        ++lines;
+      EXPECT_EQ(lines, c.no_root_lines) << c.name << ", method " << method;
+      const auto rows = read_chart_csv(dir.path / "nozzle_study-2.csv");
+      ASSERT_EQ(rows.size(), c.mach.size()) << c.name;
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (c.mach[i] != 0) {
+          EXPECT_NEAR(rows[i].y, c.mach[i], 0.001) << c.name << ", method " << method << ", point " << i + 1;
+        }
+      }
+    }
+  }
+}
+
+// With a light gas the chord method's supersonic start points meet equal residuals, and
+// with k = 1.07 the chords after them again: 54 lines, each waiting for Enter, on the
+// 18 supersonic points of this sweep. One line, and one wait, a point.
+TEST(NozzleStudyCharts, TheChordMethodSpeaksOfEqualResidualsOnceAPoint) {
+  TempDir dir;
+  const std::string enters(18 + 4 + 1, '\n');  // the lines' waits, four charts, the end
+  const ProcessResult r = run_process(program_path("nozzle_study"),
+                                      with_input("1\n30 1.07\n0 0.1 0.25 0.1 0.04 0.75\n4\n" + enters,
+                                                 {{"NUMLAB_CHARTS", dir.path.string()}}));
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 0);
+  const std::string line = "The problem with dividing by zero\r\n";
+  std::size_t lines = 0;
+  for (std::size_t at = r.out.find(line); at != std::string::npos; at = r.out.find(line, at + 1)) ++lines;
+  EXPECT_EQ(lines, 18u);
+  EXPECT_EQ(r.out.substr(r.out.size() - kClosing.size()), kClosing);
+  // Every supersonic point has its root: the Mach chart's last 18 values lie above 1.
+  const auto mach = read_chart_csv(dir.path / "nozzle_study-2.csv");
+  ASSERT_EQ(mach.size(), 30u);
+  for (std::size_t i = 12; i < 30; ++i) EXPECT_GT(mach[i].y, 1.0) << "point " << i + 1;
+}
+
 }  // namespace
 }  // namespace numlab::testing
