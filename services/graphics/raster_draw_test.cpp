@@ -115,13 +115,15 @@ TEST(RasterLine, FarAwayEndPointsAreClippedToTheSamePixels) {
 }
 
 // Random lines, short ones as a polyline draws them and long ones with either end on or
-// off the screen: exactly the pixels of the step-by-step walk.
+// off the screen: exactly the pixels of the step-by-step walk. A tenth of them (the first
+// ones, the same seed) where the long scans are not asked for.
 TEST(RasterLine, RandomLinesAreTheStepByStepWalk) {
+  constexpr int kLines = NUMLAB_LONG_SCANS ? 3000 : 300;
   std::mt19937 rng(11);
   std::uniform_int_distribution<int> x_near(-100, 739), y_near(-100, 579), short_step(-6, 6);
   Raster r;
   int wrong = 0;
-  for (int n = 0; n < 3000; ++n) {
+  for (int n = 0; n < kLines; ++n) {
     const int x1 = x_near(rng), y1 = y_near(rng);
     const bool short_line = n % 2 == 0;
     const int x2 = short_line ? x1 + short_step(rng) : x_near(rng);
