@@ -52,6 +52,7 @@ ColorDepth depth_of(ChafaTermInfo* info) {
   if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT)) return ColorDepth::truecolor;
   if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256)) return ColorDepth::indexed_240;
   if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_16)) return ColorDepth::indexed_16;
+  if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_8)) return ColorDepth::indexed_8;
   return ColorDepth::fgbg;
 }
 
@@ -60,6 +61,7 @@ ChafaCanvasMode canvas_mode(ColorDepth depth) {
     case ColorDepth::truecolor: return CHAFA_CANVAS_MODE_TRUECOLOR;
     case ColorDepth::indexed_240: return CHAFA_CANVAS_MODE_INDEXED_240;
     case ColorDepth::indexed_16: return CHAFA_CANVAS_MODE_INDEXED_16;
+    case ColorDepth::indexed_8: return CHAFA_CANVAS_MODE_INDEXED_8;
     case ColorDepth::fgbg: break;
   }
   return CHAFA_CANVAS_MODE_FGBG;
@@ -221,12 +223,15 @@ class TerminalDisplay final : public Display {
 
  private:
   void draw(const ScreenView& screen, const std::optional<ScreenFacts>& facts, const TerminalSize& size) {
+    std::optional<SymbolColors> colors;
+    if (facts) colors.emplace(*facts, style_.depth, host_.palette_rgb);
     const FrameStyle frame{style_.pixels, style_.depth, host_.palette_rgb,
                            [this](std::string& out, std::u32string_view text) {
                              std::string utf8;
                              for (char32_t c : text) host_.append_utf8(utf8, c);
                              out += charset_->convert(utf8);
-                           }};
+                           },
+                           colors ? &*colors : nullptr};
     if (!facts) {
       const CanvasPlace place = fit_canvas(size, true);
       const Picture picture = image_picture(screen.raster, place, size, host_.palette_rgb);
@@ -242,7 +247,7 @@ class TerminalDisplay final : public Display {
       }
     }
     const int dots_y = style_.symbols == SymbolSet::braille ? 4 : 2;
-    const Picture picture = symbol_picture(*facts, layout, dots_y, style_.depth, host_.palette_rgb);
+    const Picture picture = symbol_picture(*facts, layout, dots_y, *colors);
     const std::string printed = charset_->convert(chafa_print(style_, info_.get(), layout.canvas, picture));
     write_all(fd_, terminal_frame(printed, layout.canvas, frame, layout.texts));
   }

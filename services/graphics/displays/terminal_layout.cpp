@@ -80,6 +80,8 @@ ScreenFacts::ScreenFacts(const ScreenView& screen, Cp866Decoder decode) : colors
     texts_.push_back(std::move(t));
     text_colors_[run.color] = true;
   }
+  // A colour a point set names is a curve's, though a legend writes a name in it.
+  for (const PointSet& set : screen.point_sets) text_colors_[set.color] = false;
   drawn_sums_.assign(static_cast<std::size_t>(kScreenWidth + 1) * (kScreenHeight + 1), 0);
   curve_rows_.assign(kScreenHeight + 1, 0);
   drawn_rows_.assign(kScreenHeight + 1, 0);
@@ -104,6 +106,10 @@ ScreenFacts::ScreenFacts(const ScreenView& screen, Cp866Decoder decode) : colors
     end = std::max(end, std::min(t.y + kScreenGlyph, kScreenHeight));
   }
   if (first < end) first_row_ = first, end_row_ = end;
+  bool seen[256] = {};
+  for (const std::uint8_t c : colors_) seen[c] = true;
+  for (int c = 1; c < 256; ++c)
+    if (seen[c] && !text_colors_[c]) curve_colors_.push_back(static_cast<std::uint8_t>(c));
   find_groups();
   find_lines();
 }
@@ -114,13 +120,13 @@ int ScreenFacts::count(const std::vector<int>& sums, int y1, int y2) {
   return sums[y2] - sums[y1];
 }
 
-bool ScreenFacts::drawn_in(int x1, int x2, int y1, int y2) const {
+int ScreenFacts::drawn_count(int x1, int x2, int y1, int y2) const {
   x1 = std::clamp(x1, 0, kScreenWidth);
   x2 = std::clamp(x2, x1, kScreenWidth);
   y1 = std::clamp(y1, 0, kScreenHeight);
   y2 = std::clamp(y2, y1, kScreenHeight);
   auto at = [&](int x, int y) { return drawn_sums_[static_cast<std::size_t>(y) * (kScreenWidth + 1) + x]; };
-  return at(x2, y2) - at(x1, y2) - at(x2, y1) + at(x1, y1) > 0;
+  return at(x2, y2) - at(x1, y2) - at(x2, y1) + at(x1, y1);
 }
 
 void ScreenFacts::find_groups() {

@@ -390,29 +390,77 @@ TEST(SymbolPicture, ACellShowsOneCurvesColourAndTheGridOnlyWhereNoCurveIs) {
   chart.diagonal(1, 1, 600, 450, 31, 3);  // just below the first: the same cells
   const ScreenFacts facts(chart.view(), &cp866_to_unicode);
   const SymbolLayout layout = lay_out_symbols(facts, {80, 24, 0, 0});
-  const Picture p = symbol_picture(facts, layout, 4, ColorDepth::truecolor, &palette_rgb);
+  const SymbolColors colors(facts, ColorDepth::truecolor, &palette_rgb);
+  const Picture p = symbol_picture(facts, layout, 4, colors);
   ASSERT_EQ(p.width, layout.canvas.cols * 8);
   ASSERT_EQ(p.height, layout.canvas.rows * 8);
   std::set<std::tuple<int, int, int>> colours;
   for (std::size_t i = 0; i < p.rgba.size(); i += 4)
     colours.insert({p.rgba[i], p.rgba[i + 1], p.rgba[i + 2]});
   // Black, the grey of frame and grid, and the two curves in their own colours: no blend.
-  const Rgb grey = symbol_rgb(15, true, ColorDepth::truecolor, &palette_rgb);
-  const Rgb first = palette_rgb(28), last = symbol_rgb(31, false, ColorDepth::truecolor, &palette_rgb);
+  const Rgb grey = colors.line(15);
+  const Rgb first = palette_rgb(28), last = palette_rgb(31);
   EXPECT_EQ(colours,
             (std::set<std::tuple<int, int, int>>{
                 {0, 0, 0}, {grey.r, grey.g, grey.b}, {first.r, first.g, first.b}, {last.r, last.g, last.b}}));
 }
 
-TEST(SymbolRgb, CurvesStayApartFromEachOtherAndFromTheGridAtEveryDepth) {
-  for (const ColorDepth depth : {ColorDepth::truecolor, ColorDepth::indexed_240, ColorDepth::indexed_16}) {
-    std::set<std::string> seen;
-    const Rgb grid = symbol_rgb(15, true, depth, &palette_rgb);
-    seen.insert(sgr_color(depth, grid, false));
-    for (const std::uint8_t c : {28, 29, 30, 31})
-      EXPECT_TRUE(seen.insert(sgr_color(depth, symbol_rgb(c, false, depth, &palette_rgb), false)).second)
-          << "colour " << int{c} << " at depth " << static_cast<int>(depth);
+// A chart of five curves whose legend writes each name in its curve's colour, as
+// nozzle_compare's does, with the curves' point sets.
+ChartScreen legend_chart(const std::vector<std::uint8_t>& curves) {
+  ChartScreen chart;
+  chart.panel(1, 1, 600, 450, 0, 1, 0, 1, "Legend");
+  int x = 8;
+  for (std::size_t k = 0; k < curves.size(); ++k) {
+    chart.diagonal(1, 1, 600, 450, curves[k], 40 * static_cast<int>(k) - 80);
+    for (int dx = 0; dx < 16; ++dx) chart.raster.plot(x + dx, 461, curves[k]);
+    chart.texts.push_back({x + 20, 458, curves[k], "name" + std::to_string(k)});
+    x += 20 + 40 + 14;
+    PointSet set;
+    set.color = curves[k];
+    chart.sets.push_back(set);
   }
+  return chart;
+}
+
+TEST(SymbolColors, EachCurveKeepsAColourOfItsOwnAndALegendNameTakesItsCurves) {
+  struct Case {
+    std::vector<std::uint8_t> curves;
+    ColorDepth depth;
+  };
+  const Case cases[] = {
+      {{28, 29, 30, 31}, ColorDepth::truecolor},     {{28, 29, 30, 31}, ColorDepth::indexed_240},
+      {{28, 29, 30, 31}, ColorDepth::indexed_16},    {{28, 29, 30, 31}, ColorDepth::indexed_8},
+      {{28, 29, 30, 31, 14}, ColorDepth::truecolor}, {{28, 29, 30, 31, 14}, ColorDepth::indexed_16},
+      {{28, 29, 30, 31, 14}, ColorDepth::indexed_8}, {{12, 10, 14}, ColorDepth::indexed_8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.curves.size()) + " curves at depth " +
+                 std::to_string(static_cast<int>(c.depth)));
+    const ChartScreen chart = legend_chart(c.curves);
+    const ScreenFacts facts(chart.view(), &cp866_to_unicode);
+    const SymbolColors colors(facts, c.depth, &palette_rgb);
+    EXPECT_FALSE(facts.is_text_color(c.curves.front())) << "a legend's colour taken for the grid's";
+    std::set<std::string> seen = {sgr_color(c.depth, colors.line(15), false)};
+    for (const std::uint8_t k : c.curves) {
+      EXPECT_TRUE(seen.insert(sgr_color(c.depth, colors.line(k), false)).second) << "colour " << int{k};
+      EXPECT_EQ(colors.text(k), colors.line(k)) << "colour " << int{k};
+      if (c.depth == ColorDepth::truecolor) {
+        EXPECT_EQ(colors.line(k), palette_rgb(k)) << "colour " << int{k};
+      }
+    }
+  }
+}
+
+TEST(SymbolColors, PlainColoursKeepTheHueOfTheCurve) {
+  // With 16 colours: sky blue cyan, orange yellow, reddish purple magenta, blue blue.
+  const ChartScreen chart = legend_chart({28, 29, 30, 31});
+  const ScreenFacts facts(chart.view(), &cp866_to_unicode);
+  const SymbolColors colors(facts, ColorDepth::indexed_16, &palette_rgb);
+  const std::pair<std::uint8_t, std::string> expected[] = {
+      {28, "\x1b[96m"}, {29, "\x1b[93m"}, {30, "\x1b[95m"}, {31, "\x1b[94m"}};
+  for (const auto& [k, sgr] : expected)
+    EXPECT_EQ(sgr_color(ColorDepth::indexed_16, colors.line(k), false), sgr) << int{k};
 }
 
 }  // namespace
