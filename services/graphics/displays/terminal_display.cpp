@@ -175,6 +175,7 @@ class TerminalDisplay final : public Display {
     charset_ = std::make_unique<CharsetWriter>(codeset ? codeset : "");
     const char* term = std::getenv("TERM");
     style_.symbols = symbols_for(*charset_, term ? term : "");
+    ellipsis_ = charset_->has("\u2026") ? U"\u2026" : U"...";
     return true;
   }
 
@@ -238,10 +239,10 @@ class TerminalDisplay final : public Display {
       write_all(fd_, terminal_frame(chafa_print(style_, info_.get(), place, picture), place, frame, {}));
       return;
     }
-    const SymbolLayout layout = lay_out_symbols(*facts, size);
+    const SymbolLayout layout = lay_out_symbols(*facts, size, ellipsis_);
     if (!layout.fits) {
       // Too small to show the chart legibly: say what it needs, until it is resized.
-      if (const std::optional<TerminalSize> needed = size_needed(*facts, size)) {
+      if (const std::optional<TerminalSize> needed = size_needed(*facts, size, ellipsis_)) {
         write_all(fd_, terminal_notice(size, *needed, frame));
         return;
       }
@@ -258,6 +259,7 @@ class TerminalDisplay final : public Display {
   bool on_alternate_ = false;
   TermInfo info_;
   std::unique_ptr<CharsetWriter> charset_;
+  std::u32string ellipsis_;  // what ends a text cut short
 };
 
 }  // namespace

@@ -48,6 +48,13 @@ CanvasPlace fit_canvas(const TerminalSize& terminal, bool pixel_image) {
     fit_cols = cols;
     fit_rows = std::clamp(static_cast<int>(std::lround(fit_cols * cell_w / (aspect * cell_h))), 1, rows);
   }
+  // Symbols take up to a quarter more width where the terminal has it, up to a cell for
+  // each of the screen's character cells across: the chart's texts then fit in the
+  // cells they had on the screen (at 80 x 24, the whole terminal).
+  if (!pixel_image) {
+    const int across = kScreenWidth / kScreenGlyph;
+    fit_cols = std::min(cols, std::max(fit_cols, std::min(across, fit_cols + fit_cols / 4)));
+  }
   fit_cols = std::max(fit_cols, 1);
   return {(cols - fit_cols) / 2, (rows - fit_rows) / 2, fit_cols, fit_rows};
 }
@@ -243,12 +250,13 @@ std::vector<int> row_edges(const ScreenFacts& facts, int rows) {
   return edges;
 }
 
-std::optional<TerminalSize> size_needed(const ScreenFacts& facts, const TerminalSize& terminal) {
+std::optional<TerminalSize> size_needed(const ScreenFacts& facts, const TerminalSize& terminal,
+                                        std::u32string_view ellipsis) {
   for (int rows = fit_canvas(terminal, false).rows + 1; rows <= kMaxRows; ++rows) {
     // Just the canvas, with as many columns as its shape asks for.
     TerminalSize bigger{1 << 20, rows, terminal.cell_width, terminal.cell_height};
     bigger.cols = fit_canvas(bigger, false).cols;
-    if (lay_out_symbols(facts, bigger).fits) return bigger;
+    if (lay_out_symbols(facts, bigger, ellipsis).fits) return bigger;
   }
   return std::nullopt;
 }

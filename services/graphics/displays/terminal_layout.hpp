@@ -31,6 +31,9 @@ struct TerminalSize {
   friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
 };
 
+// The device's character cell, in screen pixels.
+inline constexpr int kScreenGlyph = 8;
+
 // Where the picture goes on the terminal, in cells (0-based column and row of its
 // top-left cell).
 struct CanvasPlace {
@@ -38,8 +41,9 @@ struct CanvasPlace {
   friend bool operator==(const CanvasPlace&, const CanvasPlace&) = default;
 };
 
-// The largest picture of the screen's aspect ratio that fits the terminal, centred.
-// Pixel images keep the bottom row free, since writing an image into it scrolls.
+// The largest picture of the screen's aspect ratio that fits the terminal, centred; a
+// picture of symbols may be a quarter wider, up to 80 columns. Pixel images keep the
+// bottom row free, since writing an image into it scrolls.
 CanvasPlace fit_canvas(const TerminalSize& terminal, bool pixel_image);
 
 // A text of the chart placed on the symbol picture, in cells of the terminal.
@@ -125,8 +129,6 @@ class ScreenFacts {
 // too few for that.
 std::vector<int> row_edges(const ScreenFacts& facts, int rows);
 
-// The device's character cell, in screen pixels.
-inline constexpr int kScreenGlyph = 8;
 
 // The symbol picture's layout on a terminal: the canvas, the rows it shows, and the
 // texts as characters. It fits when every text that stands alone is whole, apart from
@@ -139,11 +141,16 @@ struct SymbolLayout {
   std::vector<PlacedText> texts;
   bool fits = false;
 };
-SymbolLayout lay_out_symbols(const ScreenFacts& facts, const TerminalSize& terminal);
+// A text that stands alone and runs into a line (a title longer than its frame is wide)
+// moves left until it clears it; where it cannot, it is cut and ends in ellipsis, and
+// still fits.
+SymbolLayout lay_out_symbols(const ScreenFacts& facts, const TerminalSize& terminal,
+                             std::u32string_view ellipsis = U"\u2026");
 
 // The smallest terminal of more rows than this one (columns to keep the shape) on which
 // the layout fits; nothing when none up to a few hundred rows does.
-std::optional<TerminalSize> size_needed(const ScreenFacts& facts, const TerminalSize& terminal);
+std::optional<TerminalSize> size_needed(const ScreenFacts& facts, const TerminalSize& terminal,
+                                        std::u32string_view ellipsis = U"\u2026");
 
 // The screen as packed RGB at width x height. Scaling down keeps thin lines at full
 // colour: each target pixel takes the most frequent non-black colour of the screen
