@@ -26,15 +26,18 @@ TEST(FitCanvas, KeepsTheScreenShapeAndCentres) {
     CanvasPlace expected;
   };
   const Case cases[] = {
-      // Cells twice as high as wide unless told: 64 x 24 cells hold 4:3.
-      {{80, 24, 0, 0}, false, {8, 0, 64, 24}},
+      // Cells twice as high as wide unless told: 64 x 24 cells hold 4:3; symbols take a
+      // quarter more, a cell for each of the screen's 80 character cells across.
+      {{80, 24, 0, 0}, false, {0, 0, 80, 24}},
+      {{100, 24, 0, 0}, false, {10, 0, 80, 24}},
       // Images leave the bottom row free.
       {{80, 24, 0, 0}, true, {9, 0, 61, 23}},
       {{200, 50, 0, 0}, false, {33, 0, 133, 50}},
       // A narrow terminal limits the width; the picture is centred vertically.
       {{60, 40, 0, 0}, false, {0, 8, 60, 23}},
       // Square cells, as reported by the terminal.
-      {{100, 30, 10, 10}, false, {30, 0, 40, 30}},
+      {{100, 30, 10, 10}, false, {25, 0, 50, 30}},
+      {{100, 30, 10, 10}, true, {30, 0, 39, 29}},
       {{100, 30, 9, 18}, false, {10, 0, 80, 30}},
   };
   for (const Case& c : cases) {
@@ -145,19 +148,91 @@ TEST(SymbolLayout, TitleAndXLabelsGetRowsOfTheirOwnAt80x24) {
   EXPECT_GT(layout.row_edges[r], 1);
   EXPECT_LE(layout.row_edges[r + 1], 31);
   EXPECT_EQ(found.find("Y")->second->row, title.row);  // the Y axis name stands beside it
-  // All 11 labels of each axis, whole; the lowest Y label above the row of X labels.
+  // All 11 X labels, whole; every second Y label, each on its grid line's row, a row
+  // free between two; the lowest Y label above the row of X labels.
   const PlacedText& lowest = *found.find("0.04")->second;
   const PlacedText& first_x = *found.find("0.00")->second;
   EXPECT_EQ(first_x.row, lowest.row + 1);
-  int x_labels = 0, y_labels = 0;
+  int x_labels = 0;
+  std::vector<int> y_rows;
   for (const PlacedText& p : layout.texts) {
     if (p.row == first_x.row) ++x_labels;
-    if (p.col + static_cast<int>(p.text.size()) == lowest.col + 4) ++y_labels;
+    if (p.col + static_cast<int>(p.text.size()) == lowest.col + 4) y_rows.push_back(p.row);
   }
   EXPECT_EQ(x_labels, 11);
-  EXPECT_EQ(y_labels, 11);
+  ASSERT_EQ(y_rows.size(), 6u);
+  std::sort(y_rows.begin(), y_rows.end());
+  for (std::size_t i = 0; i < y_rows.size(); ++i) {
+    const int gy = 31 + (389 * 2 * static_cast<int>(i) + 5) / 10;  // the grid line of label 2i
+    const int at = y_rows[i] - layout.canvas.row;
+    EXPECT_TRUE(layout.row_edges[at] <= gy && gy < layout.row_edges[at + 1]) << "label " << 2 * i;
+    if (i > 0) {
+      EXPECT_GE(y_rows[i] - y_rows[i - 1], 2);
+    }
+  }
   // The X labels' row shows nothing of the box (which ends at y 420).
   EXPECT_GE(layout.row_edges[first_x.row - layout.canvas.row], 421);
+}
+
+// A chart of five curves whose legend writes each name in its curve's colour, as
+// nozzle_compare's does, with the curves' point sets.
+ChartScreen legend_chart(const std::vector<std::uint8_t>& curves) {
+  ChartScreen chart;
+  chart.panel(1, 1, 600, 450, 0, 1, 0, 1, "Legend");
+  int x = 8;
+  for (std::size_t k = 0; k < curves.size(); ++k) {
+    chart.diagonal(1, 1, 600, 450, curves[k], 40 * static_cast<int>(k) - 80);
+    for (int dx = 0; dx < 16; ++dx) chart.raster.plot(x + dx, 461, curves[k]);
+    chart.texts.push_back({x + 20, 458, curves[k], "name" + std::to_string(k)});
+    x += 20 + 40 + 14;
+    PointSet set;
+    set.color = curves[k];
+    chart.sets.push_back(set);
+  }
+  return chart;
+}
+
+TEST(SymbolLayout, ATitleStaysInsideTheFrameWholeOrCutShort) {
+  // Begins at the middle and runs past the frame: moved left, whole; longer than the
+  // frame is wide: cut, ending in an ellipsis.
+  for (const std::string& title :
+       {std::string("Disposition of  Mach number by the axis"), std::string(90, 'T')}) {
+    SCOPED_TRACE(title);
+    ChartScreen chart;
+    chart.panel(1, 1, 600, 450, 0, 1, 0, 1, title, "M");
+    const ScreenFacts facts(chart.view(), &cp866_to_unicode);
+    const TerminalSize terminal{80, 24, 0, 0};
+    const SymbolLayout layout = lay_out_symbols(facts, terminal);
+    EXPECT_TRUE(layout.fits);
+    expect_apart(layout, terminal);
+    const auto found = by_text(layout);
+    ASSERT_EQ(found.count("M"), 1u);
+    const PlacedText& name = *found.find("M")->second;
+    const auto shown = std::find_if(layout.texts.begin(), layout.texts.end(),
+                                    [&](const PlacedText& p) { return p.row == name.row && &p != &name; });
+    ASSERT_NE(shown, layout.texts.end());
+    const std::string text = utf8(shown->text);
+    if (title.size() <= 60) {
+      EXPECT_EQ(text, title);
+    } else {
+      ASSERT_GE(text.size(), 8u);
+      EXPECT_EQ(text.substr(text.size() - 3), "\u2026");
+      EXPECT_EQ(text.substr(0, text.size() - 3), title.substr(0, text.size() - 3));
+      EXPECT_GE(shown->text.size(), 60u);  // as much of it as the frame holds
+    }
+    // Inside the frame, whose right side is column 75 at 8 pixels a cell.
+    EXPECT_LE(shown->col + static_cast<int>(shown->text.size()), 600 / 8);
+  }
+}
+
+TEST(SymbolLayout, ALegendFitsAt80x24WithItsNamesWhole) {
+  const ChartScreen chart = legend_chart({28, 29, 30, 31, 14});
+  const ScreenFacts facts(chart.view(), &cp866_to_unicode);
+  const SymbolLayout layout = lay_out_symbols(facts, {80, 24, 0, 0});
+  EXPECT_TRUE(layout.fits);
+  expect_apart(layout, {80, 24, 0, 0});
+  const auto found = by_text(layout);
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(found.count("name" + std::to_string(k)), 1u) << k;
 }
 
 TEST(SymbolLayout, ThinsLabelsThatWouldTouchKeepingBothEnds) {
@@ -172,8 +247,8 @@ TEST(SymbolLayout, ThinsLabelsThatWouldTouchKeepingBothEnds) {
   const Case cases[] = {
       {"two panels: 11 Y labels in 9 rows",
        two_panels(),
-       {"142.65", "127.06", "111.48", "64.72", "1.10", "0.00"},
-       {"134.85", "119.27", "0.99"}},
+       {"142.65", "103.69", "64.72", "1.10", "0.55", "0.00"},
+       {"134.85", "127.06", "111.48", "0.99"}},
       {"long Y labels", wide, {"1234.50", "0.04"}, {}},
       {"X labels too long for their spacing",
        wide_x,
@@ -403,24 +478,6 @@ TEST(SymbolPicture, ACellShowsOneCurvesColourAndTheGridOnlyWhereNoCurveIs) {
   EXPECT_EQ(colours,
             (std::set<std::tuple<int, int, int>>{
                 {0, 0, 0}, {grey.r, grey.g, grey.b}, {first.r, first.g, first.b}, {last.r, last.g, last.b}}));
-}
-
-// A chart of five curves whose legend writes each name in its curve's colour, as
-// nozzle_compare's does, with the curves' point sets.
-ChartScreen legend_chart(const std::vector<std::uint8_t>& curves) {
-  ChartScreen chart;
-  chart.panel(1, 1, 600, 450, 0, 1, 0, 1, "Legend");
-  int x = 8;
-  for (std::size_t k = 0; k < curves.size(); ++k) {
-    chart.diagonal(1, 1, 600, 450, curves[k], 40 * static_cast<int>(k) - 80);
-    for (int dx = 0; dx < 16; ++dx) chart.raster.plot(x + dx, 461, curves[k]);
-    chart.texts.push_back({x + 20, 458, curves[k], "name" + std::to_string(k)});
-    x += 20 + 40 + 14;
-    PointSet set;
-    set.color = curves[k];
-    chart.sets.push_back(set);
-  }
-  return chart;
 }
 
 TEST(SymbolColors, EachCurveKeepsAColourOfItsOwnAndALegendNameTakesItsCurves) {

@@ -219,14 +219,12 @@ void place_singles(const ScreenFacts& facts, const TerminalSize& terminal, std::
     const ScreenFacts::Text& t = texts[i];
     if (t.group >= 0) continue;
     std::u32string text = t.text;
-    if (static_cast<int>(text.size()) > terminal.cols) text.resize(static_cast<std::size_t>(terminal.cols));
     const int row = placer.row_of(t);
     by_row[row].push_back({PlacedText{0, row, std::move(text), t.color}, placer.wanted_col(t), i});
   }
   for (auto& [row, items] : by_row) {
     spread_row(items, terminal.cols);
     for (Single& item : items) {
-      const ScreenFacts::Text& source = texts[item.source];
       const std::u32string whole = item.placed.text;
       bool placed = false;
       // Whole, then cut ever shorter with an ellipsis: a title longer than the frame is
@@ -246,11 +244,12 @@ void place_singles(const ScreenFacts& facts, const TerminalSize& terminal, std::
       }
       // Nowhere clear of lines (an axis name between the box and the frame): where the
       // chart put it, over the lines there, as on the screen.
-      if (!placed && placer.apart(row, item.placed.col, static_cast<int>(whole.size()), -1)) {
+      const int m = static_cast<int>(whole.size());
+      if (!placed && item.placed.col + m <= terminal.cols && placer.apart(row, item.placed.col, m, -1)) {
         item.placed.text = whole;
         placed = true;
       }
-      if (!placed || whole.size() != source.text.size()) layout.fits = false;
+      if (!placed) layout.fits = false;
       placer.take(std::move(item.placed), -1, layout.texts);
     }
   }
