@@ -175,6 +175,10 @@ class TerminalDisplay final : public Display {
     charset_ = std::make_unique<CharsetWriter>(codeset ? codeset : "");
     const char* term = std::getenv("TERM");
     style_.symbols = symbols_for(*charset_, term ? term : "");
+    // The Linux console shows the eight colours and their bright forms only through
+    // bold: the eight, so that every curve keeps a colour of its own there.
+    if (term && std::string_view(term).starts_with("linux") && style_.depth != ColorDepth::fgbg)
+      style_.depth = ColorDepth::indexed_8;
     ellipsis_ = charset_->has("\u2026") ? U"\u2026" : U"...";
     return true;
   }
