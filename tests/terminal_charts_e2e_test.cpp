@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <set>
@@ -284,21 +285,27 @@ TEST(TerminalCharts, ATerminalTooSmallIsToldTheSizeAndGetsTheChartWhenEnlarged) 
   EXPECT_FALSE(term.shows("This chart needs"));
 }
 
-// A program on a pseudo-terminal of its own: at each step, once the text has come (at
-// once when it is empty, after a pause for a wait that writes nothing), Enter.
+// A program on a pseudo-terminal of its own: at each step, once its text has come, Enter
+// until the program goes on (the next step's text comes, or after the last the program
+// ends).
 ProcessResult run_on_pty(const std::string& program, const std::map<std::string, std::string>& env,
                          const std::vector<std::string>& steps) {
   PtyOptions options;
   options.env = env;
   options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "TERM_PROGRAM", "KITTY_WINDOW_ID", "COLORTERM",
                        "TMUX",    "NUMLAB_CHARTS"};
+  if (env.contains("NUMLAB_CHARTS")) options.unset_env.pop_back();
   PtyProgram running(program_path(program), options);
   ProcessResult result;
   if (!running.started()) return result;
   bool answered = true;
-  for (const std::string& step : steps) {
-    if (step.empty()) std::this_thread::sleep_for(std::chrono::seconds(1));
-    answered = answered && (step.empty() || running.expect(step)) && running.type("\r");
+  for (std::size_t i = 0; i < steps.size() && answered; ++i) {
+    answered = running.expect(steps[i]);
+    const std::size_t mark = running.screen().size();
+    answered = answered && running.enter_until([&] {
+      return i + 1 < steps.size() ? running.screen().find(steps[i + 1], mark) != std::string::npos
+                                  : running.exited();
+    });
   }
   result.exit_code = running.wait_exit();
   result.timed_out = !answered || result.exit_code < 0;
@@ -346,14 +353,62 @@ TEST(TerminalCharts, AKoi8RTerminalGetsItsOwnCharacters) {
   EXPECT_EQ(shown.find("⠉"), std::string::npos);
 }
 
-TEST(TerminalCharts, AutoLeavesADumbTerminalAlone) {
+TEST(TerminalCharts, AutoTellsADumbTerminalOfEachChartItCannotShow) {
+  const std::string dir = ::testing::TempDir() + "numlab_dumb_charts_" + std::to_string(getpid());
+  std::filesystem::remove_all(dir);
+  struct Case {
+    std::map<std::string, std::string> env;
+    std::string line;
+  };
+  const std::string begin = "numlab: this terminal cannot show chart 1, \"Y(X)\" and \"Eps(Xi)\"; ";
+  const Case cases[] = {
+      {{{"NUMLAB_GRAPHICS", "auto"}, {"TERM", "dumb"}}, begin + "Enter goes on\r\n"},
+      {{{"NUMLAB_GRAPHICS", "auto"}, {"TERM", "dumb"}, {"NUMLAB_CHARTS", dir}},
+       begin + "saved as " + dir + "/spline_study-1.png; Enter goes on\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const ProcessResult r = run_on_pty("spline_study", c.env, {"EpsMid", "Enter goes on"});
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.exit_code, 0);
+    // One line, after the table, and no picture: no alternate screen, no colour.
+    EXPECT_NE(r.out.find("EpsMid"), std::string::npos);
+    EXPECT_EQ(r.out.find(c.line), r.out.rfind(c.line));
+    EXPECT_GT(r.out.find(c.line), r.out.find("EpsMid")) << r.out;
+    EXPECT_EQ(r.out.find("\x1b["), std::string::npos);
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir + "/spline_study-1.png"));
+  std::filesystem::remove_all(dir);
+  // A standard output that is no terminal gets the dialogue only, as before.
+  const ProcessResult piped = run_process(
+      program_path("spline_study"), with_input("\n\n", {{"NUMLAB_GRAPHICS", "auto"}, {"TERM", "dumb"}}));
+  ASSERT_FALSE(piped.timed_out);
+  EXPECT_EQ(piped.out.find("numlab:"), std::string::npos);
+  EXPECT_EQ(piped.err.find("numlab:"), std::string::npos);
+}
+
+TEST(TerminalCharts, AutoOnTheLinuxConsoleDrawsHalfBlocksInItsEightColours) {
+  if (!kTerminalBuilt) GTEST_SKIP() << "built without libchafa: no terminal display";
   const ProcessResult r =
-      run_on_pty("spline_study", {{"NUMLAB_GRAPHICS", "auto"}, {"TERM", "dumb"}}, {"EpsMid", ""});
+      run_on_pty("spline_study", {{"NUMLAB_GRAPHICS", "auto"}, {"TERM", "linux"}}, {"EpsMid", "Eps(Xi)"});
   ASSERT_FALSE(r.timed_out) << r.out;
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_NE(r.out.find("EpsMid"), std::string::npos);
-  EXPECT_EQ(r.out.find("\x1b[?1049h"), std::string::npos);  // no alternate screen
-  EXPECT_EQ(r.out.find("\x1b["), std::string::npos);        // nor any colour
+  const std::size_t start = r.out.find("Eps(Xi)");
+  ASSERT_NE(start, std::string::npos);
+  const std::string chart = r.out.substr(0, r.out.find("\x1b[?1049l", start));
+  EXPECT_TRUE(chart.find("\u2580") != std::string::npos || chart.find("\u2584") != std::string::npos);
+  for (const char* braille : {"\xE2\xA0", "\xE2\xA1", "\xE2\xA2", "\xE2\xA3"})
+    EXPECT_EQ(chart.find(braille), std::string::npos);  // no braille: the console's font has none
+  // Foreground colours of the eight only, and the four curves in four of them.
+  const std::regex sgr("\x1b\\[([0-9;]*)m");
+  std::set<std::string> foreground;
+  for (auto it = std::sregex_iterator(chart.begin(), chart.end(), sgr); it != std::sregex_iterator(); ++it) {
+    const std::string p = (*it)[1];
+    EXPECT_EQ(p.find("38;"), std::string::npos) << p;
+    EXPECT_FALSE(p.size() == 2 && p[0] == '9') << p;
+    if (p.size() == 2 && p[0] == '3') foreground.insert(p);
+  }
+  EXPECT_GE(foreground.size(), 4u);  // the grid's and the three curves'
 }
 
 }  // namespace

@@ -197,8 +197,8 @@ TEST_F(Terminfo, AutoLeavesOutTerminalsWithoutColour) {
     const char* term;
     bool shows;
   };
-  const Case cases[] = {{nullptr, false},   {"", false},      {"dumb", false},        {"mono", false},
-                        {"console", true},  {"colour", true}, {"not-installed", true}};
+  const Case cases[] = {{nullptr, false},  {"", false},      {"dumb", false},        {"mono", false},
+                        {"console", true}, {"colour", true}, {"not-installed", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.term ? c.term : "(unset)");
     EXPECT_EQ(terminal_shows_charts(c.term, dirs()), c.shows);
@@ -247,11 +247,14 @@ TEST(NoPictureLine, NamesTheChartTheFileAndThatEnterGoesOn) {
     std::string saved_as, expected;
   };
   const Case cases[] = {
-      {1, &one, "", "numlab: this terminal cannot show chart 1, \"Profile of the Nozzle\"; Enter goes on\r\n"},
+      {1, &one, "",
+       "numlab: this terminal cannot show chart 1, \"Profile of the Nozzle\"; Enter goes on\r\n"},
       {2, &panels, "out/spline_study-2.png",
-       "numlab: this terminal cannot show chart 2, \"Y(X)\" and \"Eps(Xi)\"; saved as out/spline_study-2.png; "
+       "numlab: this terminal cannot show chart 2, \"Y(X)\" and \"Eps(Xi)\"; saved as "
+       "out/spline_study-2.png; "
        "Enter goes on\r\n"},
-      {3, &none, "a\x1b]0;b", "numlab: this terminal cannot show chart 3; saved as a\\x1B]0;b; Enter goes on\r\n"},
+      {3, &none, "a\x1b]0;b",
+       "numlab: this terminal cannot show chart 3; saved as a\\x1B]0;b; Enter goes on\r\n"},
   };
   for (const Case& c : cases) {
     const ScreenView screen{raster, texts, *c.sets};
