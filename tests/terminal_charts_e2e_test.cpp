@@ -111,8 +111,9 @@ bool has_digit(const std::string& text) {
 }
 
 struct Chart {
-  std::vector<std::string> titles;  // UTF-8, whole, one row each
-  int curves = 0;                   // colours the curves show in
+  std::vector<std::string> titles;    // UTF-8, whole, one row each
+  int curves = 0;                     // colours the curves show in
+  std::vector<std::string> legend{};  // names written in their curves' colours
 };
 
 // The frame's colour: its top-left corner, the first cell of the picture ("" when the
@@ -125,7 +126,14 @@ std::string frame_colour(const Pane& pane) {
   return "";
 }
 
-// The titles, whole, each in a row where no curve is.
+bool has_title(const std::vector<Cell>& row, const Chart& chart) {
+  const std::string text = row_text(row);
+  return std::any_of(chart.titles.begin(), chart.titles.end(),
+                     [&](const std::string& title) { return text.find(title) != std::string::npos; });
+}
+
+// The titles, whole, each in a row where no curve is, inside the frame: the frame's side
+// is drawn after the title's end in its row.
 void check_titles(const Pane& pane, const Chart& chart, const std::string& frame_fg,
                   const std::string& plain) {
   for (const std::string& title : chart.titles) {
@@ -135,6 +143,9 @@ void check_titles(const Pane& pane, const Chart& chart, const std::string& frame
     ASSERT_NE(row, pane.end()) << title << "\n" << plain;
     for (const Cell& cell : *row)
       EXPECT_FALSE(is_braille(cell) && cell.fg != frame_fg) << "curve in the row of " << title;
+    const std::vector<Word> words = words_of(*row);
+    ASSERT_FALSE(words.empty());
+    EXPECT_TRUE(is_braille(row->back())) << "the title runs past the frame: " << title << "\n" << plain;
   }
 }
 
@@ -144,7 +155,10 @@ void check_labels(const Pane& pane, const Chart& chart, const std::string& plain
   const std::regex label("-?[0-9]+\\.[0-9]{2}");
   std::map<int, int> number_ends;  // outside the rows of X labels
   std::vector<std::vector<Word>> label_rows;
-  for (const auto& row : pane) {
+  std::map<int, std::vector<int>> rows_ending;  // row numbers of the numbers ending in a column
+  for (int r = 0; r < static_cast<int>(pane.size()); ++r) {
+    const auto& row = pane[static_cast<std::size_t>(r)];
+    if (has_title(row, chart)) continue;
     const std::vector<Word> words = words_of(row);
     int numbers = 0;
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -163,8 +177,11 @@ void check_labels(const Pane& pane, const Chart& chart, const std::string& plain
     if (numbers >= 3) {
       label_rows.push_back(words);
     } else {
-      for (const Word& w : words)
-        if (has_digit(w.text)) ++number_ends[w.to];
+      for (const Word& w : words) {
+        if (!has_digit(w.text)) continue;
+        ++number_ends[w.to];
+        rows_ending[w.to].push_back(r);
+      }
     }
   }
   ASSERT_FALSE(label_rows.empty()) << plain;
@@ -174,6 +191,10 @@ void check_labels(const Pane& pane, const Chart& chart, const std::string& plain
         return a.second < b.second;
       })->first;
   EXPECT_GE(number_ends[y_end], 2 * static_cast<int>(chart.titles.size())) << plain;
+  // Never on adjacent rows.
+  const std::vector<int>& y_rows = rows_ending[y_end];
+  for (std::size_t i = 1; i < y_rows.size(); ++i)
+    EXPECT_GE(y_rows[i] - y_rows[i - 1], 2) << "Y labels on adjacent rows\n" << plain;
   for (const auto& words : label_rows)
     for (const Word& w : words)
       EXPECT_NE(w.to, y_end) << "a Y label among the X labels: " << w.text << "\n" << plain;
@@ -192,6 +213,17 @@ void check_chart(const Pane& pane, const Chart& chart, const std::string& plain)
       if (is_braille(cell) && cell.fg != frame_fg) colours.insert(cell.fg);
   }
   EXPECT_EQ(static_cast<int>(colours.size()), chart.curves) << plain;
+  // A legend's names, each in a curve's colour, no two in the same.
+  std::set<std::string> named;
+  for (const std::string& name : chart.legend) {
+    std::string fg;
+    for (const auto& row : pane) {
+      for (const Word& w : words_of(row))
+        if (w.text == name) fg = row[static_cast<std::size_t>(w.from)].fg;
+    }
+    EXPECT_TRUE(colours.contains(fg)) << name << " in " << fg << "\n" << plain;
+    EXPECT_TRUE(named.insert(fg).second) << name << " in the colour of another";
+  }
 }
 
 struct ProgramRun {
@@ -226,6 +258,7 @@ TEST(TerminalCharts, EveryChartOfEveryProgramIsLegibleAt80x24) {
       by_axis{{"Gasdynamic function,s by the axis"}, 4};
   const Chart ru_profile{{"Профиль сопла"}, 1}, ru_mach{{"Распределение числа маха вдоль оси сопла"}, 1};
   const Chart ru_functions{{"Газодинамические функции"}, 4};
+  const std::vector<std::string> methods = {"bisection", "Newton", "chord"};  // names of one word
   const ProgramRun runs[] = {
       {"nozzle_study",
        {{"if no,enter - 2", "2 Enter"}, {"enter your choice", "1 Enter"}},
@@ -235,6 +268,11 @@ TEST(TerminalCharts, EveryChartOfEveryProgramIsLegibleAt80x24) {
        {ru_profile, ru_mach, ru_functions, ru_functions, ru_profile, ru_mach, ru_functions, ru_functions}},
       {"spline_study", {{"EpsMid", "Enter"}}, {{{"Y(X)", "Eps(Xi)"}, 3}}},
       {"lagrange_point", {{"Enter the point", "2.5 Enter"}}, {{{"Y(X)"}, 1}}},
+      {"nozzle_compare",
+       {{"if no,enter - 2", "2 Enter"}, {"Which point shall the last chart show", "5 Enter"}},
+       {{{"Residual evaluations by point"}, 5, methods},
+        {{"lg of the error by point"}, 5, methods},
+        {{"lg of the error by step at point 5"}, 5, methods}}},
   };
   for (const ProgramRun& run : runs) {
     SCOPED_TRACE(run.program);
