@@ -13,7 +13,6 @@
 
 #include "services/graphics/chart_images.hpp"
 #include "services/graphics/display_factories.hpp"
-#include "services/graphics/displays/terminal_no_picture.hpp"
 #include "services/graphics/raster_device.hpp"
 #include "services/text/setting_text.hpp"
 

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "services/graphics/display_factories.hpp"
-#include "services/graphics/displays/terminal_no_picture.hpp"
 #include "services/text/setting_text.hpp"
 
 namespace numlab::graphics {

@@ -1,4 +1,4 @@
-#include "services/graphics/displays/terminal_no_picture.hpp"
+// The display for a terminal that can show no picture: one line a chart on the terminal.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,6 +8,8 @@
 
 #include "services/console/console.hpp"
 #include "services/console/write_all.hpp"
+#include "services/graphics/chart_images.hpp"
+#include "services/graphics/display_factories.hpp"
 #include "services/text/cp866.hpp"
 #include "services/text/shown_text.hpp"
 
