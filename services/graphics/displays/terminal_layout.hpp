@@ -129,7 +129,6 @@ class ScreenFacts {
 // too few for that.
 std::vector<int> row_edges(const ScreenFacts& facts, int rows);
 
-
 // The symbol picture's layout on a terminal: the canvas, the rows it shows, and the
 // texts as characters. It fits when every text that stands alone is whole, apart from
 // the others and over nothing but blank or what lay under it on the screen, and every
