@@ -193,7 +193,8 @@ TEST_F(WindowResize, SmallerThanTheScreenEveryLineStaysVisible) {
   const std::string id = first_chart_window();
   ASSERT_FALSE(id.empty()) << output();
   const graphics::Rgb white{255, 255, 255};
-  for (const auto& [width, height] : {std::pair{320, 240}, {400, 300}, {213, 160}}) {
+  for (const std::pair<int, int>& size : {std::pair{320, 240}, {400, 300}, {213, 160}}) {
+    const int width = size.first, height = size.second;
     SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
     screen.x("xdotool windowsize " + id + " " + std::to_string(width) + " " + std::to_string(height));
     Geometry g;

@@ -63,7 +63,8 @@ TEST(ShrinkByArea, EveryOnePixelLineKeepsItsColour) {
   for (int y = 0; y < 480; ++y) colors[static_cast<std::size_t>(y) * 640 + 1] = 15;
   for (int x = 100; x < 640; ++x) colors[450 * 640 + static_cast<std::size_t>(x)] = 14;
   colors[17 * 640 + 301] = 10;
-  for (const auto& [w, h] : {std::pair{320, 240}, {213, 160}, {400, 300}, {64, 48}}) {
+  for (const std::pair<int, int>& size : {std::pair{320, 240}, {213, 160}, {400, 300}, {64, 48}}) {
+    const int w = size.first, h = size.second;
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     const std::vector<std::uint8_t> rgb = shrink_by_area(colors, w, h, &palette_rgb);
     ASSERT_EQ(rgb.size(), static_cast<std::size_t>(w) * h * 3);
