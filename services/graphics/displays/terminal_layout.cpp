@@ -87,8 +87,14 @@ ScreenFacts::ScreenFacts(const ScreenView& screen, Cp866Decoder decode) : colors
     texts_.push_back(std::move(t));
     text_colors_[run.color] = true;
   }
-  // A colour a point set names is a curve's, though a legend writes a name in it.
-  for (const PointSet& set : screen.point_sets) text_colors_[set.color] = false;
+  // A colour a point set names is a curve's, though a legend writes a name in it; not
+  // the colour of the numbers, which is the grid's.
+  bool label_colors[256] = {};
+  for (const Text& t : texts_)
+    label_colors[t.color] =
+        label_colors[t.color] || t.text.find_first_not_of(U"0123456789.+-E") == std::u32string::npos;
+  for (const PointSet& set : screen.point_sets)
+    if (!label_colors[set.color]) text_colors_[set.color] = false;
   drawn_sums_.assign(static_cast<std::size_t>(kScreenWidth + 1) * (kScreenHeight + 1), 0);
   curve_rows_.assign(kScreenHeight + 1, 0);
   drawn_rows_.assign(kScreenHeight + 1, 0);

@@ -160,6 +160,18 @@ TEST(SymbolLayout, TitleAndXLabelsGetRowsOfTheirOwnAt80x24) {
     if (p.col + static_cast<int>(p.text.size()) == lowest.col + 4) y_rows.push_back(p.row);
   }
   EXPECT_EQ(x_labels, 11);
+  // Each X label stands over its grid line's column.
+  std::vector<const PlacedText*> x_row;
+  for (const PlacedText& p : layout.texts)
+    if (p.row == first_x.row) x_row.push_back(&p);
+  std::sort(x_row.begin(), x_row.end(),
+            [](const PlacedText* a, const PlacedText* b) { return a->col < b->col; });
+  for (std::size_t j = 0; j < x_row.size(); ++j) {
+    const int gx = 51 + (519 * static_cast<int>(j) + 5) / 10;
+    const int col = layout.canvas.col + gx * layout.canvas.cols / 640;
+    EXPECT_LE(x_row[j]->col, col) << "label " << j;
+    EXPECT_GT(x_row[j]->col + static_cast<int>(x_row[j]->text.size()), col) << "label " << j;
+  }
   ASSERT_EQ(y_rows.size(), 6u);
   std::sort(y_rows.begin(), y_rows.end());
   for (std::size_t i = 0; i < y_rows.size(); ++i) {
@@ -507,6 +519,14 @@ TEST(SymbolColors, EachCurveKeepsAColourOfItsOwnAndALegendNameTakesItsCurves) {
       }
     }
   }
+}
+
+TEST(SymbolColors, APointSetInTheLabelsColourLeavesTheGridGrey) {
+  ChartScreen chart = legend_chart({28, 15});
+  const ScreenFacts facts(chart.view(), &cp866_to_unicode);
+  EXPECT_TRUE(facts.is_text_color(15));
+  EXPECT_FALSE(facts.is_text_color(28));
+  EXPECT_EQ(facts.curve_colors(), std::vector<std::uint8_t>{28});
 }
 
 TEST(SymbolColors, PlainColoursKeepTheHueOfTheCurve) {
