@@ -232,6 +232,8 @@ TEST(SymbolLayout, ATitleStaysInsideTheFrameWholeOrCutShort) {
       EXPECT_EQ(text.substr(0, text.size() - 3), title.substr(0, text.size() - 3));
       EXPECT_GE(shown->text.size(), 60u);  // as much of it as the frame holds
     }
+    // Too narrow a terminal for any layout: nothing is written past its last column.
+    expect_apart(lay_out_symbols(facts, {20, 10, 0, 0}), {20, 10, 0, 0});
     // Inside the frame, whose right side is column 75 at 8 pixels a cell.
     EXPECT_LE(shown->col + static_cast<int>(shown->text.size()), 600 / 8);
   }

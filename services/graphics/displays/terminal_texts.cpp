@@ -136,11 +136,10 @@ class Placer {
   std::vector<std::vector<Taken>> taken_;
 };
 
-// A text that stands alone: where it goes, the column it asks for, and its source.
+// A text that stands alone: where it goes and the column it asks for.
 struct Single {
   PlacedText placed;
   int wanted = 0;
-  std::size_t source = 0;
 };
 
 // Left to right, each text starts at least one blank after the one before it; then
@@ -215,12 +214,11 @@ void place_singles(const ScreenFacts& facts, const TerminalSize& terminal, std::
                    Placer& placer, SymbolLayout& layout) {
   const std::vector<ScreenFacts::Text>& texts = facts.texts();
   std::map<int, std::vector<Single>> by_row;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    const ScreenFacts::Text& t = texts[i];
+  for (const ScreenFacts::Text& t : texts) {
     if (t.group >= 0) continue;
     std::u32string text = t.text;
     const int row = placer.row_of(t);
-    by_row[row].push_back({PlacedText{0, row, std::move(text), t.color}, placer.wanted_col(t), i});
+    by_row[row].push_back({PlacedText{0, row, std::move(text), t.color}, placer.wanted_col(t)});
   }
   for (auto& [row, items] : by_row) {
     spread_row(items, terminal.cols);
@@ -249,7 +247,13 @@ void place_singles(const ScreenFacts& facts, const TerminalSize& terminal, std::
         item.placed.text = whole;
         placed = true;
       }
-      if (!placed) layout.fits = false;
+      if (!placed) {
+        // Shown as best it can be, but never past the terminal's last column.
+        layout.fits = false;
+        item.placed.col = std::clamp(item.placed.col, 0, std::max(terminal.cols - 1, 0));
+        item.placed.text =
+            whole.substr(0, static_cast<std::size_t>(std::max(terminal.cols - item.placed.col, 0)));
+      }
       placer.take(std::move(item.placed), -1, layout.texts);
     }
   }
