@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <set>
@@ -110,8 +111,9 @@ bool has_digit(const std::string& text) {
 }
 
 struct Chart {
-  std::vector<std::string> titles;  // UTF-8, whole, one row each
-  int curves = 0;                   // colours the curves show in
+  std::vector<std::string> titles;    // UTF-8, whole, one row each
+  int curves = 0;                     // colours the curves show in
+  std::vector<std::string> legend{};  // names written in their curves' colours
 };
 
 // The frame's colour: its top-left corner, the first cell of the picture ("" when the
@@ -124,7 +126,14 @@ std::string frame_colour(const Pane& pane) {
   return "";
 }
 
-// The titles, whole, each in a row where no curve is.
+bool has_title(const std::vector<Cell>& row, const Chart& chart) {
+  const std::string text = row_text(row);
+  return std::any_of(chart.titles.begin(), chart.titles.end(),
+                     [&](const std::string& title) { return text.find(title) != std::string::npos; });
+}
+
+// The titles, whole, each in a row where no curve is, inside the frame: the frame's side
+// is drawn after the title's end in its row.
 void check_titles(const Pane& pane, const Chart& chart, const std::string& frame_fg,
                   const std::string& plain) {
   for (const std::string& title : chart.titles) {
@@ -134,6 +143,9 @@ void check_titles(const Pane& pane, const Chart& chart, const std::string& frame
     ASSERT_NE(row, pane.end()) << title << "\n" << plain;
     for (const Cell& cell : *row)
       EXPECT_FALSE(is_braille(cell) && cell.fg != frame_fg) << "curve in the row of " << title;
+    const std::vector<Word> words = words_of(*row);
+    ASSERT_FALSE(words.empty());
+    EXPECT_TRUE(is_braille(row->back())) << "the title runs past the frame: " << title << "\n" << plain;
   }
 }
 
@@ -143,7 +155,10 @@ void check_labels(const Pane& pane, const Chart& chart, const std::string& plain
   const std::regex label("-?[0-9]+\\.[0-9]{2}");
   std::map<int, int> number_ends;  // outside the rows of X labels
   std::vector<std::vector<Word>> label_rows;
-  for (const auto& row : pane) {
+  std::map<int, std::vector<int>> rows_ending;  // row numbers of the numbers ending in a column
+  for (int r = 0; r < static_cast<int>(pane.size()); ++r) {
+    const auto& row = pane[static_cast<std::size_t>(r)];
+    if (has_title(row, chart)) continue;
     const std::vector<Word> words = words_of(row);
     int numbers = 0;
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -162,8 +177,11 @@ void check_labels(const Pane& pane, const Chart& chart, const std::string& plain
     if (numbers >= 3) {
       label_rows.push_back(words);
     } else {
-      for (const Word& w : words)
-        if (has_digit(w.text)) ++number_ends[w.to];
+      for (const Word& w : words) {
+        if (!has_digit(w.text)) continue;
+        ++number_ends[w.to];
+        rows_ending[w.to].push_back(r);
+      }
     }
   }
   ASSERT_FALSE(label_rows.empty()) << plain;
@@ -173,6 +191,10 @@ void check_labels(const Pane& pane, const Chart& chart, const std::string& plain
         return a.second < b.second;
       })->first;
   EXPECT_GE(number_ends[y_end], 2 * static_cast<int>(chart.titles.size())) << plain;
+  // Never on adjacent rows.
+  const std::vector<int>& y_rows = rows_ending[y_end];
+  for (std::size_t i = 1; i < y_rows.size(); ++i)
+    EXPECT_GE(y_rows[i] - y_rows[i - 1], 2) << "Y labels on adjacent rows\n" << plain;
   for (const auto& words : label_rows)
     for (const Word& w : words)
       EXPECT_NE(w.to, y_end) << "a Y label among the X labels: " << w.text << "\n" << plain;
@@ -191,6 +213,17 @@ void check_chart(const Pane& pane, const Chart& chart, const std::string& plain)
       if (is_braille(cell) && cell.fg != frame_fg) colours.insert(cell.fg);
   }
   EXPECT_EQ(static_cast<int>(colours.size()), chart.curves) << plain;
+  // A legend's names, each in a curve's colour, no two in the same.
+  std::set<std::string> named;
+  for (const std::string& name : chart.legend) {
+    std::string fg;
+    for (const auto& row : pane) {
+      for (const Word& w : words_of(row))
+        if (w.text == name) fg = row[static_cast<std::size_t>(w.from)].fg;
+    }
+    EXPECT_TRUE(colours.contains(fg)) << name << " in " << fg << "\n" << plain;
+    EXPECT_TRUE(named.insert(fg).second) << name << " in the colour of another";
+  }
 }
 
 struct ProgramRun {
@@ -225,6 +258,7 @@ TEST(TerminalCharts, EveryChartOfEveryProgramIsLegibleAt80x24) {
       by_axis{{"Gasdynamic function,s by the axis"}, 4};
   const Chart ru_profile{{"Профиль сопла"}, 1}, ru_mach{{"Распределение числа маха вдоль оси сопла"}, 1};
   const Chart ru_functions{{"Газодинамические функции"}, 4};
+  const std::vector<std::string> methods = {"bisection", "Newton", "chord"};  // names of one word
   const ProgramRun runs[] = {
       {"nozzle_study",
        {{"if no,enter - 2", "2 Enter"}, {"enter your choice", "1 Enter"}},
@@ -234,6 +268,11 @@ TEST(TerminalCharts, EveryChartOfEveryProgramIsLegibleAt80x24) {
        {ru_profile, ru_mach, ru_functions, ru_functions, ru_profile, ru_mach, ru_functions, ru_functions}},
       {"spline_study", {{"EpsMid", "Enter"}}, {{{"Y(X)", "Eps(Xi)"}, 3}}},
       {"lagrange_point", {{"Enter the point", "2.5 Enter"}}, {{{"Y(X)"}, 1}}},
+      {"nozzle_compare",
+       {{"if no,enter - 2", "2 Enter"}, {"Which point shall the last chart show", "5 Enter"}},
+       {{{"Residual evaluations by point"}, 5, methods},
+        {{"lg of the error by point"}, 5, methods},
+        {{"lg of the error by step at point 5"}, 5, methods}}},
   };
   for (const ProgramRun& run : runs) {
     SCOPED_TRACE(run.program);
@@ -284,21 +323,27 @@ TEST(TerminalCharts, ATerminalTooSmallIsToldTheSizeAndGetsTheChartWhenEnlarged) 
   EXPECT_FALSE(term.shows("This chart needs"));
 }
 
-// A program on a pseudo-terminal of its own: at each step, once the text has come (at
-// once when it is empty, after a pause for a wait that writes nothing), Enter.
+// A program on a pseudo-terminal of its own: at each step, once its text has come, Enter
+// until the program goes on (the next step's text comes, or after the last the program
+// ends).
 ProcessResult run_on_pty(const std::string& program, const std::map<std::string, std::string>& env,
                          const std::vector<std::string>& steps) {
   PtyOptions options;
   options.env = env;
   options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "TERM_PROGRAM", "KITTY_WINDOW_ID", "COLORTERM",
                        "TMUX",    "NUMLAB_CHARTS"};
+  if (env.contains("NUMLAB_CHARTS")) options.unset_env.pop_back();
   PtyProgram running(program_path(program), options);
   ProcessResult result;
   if (!running.started()) return result;
   bool answered = true;
-  for (const std::string& step : steps) {
-    if (step.empty()) std::this_thread::sleep_for(std::chrono::seconds(1));
-    answered = answered && (step.empty() || running.expect(step)) && running.type("\r");
+  for (std::size_t i = 0; i < steps.size() && answered; ++i) {
+    answered = running.expect(steps[i]);
+    const std::size_t mark = running.screen().size();
+    answered = answered && running.enter_until([&] {
+      return i + 1 < steps.size() ? running.screen().find(steps[i + 1], mark) != std::string::npos
+                                  : running.exited();
+    });
   }
   result.exit_code = running.wait_exit();
   result.timed_out = !answered || result.exit_code < 0;
@@ -346,14 +391,62 @@ TEST(TerminalCharts, AKoi8RTerminalGetsItsOwnCharacters) {
   EXPECT_EQ(shown.find("⠉"), std::string::npos);
 }
 
-TEST(TerminalCharts, AutoLeavesADumbTerminalAlone) {
+TEST(TerminalCharts, AutoTellsADumbTerminalOfEachChartItCannotShow) {
+  const std::string dir = ::testing::TempDir() + "numlab_dumb_charts_" + std::to_string(getpid());
+  std::filesystem::remove_all(dir);
+  struct Case {
+    std::map<std::string, std::string> env;
+    std::string line;
+  };
+  const std::string begin = "numlab: this terminal cannot show chart 1, \"Y(X)\" and \"Eps(Xi)\"; ";
+  const Case cases[] = {
+      {{{"NUMLAB_GRAPHICS", "auto"}, {"TERM", "dumb"}}, begin + "Enter goes on\r\n"},
+      {{{"NUMLAB_GRAPHICS", "auto"}, {"TERM", "dumb"}, {"NUMLAB_CHARTS", dir}},
+       begin + "saved as " + dir + "/spline_study-1.png; Enter goes on\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const ProcessResult r = run_on_pty("spline_study", c.env, {"EpsMid", "Enter goes on"});
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.exit_code, 0);
+    // One line, after the table, and no picture: no alternate screen, no colour.
+    EXPECT_NE(r.out.find("EpsMid"), std::string::npos);
+    EXPECT_EQ(r.out.find(c.line), r.out.rfind(c.line));
+    EXPECT_GT(r.out.find(c.line), r.out.find("EpsMid")) << r.out;
+    EXPECT_EQ(r.out.find("\x1b["), std::string::npos);
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir + "/spline_study-1.png"));
+  std::filesystem::remove_all(dir);
+  // A standard output that is no terminal gets the dialogue only, as before.
+  const ProcessResult piped = run_process(
+      program_path("spline_study"), with_input("\n\n", {{"NUMLAB_GRAPHICS", "auto"}, {"TERM", "dumb"}}));
+  ASSERT_FALSE(piped.timed_out);
+  EXPECT_EQ(piped.out.find("numlab:"), std::string::npos);
+  EXPECT_EQ(piped.err.find("numlab:"), std::string::npos);
+}
+
+TEST(TerminalCharts, AutoOnTheLinuxConsoleDrawsHalfBlocksInItsEightColours) {
+  if (!kTerminalBuilt) GTEST_SKIP() << "built without libchafa: no terminal display";
   const ProcessResult r =
-      run_on_pty("spline_study", {{"NUMLAB_GRAPHICS", "auto"}, {"TERM", "dumb"}}, {"EpsMid", ""});
+      run_on_pty("spline_study", {{"NUMLAB_GRAPHICS", "auto"}, {"TERM", "linux"}}, {"EpsMid", "Eps(Xi)"});
   ASSERT_FALSE(r.timed_out) << r.out;
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_NE(r.out.find("EpsMid"), std::string::npos);
-  EXPECT_EQ(r.out.find("\x1b[?1049h"), std::string::npos);  // no alternate screen
-  EXPECT_EQ(r.out.find("\x1b["), std::string::npos);        // nor any colour
+  const std::size_t start = r.out.find("Eps(Xi)");
+  ASSERT_NE(start, std::string::npos);
+  const std::string chart = r.out.substr(0, r.out.find("\x1b[?1049l", start));
+  EXPECT_TRUE(chart.find("\u2580") != std::string::npos || chart.find("\u2584") != std::string::npos);
+  for (const char* braille : {"\xE2\xA0", "\xE2\xA1", "\xE2\xA2", "\xE2\xA3"})
+    EXPECT_EQ(chart.find(braille), std::string::npos);  // no braille: the console's font has none
+  // Foreground colours of the eight only, and the four curves in four of them.
+  const std::regex sgr("\x1b\\[([0-9;]*)m");
+  std::set<std::string> foreground;
+  for (auto it = std::sregex_iterator(chart.begin(), chart.end(), sgr); it != std::sregex_iterator(); ++it) {
+    const std::string p = (*it)[1];
+    EXPECT_EQ(p.find("38;"), std::string::npos) << p;
+    EXPECT_FALSE(p.size() == 2 && p[0] == '9') << p;
+    if (p.size() == 2 && p[0] == '3') foreground.insert(p);
+  }
+  EXPECT_GE(foreground.size(), 4u);  // the grid's and the three curves'
 }
 
 }  // namespace

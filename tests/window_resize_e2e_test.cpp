@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/built_displays.hpp"
@@ -180,6 +183,75 @@ TEST_F(WindowResize, TheScreenKeepsItsShapeBetweenBlackBarsAndTheTitleStaysWhole
   EXPECT_EQ(g.width, 1000);
   EXPECT_EQ(g.height, 1000);
 
+  finish_the_run();
+}
+
+TEST_F(WindowResize, SmallerThanTheScreenEveryLineStaysVisible) {
+  // With no window manager to keep the least size the window asks for, a window made
+  // smaller shows the screen shrunk by area: no frame or box line drops out.
+  const VirtualScreen& screen = this->screen();
+  const std::string id = first_chart_window();
+  ASSERT_FALSE(id.empty()) << output();
+  const graphics::Rgb white{255, 255, 255};
+  for (const std::pair<int, int>& size : {std::pair{320, 240}, {400, 300}, {213, 160}}) {
+    const int width = size.first, height = size.second;
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    screen.x("xdotool windowsize " + id + " " + std::to_string(width) + " " + std::to_string(height));
+    Geometry g;
+    ASSERT_TRUE(eventually([&] { return window_geometry(screen, id, g) && g.width == width; }));
+    Screenshot shot;
+    // White within a pixel of where the screen pixel lands.
+    auto white_near = [&](int sx, int sy) {
+      const int wx = sx * width / 640, wy = sy * height / 480;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int x = std::clamp(wx + dx, 0, width - 1), y = std::clamp(wy + dy, 0, height - 1);
+          if (shot.at(g.x + x, g.y + y) == white) return true;
+        }
+      return false;
+    };
+    ASSERT_TRUE(eventually([&] {
+      return parse_xwd(screen.x("xwd -root -silent"), shot) && white_near(600, 450) && white_near(1, 1);
+    })) << output();
+    for (int at = 60; at < 560; at += 37) {
+      for (const int y : {1, 31, 420, 450})
+        EXPECT_TRUE(white_near(at, y)) << "the line at y " << y << ", x " << at;
+    }
+    for (int at = 40; at < 420; at += 29) {
+      for (const int x : {1, 51, 570, 600})
+        EXPECT_TRUE(white_near(x, at)) << "the line at x " << x << ", y " << at;
+    }
+  }
+  program_->type("\n");
+  finish_the_run();
+}
+
+TEST_F(WindowResize, EnterHeldDownGoesOnByOneChart) {
+  const VirtualScreen& screen = this->screen();
+  const std::string id = first_chart_window();
+  ASSERT_FALSE(id.empty()) << output();
+  // Held for longer than the keyboard's repeat delay: its repeats reach this window and,
+  // once it goes, the next one.
+  screen.x("xdotool windowfocus --sync " + id + " keydown Return sleep 1.5 keyup Return");
+  std::string next;
+  ASSERT_TRUE(eventually([&] {
+    next = the_window(screen);
+    return !next.empty() && next != id &&
+           property(screen, next, "_NET_WM_NAME").find("Mach") != std::string::npos;
+  })) << output();
+  // Let go, it stays at the second chart.
+  const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (std::chrono::steady_clock::now() < settle)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(the_window(screen), next);
+  EXPECT_NE(property(screen, next, "_NET_WM_NAME").find("Mach"), std::string::npos);
+  // A new press goes on by one.
+  screen.x("xdotool windowfocus --sync " + next + " key Return");
+  ASSERT_TRUE(eventually([&] {
+    const std::string third = the_window(screen);
+    return !third.empty() &&
+           property(screen, third, "_NET_WM_NAME").find("from Mach number") != std::string::npos;
+  })) << output();
   finish_the_run();
 }
 

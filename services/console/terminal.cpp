@@ -30,8 +30,10 @@ volatile sig_atomic_t stopped_cursor_fd = -1;
 
 constexpr char kAlternateOn[] = "\x1b[?1049h";
 // The alternate screen is blanked before leaving it: tmux, resized while a chart was up,
-// otherwise carries the long rows of the picture over into the text screen.
-constexpr char kAlternateOff[] = "\x1b[0m\x1b[2J\x1b[?1049l";
+// otherwise carries the long rows of the picture over into the text screen; and a
+// terminal without one (the Linux console) is left blank, the cursor at the top, for
+// the dialogue to go on.
+constexpr char kAlternateOff[] = "\x1b[0m\x1b[2J\x1b[H\x1b[?1049l";
 constexpr char kCursorOff[] = "\x1b[?25l";
 constexpr char kCursorOn[] = "\x1b[?25h";
 
@@ -204,10 +206,6 @@ bool enter_console_mode(int fd) {
   return true;
 }
 
-bool console_mode_on() noexcept {
-  return mode_fd >= 0;
-}
-
 void enter_alternate_screen(int fd) {
   if (alternate_fd >= 0) return;
   write_sequence(fd, kAlternateOn);
@@ -232,10 +230,6 @@ void show_cursor() {
   if (fd < 0) return;
   hidden_cursor_fd = -1;
   write_sequence(fd, kCursorOn);
-}
-
-bool alternate_screen_on() noexcept {
-  return alternate_fd >= 0;
 }
 
 void restore_terminal() noexcept {

@@ -9,8 +9,6 @@ namespace numlab::terminal {
 // no echo: the console's line editor does both), Ctrl-C still raising SIGINT, Ctrl-Z and
 // Ctrl-\ disabled. Records the original modes. false when fd is no terminal.
 bool enter_console_mode(int fd);
-// Whether the console mode is on (the terminal's own modes not yet restored).
-bool console_mode_on() noexcept;
 
 // Switch the terminal on fd to its alternate screen and back (the text screen stays as
 // it was underneath), and hide and show its cursor. Each records what it changed, so that
@@ -19,7 +17,6 @@ void enter_alternate_screen(int fd);
 void leave_alternate_screen();
 void hide_cursor(int fd);
 void show_cursor();
-bool alternate_screen_on() noexcept;
 
 // Shows the cursor, leaves the alternate screen and gives back the original modes.
 // Async-signal-safe; calling it again does nothing.

@@ -135,12 +135,14 @@ bool encode_png(const Raster& raster, std::string& png, std::string& error) {
 
 ChartImageFiles::ChartImageFiles(std::filesystem::path dir, std::string program_name, WriteFunction write,
                                  ChartFileOptions options)
-    : files_(std::move(dir), program_name.empty() ? "numlab" : std::move(program_name), std::move(write)),
+    : dir_(dir),
+      files_(std::move(dir), program_name.empty() ? "numlab" : std::move(program_name), std::move(write)),
       options_(options) {
   files_.count_also(chart_file_suffixes());
 }
 
 void ChartImageFiles::save(const ScreenView& screen) {
+  last_saved_.clear();
   if (!options_.any()) return;
   std::vector<ChartFile> made;
   std::string error;
@@ -156,6 +158,7 @@ void ChartImageFiles::save(const ScreenView& screen) {
     warn(outcome.file + ": " + outcome.reason());
     return;
   }
+  last_saved_ = (dir_ / files_.name(outcome.number, set.front().suffix)).string();
   ++saved_;
 }
 

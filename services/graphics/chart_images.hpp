@@ -26,10 +26,15 @@ class ChartImageFiles {
                   ChartFileOptions options = {});
   void save(const ScreenView& screen);
   int saved_screens() const { return saved_; }
+  // The first file of the screen saved last, DIR/<program>-<n>.<ext>; empty when that
+  // screen could not be saved (or none was).
+  const std::string& last_saved() const { return last_saved_; }
 
  private:
   void warn(const std::string& what);
 
+  std::filesystem::path dir_;
+  std::string last_saved_;
   NumberedFiles files_;
   ChartFileOptions options_;
   int saved_ = 0;

@@ -113,24 +113,29 @@ bool terminal_shows_charts(const char* term, const std::vector<std::string>& dir
   const std::string_view name = term ? term : "";
   if (name.empty() || name == "dumb") return false;
   const std::optional<TerminalCapabilities> caps = read_terminfo(name, dirs);
-  return !caps || (caps->colors >= 8 && caps->alternate_screen);
+  // Without an alternate screen (the Linux console) the picture is cleared away when the
+  // chart closes, and the dialogue goes on at the top.
+  return !caps || caps->colors >= 8;
 }
 
 std::unique_ptr<Display> make_display(DisplayChoice choice, std::string_view program_name,
-                                      bool stdout_is_terminal) {
+                                      bool stdout_is_terminal, std::shared_ptr<const ChartImageFiles> files) {
   std::unique_ptr<Display> display;
   switch (choice) {
-    case DisplayChoice::automatic:
-      // Only a terminal that shows colour on an alternate screen is worth drawing on.
-      stdout_is_terminal = stdout_is_terminal && terminal_shows_charts(std::getenv("TERM"), terminfo_dirs());
+    case DisplayChoice::automatic: {
+      // Only a terminal that shows colour is worth drawing on.
+      const bool pictures = stdout_is_terminal && terminal_shows_charts(std::getenv("TERM"), terminfo_dirs());
       // Real images on the terminal first, then a window, then symbols on the terminal;
-      // with no terminal and no window the screen stays in memory, so nothing of a chart
-      // reaches a standard output that is a file or a pipe.
-      if (stdout_is_terminal) display = make_terminal_display(program_name, TerminalUse::images_only);
+      // a terminal that shows no picture is told so for every chart. With no terminal
+      // and no window the screen stays in memory, so nothing of a chart reaches a
+      // standard output that is a file or a pipe.
+      if (pictures) display = make_terminal_display(program_name, TerminalUse::images_only);
       if (!display) display = make_window_display(program_name, WindowUse::when_reachable);
-      if (!display && stdout_is_terminal) display = make_terminal_display(program_name, TerminalUse::any);
+      if (!display && pictures) display = make_terminal_display(program_name, TerminalUse::any);
+      if (!display && stdout_is_terminal) display = make_no_picture_display(std::move(files));
       if (!display) display = make_headless_display();
       break;
+    }
     case DisplayChoice::image: display = make_headless_display(); break;
     case DisplayChoice::none: break;
     case DisplayChoice::terminal: display = make_terminal_display(program_name, TerminalUse::any); break;
@@ -142,17 +147,19 @@ std::unique_ptr<Display> make_display(DisplayChoice choice, std::string_view pro
 
 std::unique_ptr<GraphicsDevice> make_graphics_device(std::string_view program_name) {
   const DisplayChoice choice = parse_graphics_setting(std::getenv("NUMLAB_GRAPHICS"), std::cerr);
-  std::unique_ptr<Display> display = make_display(choice, program_name, isatty(STDOUT_FILENO) == 1);
+  std::shared_ptr<ChartImageFiles> files;
   const char* charts = std::getenv("NUMLAB_CHARTS");
   if (charts && *charts) {
     // One numbering per run, shared by every device the program makes; the settings are
     // read (and warned about) once.
-    static const auto files = std::make_shared<ChartImageFiles>(
+    static const auto saved = std::make_shared<ChartImageFiles>(
         charts, std::string(program_name), WriteFunction{},
         parse_chart_options(std::getenv("NUMLAB_CHART_FORMATS"), std::getenv("NUMLAB_CHART_STYLE"),
                             std::getenv("NUMLAB_CHART_SCALE"), std::cerr));
-    display = std::make_unique<SavingDisplay>(std::move(display), files);
+    files = saved;
   }
+  std::unique_ptr<Display> display = make_display(choice, program_name, isatty(STDOUT_FILENO) == 1, files);
+  if (files) display = std::make_unique<SavingDisplay>(std::move(display), files);
   return std::make_unique<RasterDevice>(std::move(display));
 }
 

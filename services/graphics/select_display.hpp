@@ -38,14 +38,19 @@ std::optional<TerminalCapabilities> read_terminfo(std::string_view name,
 std::vector<std::string> terminfo_dirs();
 
 // Whether auto may show charts on the terminal named term (TERM): not when it is unset,
-// empty or "dumb", nor when its entry names no colour or no alternate screen. A
-// terminal without an entry here is taken to manage both.
+// empty or "dumb", nor when its entry names fewer than 8 colours. A terminal without an
+// entry here is taken to show them.
 bool terminal_shows_charts(const char* term, const std::vector<std::string>& dirs);
 
-// The display for a choice. stdout_is_terminal steers automatic; a display that is not
-// built into this program gives the screen that cannot be opened.
+class ChartImageFiles;
+
+// The display for a choice. stdout_is_terminal steers automatic: on a terminal that can
+// show no picture (and no window), each chart is named in a line on the terminal, with
+// the file files saved it as; a display that is not built into this program gives the
+// screen that cannot be opened.
 std::unique_ptr<Display> make_display(DisplayChoice choice, std::string_view program_name,
-                                      bool stdout_is_terminal);
+                                      bool stdout_is_terminal,
+                                      std::shared_ptr<const ChartImageFiles> files = nullptr);
 
 // The device of a program: reads both settings from the environment once.
 std::unique_ptr<GraphicsDevice> make_graphics_device(std::string_view program_name);

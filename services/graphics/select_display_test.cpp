@@ -188,7 +188,7 @@ TEST_F(Terminfo, ReadsColoursAndTheAlternateScreenInBothForms) {
   EXPECT_FALSE(read_terminfo("broken", dirs()));
 }
 
-TEST_F(Terminfo, AutoLeavesOutTerminalsWithoutColourOrAlternateScreen) {
+TEST_F(Terminfo, AutoLeavesOutTerminalsWithoutColour) {
   add("colour", terminfo_entry(256, true, false));
   add("mono", terminfo_entry(std::nullopt, true, false));
   add("console", terminfo_entry(8, false, false));
@@ -196,25 +196,32 @@ TEST_F(Terminfo, AutoLeavesOutTerminalsWithoutColourOrAlternateScreen) {
     const char* term;
     bool shows;
   };
-  const Case cases[] = {{nullptr, false},   {"", false},      {"dumb", false},        {"mono", false},
-                        {"console", false}, {"colour", true}, {"not-installed", true}};
+  const Case cases[] = {{nullptr, false},  {"", false},      {"dumb", false},        {"mono", false},
+                        {"console", true}, {"colour", true}, {"not-installed", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.term ? c.term : "(unset)");
     EXPECT_EQ(terminal_shows_charts(c.term, dirs()), c.shows);
   }
   // The system's own entries, where they are installed (ncurses-base).
   const std::vector<std::string> system = terminfo_dirs();
-  for (const Case& c : {Case{"dumb", false}, Case{"vt100", false}, Case{"xterm-256color", true}}) {
+  for (const Case& c :
+       {Case{"dumb", false}, Case{"vt100", false}, Case{"xterm-256color", true}, Case{"linux", true}}) {
     if (std::string(c.term) != "dumb" && !read_terminfo(c.term, system)) continue;
     EXPECT_EQ(terminal_shows_charts(c.term, system), c.shows) << c.term;
   }
 }
 
-TEST_F(DisplayChoiceTest, AutoDoesNotDrawOnADumbTerminal) {
+std::unique_ptr<Display> no_picture_display() {
+  return make_no_picture_display(nullptr);
+}
+
+TEST_F(DisplayChoiceTest, AutoTellsADumbTerminalThatItShowsNoPicture) {
   const char* was = std::getenv("TERM");
   const std::optional<std::string> term = was ? std::optional<std::string>(was) : std::nullopt;
   setenv("TERM", "dumb", 1);
-  EXPECT_TRUE(same_kind(make_display(DisplayChoice::automatic, "prog", true), &make_headless_display));
+  EXPECT_TRUE(same_kind(make_display(DisplayChoice::automatic, "prog", true), &no_picture_display));
+  // Not on a standard output that is no terminal: nothing of a chart goes there.
+  EXPECT_TRUE(same_kind(make_display(DisplayChoice::automatic, "prog", false), &make_headless_display));
   if (make_terminal_display("prog", TerminalUse::any) && read_terminfo("xterm-256color", terminfo_dirs())) {
     setenv("TERM", "xterm-256color", 1);
     EXPECT_FALSE(same_kind(make_display(DisplayChoice::automatic, "prog", true), &make_headless_display));
@@ -223,6 +230,35 @@ TEST_F(DisplayChoiceTest, AutoDoesNotDrawOnADumbTerminal) {
     setenv("TERM", term->c_str(), 1);
   else
     unsetenv("TERM");
+}
+
+TEST(NoPictureLine, NamesTheChartTheFileAndThatEnterGoesOn) {
+  Raster raster;
+  const std::vector<TextRun> texts;
+  PointSet profile, spline_a, spline_b, error;
+  profile.title = "Profile of the Nozzle ";
+  spline_a.title = spline_b.title = "Y(X)";
+  error.title = "Eps(Xi)";
+  const std::vector<PointSet> one = {profile}, panels = {spline_a, spline_b, error}, none;
+  struct Case {
+    int n;
+    const std::vector<PointSet>* sets;
+    std::string saved_as, expected;
+  };
+  const Case cases[] = {
+      {1, &one, "",
+       "numlab: this terminal cannot show chart 1, \"Profile of the Nozzle\"; Enter goes on\r\n"},
+      {2, &panels, "out/spline_study-2.png",
+       "numlab: this terminal cannot show chart 2, \"Y(X)\" and \"Eps(Xi)\"; saved as "
+       "out/spline_study-2.png; "
+       "Enter goes on\r\n"},
+      {3, &none, "a\x1b]0;b",
+       "numlab: this terminal cannot show chart 3; saved as a\\x1B]0;b; Enter goes on\r\n"},
+  };
+  for (const Case& c : cases) {
+    const ScreenView screen{raster, texts, *c.sets};
+    EXPECT_EQ(no_picture_line(c.n, screen, c.saved_as), c.expected);
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -149,11 +150,38 @@ class PtyProgram {
     });
   }
 
+  // Whether the program has ended (reading the screen meanwhile); its status is kept for
+  // wait_exit().
+  bool exited() {
+    pump(0);
+    if (!status_ && child_ > 0) {
+      int status = 0;
+      if (waitpid(child_, &status, WNOHANG) == child_) status_ = status;
+    }
+    return status_.has_value();
+  }
+
+  // Types Enter again and again, pausing between, until done() says the program went on:
+  // a wait for Enter discards what was typed before it began, so one Enter typed just
+  // before may be lost. False when the program never goes on.
+  template <typename Probe>
+  bool enter_until(Probe done) {
+    for (int tries = 0; tries < 200; ++tries) {
+      if (!type("\r")) return false;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
+      while (std::chrono::steady_clock::now() < until) {
+        if (done()) return true;
+        pump(20);
+      }
+    }
+    return done();
+  }
+
   // The exit code, or 128 + the signal; -1 if it did not end.
   int wait_exit() {
     const auto deadline = std::chrono::steady_clock::now() + kPtyGuard;
-    int status = 0;
-    while (waitpid(child_, &status, WNOHANG) == 0) {
+    int status = status_.value_or(0);
+    while (!status_ && waitpid(child_, &status, WNOHANG) == 0) {
       if (std::chrono::steady_clock::now() > deadline) return -1;
       pump(20);
     }
@@ -217,6 +245,7 @@ class PtyProgram {
   pid_t child_ = -1;  // the program, or the session leader that waits for it
   pid_t pid_ = -1;    // the program
   bool ended_ = false;
+  std::optional<int> status_;  // once exited() saw the program end
   termios before_{};
   std::string screen_;
   std::size_t found_ = 0;

@@ -52,6 +52,7 @@ ColorDepth depth_of(ChafaTermInfo* info) {
   if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT)) return ColorDepth::truecolor;
   if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256)) return ColorDepth::indexed_240;
   if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_16)) return ColorDepth::indexed_16;
+  if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_8)) return ColorDepth::indexed_8;
   return ColorDepth::fgbg;
 }
 
@@ -60,6 +61,7 @@ ChafaCanvasMode canvas_mode(ColorDepth depth) {
     case ColorDepth::truecolor: return CHAFA_CANVAS_MODE_TRUECOLOR;
     case ColorDepth::indexed_240: return CHAFA_CANVAS_MODE_INDEXED_240;
     case ColorDepth::indexed_16: return CHAFA_CANVAS_MODE_INDEXED_16;
+    case ColorDepth::indexed_8: return CHAFA_CANVAS_MODE_INDEXED_8;
     case ColorDepth::fgbg: break;
   }
   return CHAFA_CANVAS_MODE_FGBG;
@@ -173,6 +175,11 @@ class TerminalDisplay final : public Display {
     charset_ = std::make_unique<CharsetWriter>(codeset ? codeset : "");
     const char* term = std::getenv("TERM");
     style_.symbols = symbols_for(*charset_, term ? term : "");
+    // The Linux console shows the eight colours and their bright forms only through
+    // bold: the eight, so that every curve keeps a colour of its own there.
+    if (term && std::string_view(term).starts_with("linux") && style_.depth != ColorDepth::fgbg)
+      style_.depth = ColorDepth::indexed_8;
+    ellipsis_ = charset_->has("\u2026") ? U"\u2026" : U"...";
     return true;
   }
 
@@ -221,28 +228,31 @@ class TerminalDisplay final : public Display {
 
  private:
   void draw(const ScreenView& screen, const std::optional<ScreenFacts>& facts, const TerminalSize& size) {
+    std::optional<SymbolColors> colors;
+    if (facts) colors.emplace(*facts, style_.depth, host_.palette_rgb);
     const FrameStyle frame{style_.pixels, style_.depth, host_.palette_rgb,
                            [this](std::string& out, std::u32string_view text) {
                              std::string utf8;
                              for (char32_t c : text) host_.append_utf8(utf8, c);
                              out += charset_->convert(utf8);
-                           }};
+                           },
+                           colors ? &*colors : nullptr};
     if (!facts) {
       const CanvasPlace place = fit_canvas(size, true);
       const Picture picture = image_picture(screen.raster, place, size, host_.palette_rgb);
       write_all(fd_, terminal_frame(chafa_print(style_, info_.get(), place, picture), place, frame, {}));
       return;
     }
-    const SymbolLayout layout = lay_out_symbols(*facts, size);
+    const SymbolLayout layout = lay_out_symbols(*facts, size, ellipsis_);
     if (!layout.fits) {
       // Too small to show the chart legibly: say what it needs, until it is resized.
-      if (const std::optional<TerminalSize> needed = size_needed(*facts, size)) {
+      if (const std::optional<TerminalSize> needed = size_needed(*facts, size, ellipsis_)) {
         write_all(fd_, terminal_notice(size, *needed, frame));
         return;
       }
     }
     const int dots_y = style_.symbols == SymbolSet::braille ? 4 : 2;
-    const Picture picture = symbol_picture(*facts, layout, dots_y, style_.depth, host_.palette_rgb);
+    const Picture picture = symbol_picture(*facts, layout, dots_y, *colors);
     const std::string printed = charset_->convert(chafa_print(style_, info_.get(), layout.canvas, picture));
     write_all(fd_, terminal_frame(printed, layout.canvas, frame, layout.texts));
   }
@@ -253,6 +263,7 @@ class TerminalDisplay final : public Display {
   bool on_alternate_ = false;
   TermInfo info_;
   std::unique_ptr<CharsetWriter> charset_;
+  std::u32string ellipsis_;  // what ends a text cut short
 };
 
 }  // namespace

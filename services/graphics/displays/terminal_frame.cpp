@@ -33,14 +33,15 @@ int nearest_of_256(Rgb c) {
   return best;
 }
 
-// The nearest of the eight ANSI colours and their bright forms, by the usual xterm values.
-int nearest_of_16(Rgb c) {
+// The nearest of the eight ANSI colours and (of all 16) their bright forms, by the usual
+// xterm values.
+int nearest_of(Rgb c, int count) {
   static constexpr Rgb kAnsi[16] = {{0, 0, 0},       {205, 0, 0},   {0, 205, 0},   {205, 205, 0},
                                     {0, 0, 238},     {205, 0, 205}, {0, 205, 205}, {229, 229, 229},
                                     {127, 127, 127}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
                                     {92, 92, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
   int best = 0, best_d = 1 << 30;
-  for (int i = 0; i < 16; ++i) {
+  for (int i = 0; i < count; ++i) {
     if (const int d = distance2(kAnsi[i], c); d < best_d) {
       best_d = d;
       best = i;
@@ -58,10 +59,11 @@ std::string sgr_color(ColorDepth depth, Rgb c, bool background) {
       return "\x1b[" + layer + ";2;" + std::to_string(c.r) + ";" + std::to_string(c.g) + ";" +
              std::to_string(c.b) + "m";
     case ColorDepth::indexed_240: return "\x1b[" + layer + ";5;" + std::to_string(nearest_of_256(c)) + "m";
+    case ColorDepth::indexed_8:
     case ColorDepth::indexed_16:
     case ColorDepth::fgbg: break;
   }
-  const int best = nearest_of_16(c);
+  const int best = nearest_of(c, depth == ColorDepth::indexed_8 ? 8 : 16);
   const int base = (background ? 40 : 30) + (best >= 8 ? 60 : 0);
   return "\x1b[" + std::to_string(base + best % 8) + "m";
 }
@@ -106,7 +108,8 @@ std::string terminal_frame(std::string_view printed, const CanvasPlace& canvas, 
     append_symbol_rows(out, printed, canvas, black);
     for (const PlacedText& t : texts) {
       out += cursor_to(t.row, t.col);
-      out += sgr_color(style.depth, style.palette(t.color), false);
+      out +=
+          sgr_color(style.depth, style.colors ? style.colors->text(t.color) : style.palette(t.color), false);
       out += black;
       style.write_text(out, t.text);
     }

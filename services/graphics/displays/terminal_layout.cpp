@@ -47,6 +47,13 @@ CanvasPlace fit_canvas(const TerminalSize& terminal, bool pixel_image) {
     fit_cols = cols;
     fit_rows = std::clamp(static_cast<int>(std::lround(fit_cols * cell_w / (aspect * cell_h))), 1, rows);
   }
+  // Symbols take up to a quarter more width where the terminal has it, up to a cell for
+  // each of the screen's character cells across: the chart's texts then fit in the
+  // cells they had on the screen (at 80 x 24, the whole terminal).
+  if (!pixel_image) {
+    const int across = kScreenWidth / kScreenGlyph;
+    fit_cols = std::min(cols, std::max(fit_cols, std::min(across, fit_cols + fit_cols / 4)));
+  }
   fit_cols = std::max(fit_cols, 1);
   return {(cols - fit_cols) / 2, (rows - fit_rows) / 2, fit_cols, fit_rows};
 }
@@ -79,6 +86,14 @@ ScreenFacts::ScreenFacts(const ScreenView& screen, Cp866Decoder decode) : colors
     texts_.push_back(std::move(t));
     text_colors_[run.color] = true;
   }
+  // A colour a point set names is a curve's, though a legend writes a name in it; not
+  // the colour of the numbers, which is the grid's.
+  bool label_colors[256] = {};
+  for (const Text& t : texts_)
+    label_colors[t.color] =
+        label_colors[t.color] || t.text.find_first_not_of(U"0123456789.+-E") == std::u32string::npos;
+  for (const PointSet& set : screen.point_sets)
+    if (!label_colors[set.color]) text_colors_[set.color] = false;
   drawn_sums_.assign(static_cast<std::size_t>(kScreenWidth + 1) * (kScreenHeight + 1), 0);
   curve_rows_.assign(kScreenHeight + 1, 0);
   drawn_rows_.assign(kScreenHeight + 1, 0);
@@ -103,6 +118,10 @@ ScreenFacts::ScreenFacts(const ScreenView& screen, Cp866Decoder decode) : colors
     end = std::max(end, std::min(t.y + kScreenGlyph, kScreenHeight));
   }
   if (first < end) first_row_ = first, end_row_ = end;
+  bool seen[256] = {};
+  for (const std::uint8_t c : colors_) seen[c] = true;
+  for (int c = 1; c < 256; ++c)
+    if (seen[c] && !text_colors_[c]) curve_colors_.push_back(static_cast<std::uint8_t>(c));
   find_groups();
   find_lines();
 }
@@ -113,13 +132,13 @@ int ScreenFacts::count(const std::vector<int>& sums, int y1, int y2) {
   return sums[y2] - sums[y1];
 }
 
-bool ScreenFacts::drawn_in(int x1, int x2, int y1, int y2) const {
+int ScreenFacts::drawn_count(int x1, int x2, int y1, int y2) const {
   x1 = std::clamp(x1, 0, kScreenWidth);
   x2 = std::clamp(x2, x1, kScreenWidth);
   y1 = std::clamp(y1, 0, kScreenHeight);
   y2 = std::clamp(y2, y1, kScreenHeight);
   auto at = [&](int x, int y) { return drawn_sums_[static_cast<std::size_t>(y) * (kScreenWidth + 1) + x]; };
-  return at(x2, y2) - at(x1, y2) - at(x2, y1) + at(x1, y1) > 0;
+  return at(x2, y2) - at(x1, y2) - at(x2, y1) + at(x1, y1);
 }
 
 void ScreenFacts::find_groups() {
@@ -236,12 +255,13 @@ std::vector<int> row_edges(const ScreenFacts& facts, int rows) {
   return edges;
 }
 
-std::optional<TerminalSize> size_needed(const ScreenFacts& facts, const TerminalSize& terminal) {
+std::optional<TerminalSize> size_needed(const ScreenFacts& facts, const TerminalSize& terminal,
+                                        std::u32string_view ellipsis) {
   for (int rows = fit_canvas(terminal, false).rows + 1; rows <= kMaxRows; ++rows) {
     // Just the canvas, with as many columns as its shape asks for.
     TerminalSize bigger{1 << 20, rows, terminal.cell_width, terminal.cell_height};
     bigger.cols = fit_canvas(bigger, false).cols;
-    if (lay_out_symbols(facts, bigger).fits) return bigger;
+    if (lay_out_symbols(facts, bigger, ellipsis).fits) return bigger;
   }
   return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "services/graphics/display_host.hpp"
@@ -30,6 +31,9 @@ struct TerminalSize {
   friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
 };
 
+// The device's character cell, in screen pixels.
+inline constexpr int kScreenGlyph = 8;
+
 // Where the picture goes on the terminal, in cells (0-based column and row of its
 // top-left cell).
 struct CanvasPlace {
@@ -37,8 +41,9 @@ struct CanvasPlace {
   friend bool operator==(const CanvasPlace&, const CanvasPlace&) = default;
 };
 
-// The largest picture of the screen's aspect ratio that fits the terminal, centred.
-// Pixel images keep the bottom row free, since writing an image into it scrolls.
+// The largest picture of the screen's aspect ratio that fits the terminal, centred; a
+// picture of symbols may be a quarter wider, up to 80 columns. Pixel images keep the
+// bottom row free, since writing an image into it scrolls.
 CanvasPlace fit_canvas(const TerminalSize& terminal, bool pixel_image);
 
 // A text of the chart placed on the symbol picture, in cells of the terminal.
@@ -51,7 +56,9 @@ struct PlacedText {
 // What the symbol layout needs to know of one screen, worked out once for every size it
 // is laid out at: its texts, decoded and sorted into groups of labels, which screen rows
 // hold curves, and where anything is drawn. A curve is whatever is drawn in a colour
-// that no text uses: the charts write their texts in the colour of frame and grid.
+// that no text uses, or in a colour the screen's point sets name as theirs: the charts
+// write their texts in the colour of frame and grid, and a legend its names in the
+// colours of their curves.
 class ScreenFacts {
  public:
   ScreenFacts(const ScreenView& screen, Cp866Decoder decode);
@@ -87,9 +94,13 @@ class ScreenFacts {
   int end_row() const { return end_row_; }
   bool curve_in_rows(int y1, int y2) const { return count(curve_rows_, y1, y2) > 0; }
   bool drawn_in_rows(int y1, int y2) const { return count(drawn_rows_, y1, y2) > 0; }
-  // Whether anything but a text is drawn in [x1, x2) x [y1, y2).
-  bool drawn_in(int x1, int x2, int y1, int y2) const;
+  // Whether anything but a text is drawn in [x1, x2) x [y1, y2), and how many pixels.
+  bool drawn_in(int x1, int x2, int y1, int y2) const { return drawn_count(x1, x2, y1, y2) > 0; }
+  int drawn_count(int x1, int x2, int y1, int y2) const;
+  // Whether lines of this colour are frame and grid (a colour of texts, not of a curve).
   bool is_text_color(std::uint8_t color) const { return text_colors_[color]; }
+  // The colours of the curves, in ascending order.
+  const std::vector<std::uint8_t>& curve_colors() const { return curve_colors_; }
   // The screen's colour number at (x, y) with the texts cleared.
   std::uint8_t color_at(int x, int y) const {
     return colors_[static_cast<std::size_t>(y) * kScreenWidth + x];
@@ -107,6 +118,7 @@ class ScreenFacts {
   std::vector<int> drawn_sums_;               // (kScreenWidth + 1) x (kScreenHeight + 1) running sums
   std::vector<int> curve_rows_, drawn_rows_;  // running counts of rows, kScreenHeight + 1
   bool text_colors_[256] = {};
+  std::vector<std::uint8_t> curve_colors_;
   int first_row_ = 0, end_row_ = kScreenHeight;
 };
 
@@ -116,9 +128,6 @@ class ScreenFacts {
 // getting a few rows and every other drawn stretch at least one. Empty when the rows are
 // too few for that.
 std::vector<int> row_edges(const ScreenFacts& facts, int rows);
-
-// The device's character cell, in screen pixels.
-inline constexpr int kScreenGlyph = 8;
 
 // The symbol picture's layout on a terminal: the canvas, the rows it shows, and the
 // texts as characters. It fits when every text that stands alone is whole, apart from
@@ -131,11 +140,16 @@ struct SymbolLayout {
   std::vector<PlacedText> texts;
   bool fits = false;
 };
-SymbolLayout lay_out_symbols(const ScreenFacts& facts, const TerminalSize& terminal);
+// A text that stands alone and runs into a line (a title longer than its frame is wide)
+// moves left until it clears it; where it cannot, it is cut and ends in ellipsis, and
+// still fits.
+SymbolLayout lay_out_symbols(const ScreenFacts& facts, const TerminalSize& terminal,
+                             std::u32string_view ellipsis = U"\u2026");
 
 // The smallest terminal of more rows than this one (columns to keep the shape) on which
 // the layout fits; nothing when none up to a few hundred rows does.
-std::optional<TerminalSize> size_needed(const ScreenFacts& facts, const TerminalSize& terminal);
+std::optional<TerminalSize> size_needed(const ScreenFacts& facts, const TerminalSize& terminal,
+                                        std::u32string_view ellipsis = U"\u2026");
 
 // The screen as packed RGB at width x height. Scaling down keeps thin lines at full
 // colour: each target pixel takes the most frequent non-black colour of the screen
@@ -156,13 +170,27 @@ Picture image_picture(const Raster& raster, const CanvasPlace& canvas, const Ter
                       PaletteRgb palette);
 
 // The colour depth of the terminal, as chafa's canvas uses it.
-enum class ColorDepth { truecolor, indexed_240, indexed_16, fgbg };
+enum class ColorDepth { truecolor, indexed_240, indexed_16, indexed_8, fgbg };
 
-// The colour a symbol cell of colour number color is shown in: lines in a colour of the
-// texts (frame, grid) in grey, so that curves stand out from them; at 16 colours, plain
-// bright colours that stay apart whatever the terminal's own palette; curve 4 in yellow,
-// since its blue cannot be told from curve 1's sky blue in a few dots.
-Rgb symbol_rgb(std::uint8_t color, bool text_color, ColorDepth depth, PaletteRgb palette);
+// The colours one screen is shown in at a terminal's depth. Frame and grid are grey, so
+// that the curves stand out from them; each curve keeps its own colour, and a text its
+// own (a legend's names that of their curves). With 16 colours or 8 the curves take
+// plain colours that stay apart whatever the terminal's palette: each curve colour the
+// one of nearest hue that no curve of lower number took, bright ones first (8: none).
+class SymbolColors {
+ public:
+  SymbolColors(const ScreenFacts& facts, ColorDepth depth, PaletteRgb palette);
+  // A line of the picture in colour number color.
+  Rgb line(std::uint8_t color) const;
+  // A text in colour number color.
+  Rgb text(std::uint8_t color) const;
+
+ private:
+  const ScreenFacts& facts_;
+  ColorDepth depth_;
+  PaletteRgb palette_;
+  std::vector<std::pair<std::uint8_t, Rgb>> plain_;  // curve colour -> plain colour
+};
 
 // The symbol picture: chafa matches symbols on 8 x 8 pixels a cell, so each cell of the
 // canvas is made of the symbols' own grid of dots (2 x dots_y: 4 rows with braille, 2
@@ -170,13 +198,13 @@ Rgb symbol_rgb(std::uint8_t color, bool text_color, ColorDepth depth, PaletteRgb
 // out: every line of the chart stays whole dots instead of blurring away. A cell shows
 // one colour: the curve most of its dots belong to, with the grid's dots left out of
 // it; only cells without a curve show the grid.
-Picture symbol_picture(const ScreenFacts& facts, const SymbolLayout& layout, int dots_y, ColorDepth depth,
-                       PaletteRgb palette);
+Picture symbol_picture(const ScreenFacts& facts, const SymbolLayout& layout, int dots_y,
+                       const SymbolColors& colors);
 
 // The SGR sequence that sets c as foreground or background colour at this depth:
 // 24-bit; else the nearest of the 6 x 6 x 6 cube and the grey ramp (16..255, which do
 // not depend on the user's choice of the basic colours); else the nearest of the 16 ANSI
-// colours by their usual xterm values.
+// colours by their usual xterm values (of the first 8, at 8 colours).
 std::string sgr_color(ColorDepth depth, Rgb c, bool background);
 
 // The sequence that moves the cursor to a 0-based row and column.
@@ -191,6 +219,7 @@ struct FrameStyle {
   ColorDepth depth = ColorDepth::truecolor;
   PaletteRgb palette = nullptr;
   TextWriter write_text;
+  const SymbolColors* colors = nullptr;  // the texts' colours, when not the palette's
 };
 
 // The bytes of one frame: the terminal cleared to the screen's black (kitty: its images

@@ -26,15 +26,18 @@ TEST(FitCanvas, KeepsTheScreenShapeAndCentres) {
     CanvasPlace expected;
   };
   const Case cases[] = {
-      // Cells twice as high as wide unless told: 64 x 24 cells hold 4:3.
-      {{80, 24, 0, 0}, false, {8, 0, 64, 24}},
+      // Cells twice as high as wide unless told: 64 x 24 cells hold 4:3; symbols take a
+      // quarter more, a cell for each of the screen's 80 character cells across.
+      {{80, 24, 0, 0}, false, {0, 0, 80, 24}},
+      {{100, 24, 0, 0}, false, {10, 0, 80, 24}},
       // Images leave the bottom row free.
       {{80, 24, 0, 0}, true, {9, 0, 61, 23}},
       {{200, 50, 0, 0}, false, {33, 0, 133, 50}},
       // A narrow terminal limits the width; the picture is centred vertically.
       {{60, 40, 0, 0}, false, {0, 8, 60, 23}},
       // Square cells, as reported by the terminal.
-      {{100, 30, 10, 10}, false, {30, 0, 40, 30}},
+      {{100, 30, 10, 10}, false, {25, 0, 50, 30}},
+      {{100, 30, 10, 10}, true, {30, 0, 39, 29}},
       {{100, 30, 9, 18}, false, {10, 0, 80, 30}},
   };
   for (const Case& c : cases) {
@@ -145,19 +148,105 @@ TEST(SymbolLayout, TitleAndXLabelsGetRowsOfTheirOwnAt80x24) {
   EXPECT_GT(layout.row_edges[r], 1);
   EXPECT_LE(layout.row_edges[r + 1], 31);
   EXPECT_EQ(found.find("Y")->second->row, title.row);  // the Y axis name stands beside it
-  // All 11 labels of each axis, whole; the lowest Y label above the row of X labels.
+  // All 11 X labels, whole; every second Y label, each on its grid line's row, a row
+  // free between two; the lowest Y label above the row of X labels.
   const PlacedText& lowest = *found.find("0.04")->second;
   const PlacedText& first_x = *found.find("0.00")->second;
   EXPECT_EQ(first_x.row, lowest.row + 1);
-  int x_labels = 0, y_labels = 0;
+  int x_labels = 0;
+  std::vector<int> y_rows;
   for (const PlacedText& p : layout.texts) {
     if (p.row == first_x.row) ++x_labels;
-    if (p.col + static_cast<int>(p.text.size()) == lowest.col + 4) ++y_labels;
+    if (p.col + static_cast<int>(p.text.size()) == lowest.col + 4) y_rows.push_back(p.row);
   }
   EXPECT_EQ(x_labels, 11);
-  EXPECT_EQ(y_labels, 11);
+  // Each X label stands over its grid line's column.
+  std::vector<const PlacedText*> x_row;
+  for (const PlacedText& p : layout.texts)
+    if (p.row == first_x.row) x_row.push_back(&p);
+  std::sort(x_row.begin(), x_row.end(),
+            [](const PlacedText* a, const PlacedText* b) { return a->col < b->col; });
+  for (std::size_t j = 0; j < x_row.size(); ++j) {
+    const int gx = 51 + (519 * static_cast<int>(j) + 5) / 10;
+    const int col = layout.canvas.col + gx * layout.canvas.cols / 640;
+    EXPECT_LE(x_row[j]->col, col) << "label " << j;
+    EXPECT_GT(x_row[j]->col + static_cast<int>(x_row[j]->text.size()), col) << "label " << j;
+  }
+  ASSERT_EQ(y_rows.size(), 6u);
+  std::sort(y_rows.begin(), y_rows.end());
+  for (std::size_t i = 0; i < y_rows.size(); ++i) {
+    const int gy = 31 + (389 * 2 * static_cast<int>(i) + 5) / 10;  // the grid line of label 2i
+    const int at = y_rows[i] - layout.canvas.row;
+    EXPECT_TRUE(layout.row_edges[at] <= gy && gy < layout.row_edges[at + 1]) << "label " << 2 * i;
+    if (i > 0) {
+      EXPECT_GE(y_rows[i] - y_rows[i - 1], 2);
+    }
+  }
   // The X labels' row shows nothing of the box (which ends at y 420).
   EXPECT_GE(layout.row_edges[first_x.row - layout.canvas.row], 421);
+}
+
+// A chart of five curves whose legend writes each name in its curve's colour, as
+// nozzle_compare's does, with the curves' point sets.
+ChartScreen legend_chart(const std::vector<std::uint8_t>& curves) {
+  ChartScreen chart;
+  chart.panel(1, 1, 600, 450, 0, 1, 0, 1, "Legend");
+  int x = 8;
+  for (std::size_t k = 0; k < curves.size(); ++k) {
+    chart.diagonal(1, 1, 600, 450, curves[k], 40 * static_cast<int>(k) - 80);
+    for (int dx = 0; dx < 16; ++dx) chart.raster.plot(x + dx, 461, curves[k]);
+    chart.texts.push_back({x + 20, 458, curves[k], "name" + std::to_string(k)});
+    x += 20 + 40 + 14;
+    PointSet set;
+    set.color = curves[k];
+    chart.sets.push_back(set);
+  }
+  return chart;
+}
+
+TEST(SymbolLayout, ATitleStaysInsideTheFrameWholeOrCutShort) {
+  // Begins at the middle and runs past the frame: moved left, whole; longer than the
+  // frame is wide: cut, ending in an ellipsis.
+  for (const std::string& title :
+       {std::string("Disposition of  Mach number by the axis"), std::string(90, 'T')}) {
+    SCOPED_TRACE(title);
+    ChartScreen chart;
+    chart.panel(1, 1, 600, 450, 0, 1, 0, 1, title, "M");
+    const ScreenFacts facts(chart.view(), &cp866_to_unicode);
+    const TerminalSize terminal{80, 24, 0, 0};
+    const SymbolLayout layout = lay_out_symbols(facts, terminal);
+    EXPECT_TRUE(layout.fits);
+    expect_apart(layout, terminal);
+    const auto found = by_text(layout);
+    ASSERT_EQ(found.count("M"), 1u);
+    const PlacedText& name = *found.find("M")->second;
+    const auto shown = std::find_if(layout.texts.begin(), layout.texts.end(),
+                                    [&](const PlacedText& p) { return p.row == name.row && &p != &name; });
+    ASSERT_NE(shown, layout.texts.end());
+    const std::string text = utf8(shown->text);
+    if (title.size() <= 60) {
+      EXPECT_EQ(text, title);
+    } else {
+      ASSERT_GE(text.size(), 8u);
+      EXPECT_EQ(text.substr(text.size() - 3), "\u2026");
+      EXPECT_EQ(text.substr(0, text.size() - 3), title.substr(0, text.size() - 3));
+      EXPECT_GE(shown->text.size(), 60u);  // as much of it as the frame holds
+    }
+    // Too narrow a terminal for any layout: nothing is written past its last column.
+    expect_apart(lay_out_symbols(facts, {20, 10, 0, 0}), {20, 10, 0, 0});
+    // Inside the frame, whose right side is column 75 at 8 pixels a cell.
+    EXPECT_LE(shown->col + static_cast<int>(shown->text.size()), 600 / 8);
+  }
+}
+
+TEST(SymbolLayout, ALegendFitsAt80x24WithItsNamesWhole) {
+  const ChartScreen chart = legend_chart({28, 29, 30, 31, 14});
+  const ScreenFacts facts(chart.view(), &cp866_to_unicode);
+  const SymbolLayout layout = lay_out_symbols(facts, {80, 24, 0, 0});
+  EXPECT_TRUE(layout.fits);
+  expect_apart(layout, {80, 24, 0, 0});
+  const auto found = by_text(layout);
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(found.count("name" + std::to_string(k)), 1u) << k;
 }
 
 TEST(SymbolLayout, ThinsLabelsThatWouldTouchKeepingBothEnds) {
@@ -172,8 +261,8 @@ TEST(SymbolLayout, ThinsLabelsThatWouldTouchKeepingBothEnds) {
   const Case cases[] = {
       {"two panels: 11 Y labels in 9 rows",
        two_panels(),
-       {"142.65", "127.06", "111.48", "64.72", "1.10", "0.00"},
-       {"134.85", "119.27", "0.99"}},
+       {"142.65", "103.69", "64.72", "1.10", "0.55", "0.00"},
+       {"134.85", "127.06", "111.48", "0.99"}},
       {"long Y labels", wide, {"1234.50", "0.04"}, {}},
       {"X labels too long for their spacing",
        wide_x,
@@ -390,29 +479,67 @@ TEST(SymbolPicture, ACellShowsOneCurvesColourAndTheGridOnlyWhereNoCurveIs) {
   chart.diagonal(1, 1, 600, 450, 31, 3);  // just below the first: the same cells
   const ScreenFacts facts(chart.view(), &cp866_to_unicode);
   const SymbolLayout layout = lay_out_symbols(facts, {80, 24, 0, 0});
-  const Picture p = symbol_picture(facts, layout, 4, ColorDepth::truecolor, &palette_rgb);
+  const SymbolColors colors(facts, ColorDepth::truecolor, &palette_rgb);
+  const Picture p = symbol_picture(facts, layout, 4, colors);
   ASSERT_EQ(p.width, layout.canvas.cols * 8);
   ASSERT_EQ(p.height, layout.canvas.rows * 8);
   std::set<std::tuple<int, int, int>> colours;
   for (std::size_t i = 0; i < p.rgba.size(); i += 4)
     colours.insert({p.rgba[i], p.rgba[i + 1], p.rgba[i + 2]});
   // Black, the grey of frame and grid, and the two curves in their own colours: no blend.
-  const Rgb grey = symbol_rgb(15, true, ColorDepth::truecolor, &palette_rgb);
-  const Rgb first = palette_rgb(28), last = symbol_rgb(31, false, ColorDepth::truecolor, &palette_rgb);
+  const Rgb grey = colors.line(15);
+  const Rgb first = palette_rgb(28), last = palette_rgb(31);
   EXPECT_EQ(colours,
             (std::set<std::tuple<int, int, int>>{
                 {0, 0, 0}, {grey.r, grey.g, grey.b}, {first.r, first.g, first.b}, {last.r, last.g, last.b}}));
 }
 
-TEST(SymbolRgb, CurvesStayApartFromEachOtherAndFromTheGridAtEveryDepth) {
-  for (const ColorDepth depth : {ColorDepth::truecolor, ColorDepth::indexed_240, ColorDepth::indexed_16}) {
-    std::set<std::string> seen;
-    const Rgb grid = symbol_rgb(15, true, depth, &palette_rgb);
-    seen.insert(sgr_color(depth, grid, false));
-    for (const std::uint8_t c : {28, 29, 30, 31})
-      EXPECT_TRUE(seen.insert(sgr_color(depth, symbol_rgb(c, false, depth, &palette_rgb), false)).second)
-          << "colour " << int{c} << " at depth " << static_cast<int>(depth);
+TEST(SymbolColors, EachCurveKeepsAColourOfItsOwnAndALegendNameTakesItsCurves) {
+  struct Case {
+    std::vector<std::uint8_t> curves;
+    ColorDepth depth;
+  };
+  const Case cases[] = {
+      {{28, 29, 30, 31}, ColorDepth::truecolor},     {{28, 29, 30, 31}, ColorDepth::indexed_240},
+      {{28, 29, 30, 31}, ColorDepth::indexed_16},    {{28, 29, 30, 31}, ColorDepth::indexed_8},
+      {{28, 29, 30, 31, 14}, ColorDepth::truecolor}, {{28, 29, 30, 31, 14}, ColorDepth::indexed_16},
+      {{28, 29, 30, 31, 14}, ColorDepth::indexed_8}, {{12, 10, 14}, ColorDepth::indexed_8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.curves.size()) + " curves at depth " +
+                 std::to_string(static_cast<int>(c.depth)));
+    const ChartScreen chart = legend_chart(c.curves);
+    const ScreenFacts facts(chart.view(), &cp866_to_unicode);
+    const SymbolColors colors(facts, c.depth, &palette_rgb);
+    EXPECT_FALSE(facts.is_text_color(c.curves.front())) << "a legend's colour taken for the grid's";
+    std::set<std::string> seen = {sgr_color(c.depth, colors.line(15), false)};
+    for (const std::uint8_t k : c.curves) {
+      EXPECT_TRUE(seen.insert(sgr_color(c.depth, colors.line(k), false)).second) << "colour " << int{k};
+      EXPECT_EQ(colors.text(k), colors.line(k)) << "colour " << int{k};
+      if (c.depth == ColorDepth::truecolor) {
+        EXPECT_EQ(colors.line(k), palette_rgb(k)) << "colour " << int{k};
+      }
+    }
   }
+}
+
+TEST(SymbolColors, APointSetInTheLabelsColourLeavesTheGridGrey) {
+  ChartScreen chart = legend_chart({28, 15});
+  const ScreenFacts facts(chart.view(), &cp866_to_unicode);
+  EXPECT_TRUE(facts.is_text_color(15));
+  EXPECT_FALSE(facts.is_text_color(28));
+  EXPECT_EQ(facts.curve_colors(), std::vector<std::uint8_t>{28});
+}
+
+TEST(SymbolColors, PlainColoursKeepTheHueOfTheCurve) {
+  // With 16 colours: sky blue cyan, orange yellow, reddish purple magenta, blue blue.
+  const ChartScreen chart = legend_chart({28, 29, 30, 31});
+  const ScreenFacts facts(chart.view(), &cp866_to_unicode);
+  const SymbolColors colors(facts, ColorDepth::indexed_16, &palette_rgb);
+  const std::pair<std::uint8_t, std::string> expected[] = {
+      {28, "\x1b[96m"}, {29, "\x1b[93m"}, {30, "\x1b[95m"}, {31, "\x1b[94m"}};
+  for (const auto& [k, sgr] : expected)
+    EXPECT_EQ(sgr_color(ColorDepth::indexed_16, colors.line(k), false), sgr) << int{k};
 }
 
 }  // namespace

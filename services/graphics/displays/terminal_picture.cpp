@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <utility>
 
@@ -166,27 +167,76 @@ Picture image_picture(const Raster& raster, const CanvasPlace& canvas, const Ter
   return picture;
 }
 
-Rgb symbol_rgb(std::uint8_t color, bool text_color, ColorDepth depth, PaletteRgb palette) {
-  const bool few = depth == ColorDepth::indexed_16 || depth == ColorDepth::fgbg;
-  if (text_color) return few ? Rgb{192, 192, 192} : Rgb{138, 138, 138};
-  if (few) {
-    switch (color) {
-      case 10: return {0, 255, 0};
-      case 12:
-      case 29: return {255, 0, 0};
-      case 14:
-      case 31: return {255, 255, 0};
-      case 28: return {0, 255, 255};
-      case 30: return {255, 0, 255};
-      default: break;
+SymbolColors::SymbolColors(const ScreenFacts& facts, ColorDepth depth, PaletteRgb palette)
+    : facts_(facts), depth_(depth), palette_(palette) {
+  if (depth != ColorDepth::indexed_16 && depth != ColorDepth::indexed_8 && depth != ColorDepth::fgbg) return;
+  // The plain colours by their hue (red, yellow, green, cyan, blue, magenta), bright and
+  // dim, as xterm shows them: sgr_color finds each again as its own number.
+  static constexpr Rgb kBright[6] = {{255, 0, 0},   {255, 255, 0}, {0, 255, 0},
+                                     {0, 255, 255}, {92, 92, 255}, {255, 0, 255}};
+  static constexpr Rgb kDim[6] = {{205, 0, 0},   {205, 205, 0}, {0, 205, 0},
+                                  {0, 205, 205}, {0, 0, 238},   {205, 0, 205}};
+  bool bright_taken[6] = {}, dim_taken[6] = {};
+  const bool bright_too = depth != ColorDepth::indexed_8;
+  for (const std::uint8_t c : facts.curve_colors()) {
+    const Rgb rgb = palette(c);
+    const int high = std::max({rgb.r, rgb.g, rgb.b}), low = std::min({rgb.r, rgb.g, rgb.b});
+    if (high - low < 48) continue;  // a grey curve: shown as it is, nearest of the plain ones
+    // Hue in degrees, 0 red.
+    double hue = 0;
+    const double span = high - low;
+    if (high == rgb.r)
+      hue = 60.0 * (rgb.g - rgb.b) / span;
+    else if (high == rgb.g)
+      hue = 60.0 * (rgb.b - rgb.r) / span + 120.0;
+    else
+      hue = 60.0 * (rgb.r - rgb.g) / span + 240.0;
+    if (hue < 0) hue += 360.0;
+    auto distance = [hue](int family) {
+      const double d = std::abs(hue - 60.0 * family);
+      return std::min(d, 360.0 - d);
+    };
+    // The nearest hue no curve has yet (bright where the terminal has bright colours);
+    // when every hue has one, the nearest colour still free.
+    auto nearest = [&](auto usable) {
+      int best = -1;
+      for (int f = 0; f < 6; ++f)
+        if (usable(f) && (best < 0 || distance(f) < distance(best))) best = f;
+      return best;
+    };
+    const int unused = nearest([&](int f) { return !bright_taken[f] && !dim_taken[f]; });
+    if (unused >= 0) {
+      (bright_too ? bright_taken : dim_taken)[unused] = true;
+      plain_.emplace_back(c, bright_too ? kBright[unused] : kDim[unused]);
+      continue;
+    }
+    const int dim = nearest([&](int f) { return !dim_taken[f]; });
+    if (dim >= 0) {
+      dim_taken[dim] = true;
+      plain_.emplace_back(c, kDim[dim]);
+    } else if (const int bright = bright_too ? nearest([&](int f) { return !bright_taken[f]; }) : -1;
+               bright >= 0) {
+      bright_taken[bright] = true;
+      plain_.emplace_back(c, kBright[bright]);
     }
   }
-  if (color == 31) return {0xF0, 0xE4, 0x42};  // Okabe-Ito yellow
-  return palette(color);
 }
 
-Picture symbol_picture(const ScreenFacts& facts, const SymbolLayout& layout, int dots_y, ColorDepth depth,
-                       PaletteRgb palette) {
+Rgb SymbolColors::line(std::uint8_t color) const {
+  const bool few =
+      depth_ == ColorDepth::indexed_16 || depth_ == ColorDepth::indexed_8 || depth_ == ColorDepth::fgbg;
+  if (facts_.is_text_color(color)) return few ? Rgb{192, 192, 192} : Rgb{138, 138, 138};
+  return text(color);
+}
+
+Rgb SymbolColors::text(std::uint8_t color) const {
+  for (const auto& [c, rgb] : plain_)
+    if (c == color) return rgb;
+  return palette_(color);
+}
+
+Picture symbol_picture(const ScreenFacts& facts, const SymbolLayout& layout, int dots_y,
+                       const SymbolColors& colors) {
   const CanvasPlace& canvas = layout.canvas;
   Picture picture;
   picture.cell_width = 10;
@@ -198,7 +248,7 @@ Picture symbol_picture(const ScreenFacts& facts, const SymbolLayout& layout, int
     for (int col = 0; col < canvas.cols; ++col) {
       const SymbolCell cell = symbol_cell(facts, layout, row, col, dots_y);
       if (cell.shown == 0) continue;
-      const Rgb color = symbol_rgb(cell.shown, facts.is_text_color(cell.shown), depth, palette);
+      const Rgb color = colors.line(cell.shown);
       paint_cell(cell, color, row * kGlyph, col * kGlyph, dots_y, picture.width, rgb);
     }
   }

@@ -14,7 +14,9 @@
 namespace numlab::graphics {
 namespace {
 
-constexpr int kStepAside = 4;  // cells a text may move to keep off a line
+constexpr int kStepAside = 4;   // cells a text may move either way to keep off a line
+constexpr int kLeastLine = 40;  // pixels of a row or column that make a grid line
+constexpr int kLeastCut = 8;    // characters a text cut short keeps at the least
 
 // What is taken in each terminal row, with the group of labels it belongs to.
 struct Taken {
@@ -30,18 +32,25 @@ class Placer {
         terminal_(terminal),
         taken_(static_cast<std::size_t>(terminal.rows)) {}
 
+  // The terminal row of a text: a Y label's is the row its grid line is drawn in, any
+  // other text's the row of its middle.
   int row_of(const ScreenFacts::Text& t) const {
     const std::vector<int>& edges = layout_.row_edges;
-    const int mid = t.y + kScreenGlyph / 2;
-    const int r = static_cast<int>(std::upper_bound(edges.begin(), edges.end(), mid) - edges.begin()) - 1;
+    int y = t.y + kScreenGlyph / 2;
+    if (in_column(t)) y = grid_line_y(t).value_or(y);
+    const int r = static_cast<int>(std::upper_bound(edges.begin(), edges.end(), y) - edges.begin()) - 1;
     return layout_.canvas.row + std::clamp(r, 0, layout_.canvas.rows - 1);
   }
 
-  // As the chart placed it: right-aligned texts keep their right end, others their
-  // first character.
+  // As the chart placed it: an X label centred on the column of its grid line, other
+  // right-aligned texts keeping their right end, the rest their first character.
   int wanted_col(const ScreenFacts::Text& t) const {
     const double sx = static_cast<double>(kScreenWidth) / layout_.canvas.cols;
     const int m = static_cast<int>(t.text.size());
+    if (t.group >= 0 && !in_column(t)) {
+      if (const std::optional<int> x = grid_line_x(t))
+        return layout_.canvas.col + static_cast<int>(std::floor((*x + 0.5) / sx)) - (m - 1) / 2;
+    }
     if (t.right_aligned) return layout_.canvas.col + static_cast<int>(std::lround((t.x + t.width) / sx)) - m;
     return layout_.canvas.col + static_cast<int>(std::lround((t.x + kScreenGlyph * t.lead) / sx));
   }
@@ -49,7 +58,10 @@ class Placer {
   // Whether the text's cells hold nothing drawn, beside what lay under its own run on
   // the screen.
   bool over_its_own(const ScreenFacts::Text& t, int row, int col) const {
-    const int m = static_cast<int>(t.text.size());
+    return over_its_own(t, row, col, static_cast<int>(t.text.size()));
+  }
+  // The same for the first m cells of the text.
+  bool over_its_own(const ScreenFacts::Text& t, int row, int col, int m) const {
     if (col < 0 || col + m > terminal_.cols || row < 0 || row >= terminal_.rows) return false;
     const int r = row - layout_.canvas.row;
     const int y1 = layout_.row_edges[r], y2 = layout_.row_edges[r + 1];
@@ -64,6 +76,19 @@ class Placer {
     return true;
   }
 
+  // Whether m cells from col in row hold nothing drawn at all: a text standing alone
+  // keeps clear even of the lines its run crossed on the screen (a title running past
+  // the frame).
+  bool over_nothing(int row, int col, int m) const {
+    if (col < 0 || col + m > terminal_.cols || row < 0 || row >= terminal_.rows) return false;
+    const int r = row - layout_.canvas.row;
+    const int y1 = layout_.row_edges[r], y2 = layout_.row_edges[r + 1];
+    const double sx = static_cast<double>(kScreenWidth) / layout_.canvas.cols;
+    const int c1 = col - layout_.canvas.col, c2 = c1 + m;
+    return !facts_.drawn_in(static_cast<int>(std::floor(c1 * sx)), static_cast<int>(std::floor(c2 * sx)), y1,
+                            y2);
+  }
+
   // Whether [col, col + m) in row keeps a blank from every text there, and a label
   // shares no row with a label of another group.
   bool apart(int row, int col, int m, int group) const {
@@ -72,6 +97,30 @@ class Placer {
       if (group >= 0 && t.group >= 0 && t.group != group) return false;
     }
     return true;
+  }
+
+  // Whether the text is a label of a column of them (a Y axis).
+  bool in_column(const ScreenFacts::Text& t) const {
+    return t.group >= 0 && facts_.groups()[static_cast<std::size_t>(t.group)].column;
+  }
+
+  // A label's grid line: the screen row beside a Y label, or the column under an X
+  // label's characters, in which most is drawn; nothing when no line is there.
+  std::optional<int> grid_line_y(const ScreenFacts::Text& t) const {
+    std::optional<int> best;
+    int most = kLeastLine - 1;
+    for (int y = std::max(t.y, 0); y < std::min(t.y + kScreenGlyph, kScreenHeight); ++y) {
+      if (const int n = facts_.drawn_count(0, kScreenWidth, y, y + 1); n > most) most = n, best = y;
+    }
+    return best;
+  }
+  std::optional<int> grid_line_x(const ScreenFacts::Text& t) const {
+    std::optional<int> best;
+    int most = kLeastLine - 1;
+    for (int x = std::max(t.x + kScreenGlyph * t.lead, 0); x < std::min(t.x + t.width, kScreenWidth); ++x) {
+      if (const int n = facts_.drawn_count(x, x + 1, 0, kScreenHeight); n > most) most = n, best = x;
+    }
+    return best;
   }
 
   void take(PlacedText text, int group, std::vector<PlacedText>& out) {
@@ -87,11 +136,10 @@ class Placer {
   std::vector<std::vector<Taken>> taken_;
 };
 
-// A text that stands alone: where it goes, the column it asks for, and its source.
+// A text that stands alone: where it goes and the column it asks for.
 struct Single {
   PlacedText placed;
   int wanted = 0;
-  std::size_t source = 0;
 };
 
 // Left to right, each text starts at least one blank after the one before it; then
@@ -139,33 +187,73 @@ SymbolLayout canvas_layout(const ScreenFacts& facts, const TerminalSize& termina
   return layout;
 }
 
+// The column nearest from where m cells in row hold nothing drawn and keep apart from
+// the texts there. Cells are wider than the screen's glyphs: a text may step aside a
+// little from a line, and one that runs into a line (a title into the frame) moves left
+// through blank cells as far as it must.
+std::optional<int> free_col(const Placer& placer, int row, int from, int m) {
+  // Where it can, a blank cell after the text too, so that it does not run into a line.
+  for (const int clear : {m + 1, m}) {
+    auto free = [&](int col) {
+      return placer.over_nothing(row, col, clear) && placer.apart(row, col, m, -1);
+    };
+    for (int step = 0; step <= 2 * kStepAside; ++step) {
+      const int col = from + (step % 2 ? -(step + 1) / 2 : step / 2);
+      if (free(col)) return col;
+    }
+    for (int col = from - kStepAside - 1; col >= 0; --col) {
+      if (free(col)) return col;
+      if (!placer.over_nothing(row, col, 1) || !placer.apart(row, col, 1, -1)) break;
+    }
+  }
+  return std::nullopt;
+}
+
 // Texts that stand alone, row by row, moved aside only to keep apart.
-void place_singles(const ScreenFacts& facts, const TerminalSize& terminal, Placer& placer,
-                   SymbolLayout& layout) {
+void place_singles(const ScreenFacts& facts, const TerminalSize& terminal, std::u32string_view ellipsis,
+                   Placer& placer, SymbolLayout& layout) {
   const std::vector<ScreenFacts::Text>& texts = facts.texts();
   std::map<int, std::vector<Single>> by_row;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    const ScreenFacts::Text& t = texts[i];
+  for (const ScreenFacts::Text& t : texts) {
     if (t.group >= 0) continue;
     std::u32string text = t.text;
-    if (static_cast<int>(text.size()) > terminal.cols) text.resize(static_cast<std::size_t>(terminal.cols));
     const int row = placer.row_of(t);
-    by_row[row].push_back({PlacedText{0, row, std::move(text), t.color}, placer.wanted_col(t), i});
+    by_row[row].push_back({PlacedText{0, row, std::move(text), t.color}, placer.wanted_col(t)});
   }
   for (auto& [row, items] : by_row) {
     spread_row(items, terminal.cols);
     for (Single& item : items) {
-      const ScreenFacts::Text& source = texts[item.source];
-      const int m = static_cast<int>(item.placed.text.size());
-      // Cells are wider than the screen's glyphs: a text may step aside a little from
-      // a line its own run did not reach.
+      const std::u32string whole = item.placed.text;
       bool placed = false;
-      for (int step = 0; step <= 2 * kStepAside && !placed; ++step) {
-        const int col = item.placed.col + (step % 2 ? -(step + 1) / 2 : step / 2);
-        placed = placer.over_its_own(source, row, col) && placer.apart(row, col, m, -1);
-        if (placed) item.placed.col = col;
+      // Whole, then cut ever shorter with an ellipsis: a title longer than the frame is
+      // wide stays inside it.
+      for (std::size_t keep = whole.size(); !placed && keep > 0; --keep) {
+        if (keep < whole.size() &&
+            (keep < std::min<std::size_t>(kLeastCut, whole.size()) || keep <= ellipsis.size()))
+          break;
+        std::u32string text =
+            keep < whole.size() ? whole.substr(0, keep - ellipsis.size()) + std::u32string(ellipsis) : whole;
+        if (const std::optional<int> col =
+                free_col(placer, row, item.placed.col, static_cast<int>(text.size()))) {
+          item.placed.col = *col;
+          item.placed.text = std::move(text);
+          placed = true;
+        }
       }
-      if (!placed || item.placed.text.size() != source.text.size()) layout.fits = false;
+      // Nowhere clear of lines (an axis name between the box and the frame): where the
+      // chart put it, over the lines there, as on the screen.
+      const int m = static_cast<int>(whole.size());
+      if (!placed && item.placed.col + m <= terminal.cols && placer.apart(row, item.placed.col, m, -1)) {
+        item.placed.text = whole;
+        placed = true;
+      }
+      if (!placed) {
+        // Shown as best it can be, but never past the terminal's last column.
+        layout.fits = false;
+        item.placed.col = std::clamp(item.placed.col, 0, std::max(terminal.cols - 1, 0));
+        item.placed.text =
+            whole.substr(0, static_cast<std::size_t>(std::max(terminal.cols - item.placed.col, 0)));
+      }
       placer.take(std::move(item.placed), -1, layout.texts);
     }
   }
@@ -207,7 +295,8 @@ std::vector<int> thinned_labels(const Candidates& candidates, bool column) {
       const PlacedText& q = *candidates[static_cast<std::size_t>(chosen[a])];
       const bool touch = q.col < p.col + static_cast<int>(p.text.size()) + 1 &&
                          p.col < q.col + static_cast<int>(q.text.size()) + 1;
-      clash = p.row == q.row && (column || touch);
+      // A column's labels keep a row free between them; a row's, a blank.
+      clash = column ? std::abs(p.row - q.row) < 2 : p.row == q.row && touch;
     }
     if (!clash && static_cast<int>(chosen.size()) >= std::min(n, 2)) return chosen;
   }
@@ -216,10 +305,11 @@ std::vector<int> thinned_labels(const Candidates& candidates, bool column) {
 
 }  // namespace
 
-SymbolLayout lay_out_symbols(const ScreenFacts& facts, const TerminalSize& terminal) {
+SymbolLayout lay_out_symbols(const ScreenFacts& facts, const TerminalSize& terminal,
+                             std::u32string_view ellipsis) {
   SymbolLayout layout = canvas_layout(facts, terminal);
   Placer placer(facts, layout, terminal);
-  place_singles(facts, terminal, placer, layout);
+  place_singles(facts, terminal, ellipsis, placer, layout);
   // Labels, thinned until none touches another.
   for (std::size_t g = 0; g < facts.groups().size(); ++g) {
     Candidates candidates = label_places(facts, placer, g);

@@ -47,6 +47,36 @@ void warn_server_gone() {
   write_all(STDERR_FILENO, "numlab: the display server went away; the charts go on without a window\n");
 }
 
+}  // namespace
+
+std::vector<std::uint8_t> shrink_by_area(const std::vector<std::uint8_t>& colors, int width, int height,
+                                         PaletteRgb palette) {
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3, 0);
+  std::vector<int> tally(256);
+  for (int oy = 0; oy < height; ++oy) {
+    const int y1 = oy * kScreenHeight / height, y2 = std::max(y1 + 1, (oy + 1) * kScreenHeight / height);
+    for (int ox = 0; ox < width; ++ox) {
+      const int x1 = ox * kScreenWidth / width, x2 = std::max(x1 + 1, (ox + 1) * kScreenWidth / width);
+      std::fill(tally.begin(), tally.end(), 0);
+      int chosen = 0;
+      for (int y = y1; y < y2; ++y) {
+        for (int x = x1; x < x2; ++x) {
+          const std::uint8_t c = colors[static_cast<std::size_t>(y) * kScreenWidth + x];
+          if (c != 0 && ++tally[c] > tally[chosen]) chosen = c;
+        }
+      }
+      const Rgb p = palette(static_cast<std::uint8_t>(chosen));
+      const std::size_t at = (static_cast<std::size_t>(oy) * width + ox) * 3;
+      rgb[at] = p.r;
+      rgb[at + 1] = p.g;
+      rgb[at + 2] = p.b;
+    }
+  }
+  return rgb;
+}
+
+namespace {
+
 class WindowDisplay final : public Display {
  public:
   WindowDisplay(const DisplayHost& host, std::string_view program) : host_(host), program_(program) {}
@@ -57,6 +87,7 @@ class WindowDisplay final : public Display {
   bool open() override {
     close();
     skip_wait_ = false;
+    shown_at_ = 0;  // no key goes on before the chart is shown
     if (display_server_gone()) return true;  // the screen stays in memory
     if (!start_window_video()) return false;
     video_calls([this] {
@@ -71,6 +102,9 @@ class WindowDisplay final : public Display {
           SDL_CreateWindow(program_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, last_size_.width,
                            last_size_.height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | last_state_);
       if (!window_) return;
+      // Smaller, the screen's one-pixel lines would be lost; a desktop that makes it
+      // smaller all the same gets the picture shrunk by area (present()).
+      SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
       watch_display_connection(window_);
       renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
       if (!renderer_) return;
@@ -92,6 +126,7 @@ class WindowDisplay final : public Display {
     window_shown_ = true;
     // A blank screen until the chart is drawn.
     rgb_.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3, 0);
+    colors_.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
     paint();
     pump();
     return true;
@@ -106,6 +141,7 @@ class WindowDisplay final : public Display {
     }
     const std::string title = window_title(program_, screen, host_.cp866_to_utf8) + " \u2014 Enter: continue";
     const std::vector<std::uint8_t>& pixels = screen.raster.pixels();
+    colors_ = pixels;
     for (std::size_t i = 0; i < pixels.size(); ++i) {
       const Rgb c = host_.palette_rgb(pixels[i]);
       rgb_[i * 3] = c.r;
@@ -116,6 +152,9 @@ class WindowDisplay final : public Display {
       set_window_title(window_, title.c_str());
       present();
       SDL_RaiseWindow(window_);
+      // Only a key pressed from now on goes on: not one typed at the chart before, nor
+      // the repeats of one still held.
+      shown_at_ = SDL_GetTicks();
     });
     if (!shown) {
       server_went_away();
@@ -123,8 +162,16 @@ class WindowDisplay final : public Display {
       return;  // as if Enter had been pressed
     }
     options.tick = [this] { return pump(); };
+    enter_down_ = false;
     host_.wait_enter(options);
     skip_wait_ = false;  // a server gone meanwhile has ended this wait
+    // Enter held down would go on in the next chart's window, where it is new: the chart
+    // stays until it is let go (for a few seconds at the most).
+    const std::uint32_t pressed = SDL_GetTicks();
+    while (enter_down_ && texture_ && SDL_GetTicks() - pressed < kMostHold) {
+      if (pump() && !enter_down_) break;
+      SDL_Delay(10);
+    }
   }
 
   void close() override {
@@ -135,10 +182,12 @@ class WindowDisplay final : public Display {
     if (!window_) return;
     video_calls([this] {
       remember_size();
+      if (small_) SDL_DestroyTexture(small_);
       if (texture_) SDL_DestroyTexture(texture_);
       if (renderer_) SDL_DestroyRenderer(renderer_);
       SDL_DestroyWindow(window_);
     });
+    small_ = nullptr;
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
@@ -157,6 +206,7 @@ class WindowDisplay final : public Display {
 
   void abandon() {
     if (window_) abandoned_windows().push_back(window_);  // kept reachable, never freed
+    small_ = nullptr;
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
@@ -167,8 +217,13 @@ class WindowDisplay final : public Display {
     return windows;
   }
 
+  static bool is_enter(const SDL_KeyboardEvent& key) {
+    return key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER || key.keysym.sym == SDLK_RETURN2;
+  }
+
   // The picture into the window at whatever size it has now, black around it; only
-  // within video_calls.
+  // within video_calls. Smaller than the screen it is shrunk by area, so that no line
+  // is lost between the pixels that scaling would keep.
   void present() {
     SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kScreenWidth * 3);
     int width = 0, height = 0;
@@ -178,7 +233,22 @@ class WindowDisplay final : public Display {
     const SDL_Rect target{area.x, area.y, area.width, area.height};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    SDL_Texture* shown = texture_;
+    if (area.width > 0 && area.height > 0 && (area.width < kScreenWidth || area.height < kScreenHeight)) {
+      if (!small_ || small_area_.width != area.width || small_area_.height != area.height) {
+        if (small_) SDL_DestroyTexture(small_);
+        small_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, area.width,
+                                   area.height);
+        small_area_ = area;
+      }
+      if (small_) {
+        const std::vector<std::uint8_t> rgb =
+            shrink_by_area(colors_, area.width, area.height, host_.palette_rgb);
+        SDL_UpdateTexture(small_, nullptr, rgb.data(), area.width * 3);
+        shown = small_;
+      }
+    }
+    SDL_RenderCopy(renderer_, shown, nullptr, &target);
     SDL_RenderPresent(renderer_);
   }
 
@@ -217,13 +287,22 @@ class WindowDisplay final : public Display {
             done = true;
             break;
           case SDL_KEYDOWN:
-            if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER ||
-                event.key.keysym.sym == SDLK_RETURN2)
+            if (is_enter(event.key) && event.key.repeat == 0 &&
+                event.key.windowID == SDL_GetWindowID(window_) &&
+                SDL_TICKS_PASSED(event.key.timestamp, shown_at_) && shown_at_ != 0) {
               done = true;
+              enter_down_ = true;
+            }
             if (event.key.keysym.sym == SDLK_F11 && event.key.repeat == 0) toggle_fullscreen();
+            break;
+          case SDL_KEYUP:
+            if (is_enter(event.key)) enter_down_ = false;
             break;
           case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) done = true;
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE ||
+                event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+              enter_down_ = false;  // no key-up will come to this window
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 event.window.event == SDL_WINDOWEVENT_SHOWN ||
                 event.window.event == SDL_WINDOWEVENT_RESTORED ||
@@ -248,11 +327,17 @@ class WindowDisplay final : public Display {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SDL_Texture* small_ = nullptr;  // the picture shrunk to a window smaller than the screen
+  WindowArea small_area_;
   std::vector<std::uint8_t> rgb_;
-  bool skip_wait_ = false;                      // the server went away before this chart's wait
-  static inline bool window_shown_ = false;     // a window opened earlier in this run
-  static inline WindowArea last_size_;          // of the window last closed; none yet when 0
-  static inline std::uint32_t last_state_ = 0;  // whether it was maximised or fullscreen
+  std::vector<std::uint8_t> colors_;                // the screen's colour numbers
+  std::uint32_t shown_at_ = 0;                      // SDL's ticks when the chart was shown; 0 before
+  bool enter_down_ = false;                         // Enter went on and has not been let go
+  static constexpr std::uint32_t kMostHold = 3000;  // ms a chart waits for Enter to be let go
+  bool skip_wait_ = false;                          // the server went away before this chart's wait
+  static inline bool window_shown_ = false;         // a window opened earlier in this run
+  static inline WindowArea last_size_;              // of the window last closed; none yet when 0
+  static inline std::uint32_t last_state_ = 0;      // whether it was maximised or fullscreen
 };
 
 }  // namespace

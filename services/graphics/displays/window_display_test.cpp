@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "services/graphics/raster.hpp"
 #include "services/text/cp866.hpp"
 
 namespace numlab::graphics {
@@ -52,6 +53,41 @@ TEST(Letterbox, LargestCentredFourByThreeArea) {
                                 << area.width << "x" << area.height;
     EXPECT_LE(area.x + area.width, c.width);
     EXPECT_LE(area.y + area.height, c.height);
+  }
+}
+
+TEST(ShrinkByArea, EveryOnePixelLineKeepsItsColour) {
+  // A frame line at x = 1, a line of another colour at y = 450 and a dot at (301, 17): at
+  // any smaller size each still has pixels of its colour, and the rest stays black.
+  std::vector<std::uint8_t> colors(640 * 480, 0);
+  for (int y = 0; y < 480; ++y) colors[static_cast<std::size_t>(y) * 640 + 1] = 15;
+  for (int x = 100; x < 640; ++x) colors[450 * 640 + static_cast<std::size_t>(x)] = 14;
+  colors[17 * 640 + 301] = 10;
+  for (const std::pair<int, int>& size : {std::pair{320, 240}, {213, 160}, {400, 300}, {64, 48}}) {
+    const int w = size.first, h = size.second;
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    const std::vector<std::uint8_t> rgb = shrink_by_area(colors, w, h, &palette_rgb);
+    ASSERT_EQ(rgb.size(), static_cast<std::size_t>(w) * h * 3);
+    auto at = [&](int x, int y) {
+      const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 3;
+      return Rgb{rgb[i], rgb[i + 1], rgb[i + 2]};
+    };
+    int white = 0, yellow = 0, green = 0, black = 0;
+    for (int y = 0; y < h; ++y) {
+      int in_row = 0;
+      for (int x = 0; x < w; ++x) {
+        const Rgb c = at(x, y);
+        in_row += c == palette_rgb(15);
+        yellow += c == palette_rgb(14);
+        green += c == palette_rgb(10);
+        black += c == Rgb{};
+      }
+      EXPECT_EQ(in_row, 1) << "row " << y;  // the line at x = 1, whole
+      white += in_row;
+    }
+    EXPECT_GE(yellow, w * 540 / 640 - 1);  // the line at y = 450, from x = 100 on
+    EXPECT_EQ(green, 1);
+    EXPECT_EQ(black + white + yellow + green, w * h);
   }
 }
 
