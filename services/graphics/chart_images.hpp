@@ -16,8 +16,9 @@
 
 namespace numlab::graphics {
 
-// 640 x 480 paletted PNG of the raster's colour numbers, in png. false (and libpng's
-// reason, in error) when it cannot be made; libpng itself writes nothing anywhere.
+// 640 x 480 paletted PNG of the raster's colour numbers, in png, made by the PNG module
+// (chart_encoders.hpp). false (and the reason, in error) when it cannot be made: the
+// module is missing, or libpng or the compressor failed; nothing is written anywhere.
 bool encode_png(const Raster& raster, std::string& png, std::string& error);
 
 // Long-form data of a screen: header "title,series,i,x,y,series_name,x_name,y_name", one
@@ -43,6 +44,7 @@ class ChartImageFiles {
   ChartFileOptions options_;
   int saved_ = 0;
   bool warned_ = false;
+  bool warned_left_out_ = false;
 };
 
 class SavingDisplay final : public Display {

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "services/graphics/chart_cairo.hpp"
+#include "services/graphics/chart_encoders.hpp"
 #include "services/text/cp866.hpp"
 
 namespace numlab::graphics {
@@ -43,15 +44,77 @@ void line_path(cairo_t* cr, int x1, int y1, int x2, int y2) {
   }
 }
 
-void screen_line(cairo_t* cr, const Stroke& s, int x1, int y1, int x2, int y2) {
-  static const double kDots[] = {2, 2};  // the raster's 0xCCCC pattern
-  cairo_set_dash(cr, kDots, s.dotted ? 2 : 0, 0);
-  const bool diagonal = x1 != x2 && y1 != y2;
-  cairo_set_line_cap(cr, diagonal && !s.dotted ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT);
-  cairo_set_line_width(cr, s.thick ? 3 : 1);
-  line_path(cr, x1, y1, x2, y2);
-  cairo_stroke(cr);
-}
+// The screen's lines and circles, gathered into as few paths as the look allows: the
+// lines and circles drawn one after another in one colour and line style are one path
+// (a file of a few dozen paths rather than one for every segment of every curve). A
+// thin solid line runs between pixel centres with square caps, so that an axis-parallel
+// one covers exactly its pixels from end to end; one that starts where the last ended
+// goes on from it, with a round join. A dotted line keeps butt caps over the pixels the
+// raster walks, each a sub-path of its own: the dashes start anew at each, as the
+// raster's pattern does at each line. Thick lines stand alone.
+class ScreenPen {
+ public:
+  explicit ScreenPen(cairo_t* cr) : cr_(cr) {}
+
+  void line(const Stroke& s, int x1, int y1, int x2, int y2) {
+    const Look look{Look::Kind::line, s.color, s.dotted, s.thick};
+    const bool continues = look == look_ && !s.dotted && !s.thick && open_ && x1 == last_x_ && y1 == last_y_;
+    if (!(look == look_) || s.thick) begin(look);
+    if (s.thick) {
+      const bool diagonal = x1 != x2 && y1 != y2;
+      cairo_set_line_cap(cr_, diagonal && !s.dotted ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT);
+      line_path(cr_, x1, y1, x2, y2);
+    } else if (s.dotted) {
+      line_path(cr_, x1, y1, x2, y2);
+    } else {
+      if (!continues) cairo_move_to(cr_, x1 + 0.5, y1 + 0.5);
+      cairo_line_to(cr_, x2 + 0.5, y2 + 0.5);
+    }
+    open_ = true;
+    last_x_ = x2;
+    last_y_ = y2;
+  }
+
+  void circle(const Stroke& s) {
+    const Look look{Look::Kind::circle, s.color, false, false};
+    if (!(look == look_)) begin(look);
+    cairo_new_sub_path(cr_);
+    cairo_arc(cr_, s.x1 + 0.5, s.y1 + 0.5, s.x2, 0, 2 * 3.14159265358979323846);
+    open_ = false;
+  }
+
+  // Strokes what is gathered.
+  void finish() {
+    if (look_.kind != Look::Kind::none) cairo_stroke(cr_);
+    look_ = Look{};
+    open_ = false;
+  }
+
+ private:
+  struct Look {
+    enum class Kind : std::uint8_t { none, line, circle } kind = Kind::none;
+    std::uint8_t color = 0;
+    bool dotted = false, thick = false;
+    friend bool operator==(const Look&, const Look&) = default;
+  };
+
+  void begin(const Look& look) {
+    finish();
+    look_ = look;
+    static const double kDots[] = {2, 2};  // the raster's 0xCCCC pattern
+    set_source(cr_, palette_rgb(look.color));
+    cairo_set_dash(cr_, kDots, look.dotted ? 2 : 0, 0);
+    cairo_set_line_width(cr_, look.thick ? 3 : 1);
+    const bool butt = look.kind == Look::Kind::circle || look.dotted || look.thick;
+    cairo_set_line_cap(cr_, butt ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_SQUARE);
+    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+  }
+
+  cairo_t* cr_;
+  Look look_{};
+  bool open_ = false;
+  int last_x_ = 0, last_y_ = 0;
+};
 
 void screen_text(cairo_t* cr, const Stroke& s) {
   const std::string text = cp866_to_utf8(s.text);
@@ -94,27 +157,26 @@ void draw_screen_style(cairo_t* cr, const ScreenView& screen) {
   set_source(cr, palette_rgb(0));
   cairo_paint(cr);
   cairo_select_font_face(cr, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  ScreenPen pen(cr);
   for (const Stroke& s : screen.strokes) {
-    set_source(cr, palette_rgb(s.color));
     switch (s.kind) {
-      case Stroke::Kind::line: screen_line(cr, s, s.x1, s.y1, s.x2, s.y2); break;
+      case Stroke::Kind::line: pen.line(s, s.x1, s.y1, s.x2, s.y2); break;
       case Stroke::Kind::rectangle:
         // The raster draws a rectangle as these four lines, each with its own dots.
-        screen_line(cr, s, s.x1, s.y1, s.x2, s.y1);
-        screen_line(cr, s, s.x2, s.y1, s.x2, s.y2);
-        screen_line(cr, s, s.x2, s.y2, s.x1, s.y2);
-        screen_line(cr, s, s.x1, s.y2, s.x1, s.y1);
+        pen.line(s, s.x1, s.y1, s.x2, s.y1);
+        pen.line(s, s.x2, s.y1, s.x2, s.y2);
+        pen.line(s, s.x2, s.y2, s.x1, s.y2);
+        pen.line(s, s.x1, s.y2, s.x1, s.y1);
         break;
-      case Stroke::Kind::circle:
-        cairo_set_dash(cr, nullptr, 0, 0);
-        cairo_set_line_width(cr, 1);
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, s.x1 + 0.5, s.y1 + 0.5, s.x2, 0, 2 * 3.14159265358979323846);
-        cairo_stroke(cr);
+      case Stroke::Kind::circle: pen.circle(s); break;
+      case Stroke::Kind::text:
+        pen.finish();
+        set_source(cr, palette_rgb(s.color));
+        screen_text(cr, s);
         break;
-      case Stroke::Kind::text: screen_text(cr, s); break;
     }
   }
+  pen.finish();
 }
 
 bool render_svg(const ScreenView& screen, ChartStyle style, std::string& svg, std::string& error) {
@@ -136,35 +198,59 @@ bool render_pdf(const ScreenView& screen, ChartStyle style, std::string& pdf, st
   return finish(cr, surface, error, "PDF");
 }
 
-bool render_png(const ScreenView& screen, ChartStyle style, int scale, std::string& png, std::string& error) {
+namespace {
+
+struct PageRows {
+  const unsigned char* data;
+  std::size_t stride;
+  int width;
+};
+
+// The page's rows as RGB, from cairo's pixels (0x00RRGGBB in native order).
+bool page_rows(void* context, int y, int count, std::uint8_t* out, std::size_t stride, std::string&) {
+  const auto& [data, surface_stride, width] = *static_cast<const PageRows*>(context);
+  for (int k = 0; k < count; ++k) {
+    const unsigned char* from = data + static_cast<std::size_t>(y + k) * surface_stride;
+    std::uint8_t* to = out + 1 + static_cast<std::size_t>(k) * stride;
+    for (int x = 0; x < width; ++x) {
+      std::uint32_t pixel;
+      std::memcpy(&pixel, from + 4 * static_cast<std::size_t>(x), sizeof pixel);
+      to[3 * x] = static_cast<std::uint8_t>(pixel >> 16);
+      to[3 * x + 1] = static_cast<std::uint8_t>(pixel >> 8);
+      to[3 * x + 2] = static_cast<std::uint8_t>(pixel);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool render_print_png(const ScreenView& screen, int scale, const PngEncoder& encoder, std::string& png,
+                      std::string& error) {
   png.clear();
+  // The page is drawn whole: cairo leaves out the parts of a dashed line that lie off
+  // a surface, and the dashes of a band drawn alone would not be those of the page.
   const int w = kScreenWidth * scale, h = kScreenHeight * scale;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
   cairo_t* cr = cairo_create(surface);
-  if (style == ChartStyle::print) {
-    cairo_scale(cr, scale, scale);
-    draw_print_style(cr, screen);
-  } else if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < h; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-      for (int x = 0; x < w; ++x) {
-        const Rgb c = palette_rgb(screen.raster.at(x / scale, y / scale));
-        row[x] = std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
-      }
-    }
-    cairo_surface_mark_dirty(surface);
-  }
+  cairo_scale(cr, scale, scale);
+  draw_print_style(cr, screen);
   cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
-  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png_stream(surface, append_bytes, &png);
+  if (status == CAIRO_STATUS_SUCCESS) {
+    cairo_surface_flush(surface);
+    status = cairo_surface_status(surface);
+  }
+  bool made = false;
+  if (status == CAIRO_STATUS_SUCCESS) {
+    PageRows rows{cairo_image_surface_get_data(surface),
+                  static_cast<std::size_t>(cairo_image_surface_get_stride(surface)), w};
+    made = encoder.encode(PngPicture{w, h, nullptr, 0, &page_rows, &rows}, png, error);
+  } else {
+    error = std::string("PNG: ") + cairo_status_to_string(status);
+  }
   cairo_surface_destroy(surface);
-  if (status == CAIRO_STATUS_SUCCESS) return true;
-  error = std::string("PNG: ") + cairo_status_to_string(status);
-  png.clear();
-  return false;
+  return made;
 }
 
 }  // namespace numlab::graphics
