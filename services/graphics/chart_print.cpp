@@ -93,7 +93,7 @@ void print_text(cairo_t* cr, const Stroke& s, std::vector<Box>& taken) {
   taken.push_back(ink);
   set_source(cr, kBlack);
   cairo_move_to(cr, left, baseline);
-  cairo_show_text(cr, shown.c_str());
+  show_text(cr, shown);
   cairo_new_path(cr);
 }
 
@@ -220,7 +220,7 @@ void legend(cairo_t* cr, const Stroke& box, std::span<const Stroke> drawn,
     cairo_text_extents(cr, names[k].c_str(), &e);
     set_source(cr, kBlack);
     cairo_move_to(cr, sx + kSample + kPad, y - (e.y_bearing + e.height / 2));
-    cairo_show_text(cr, names[k].c_str());
+    show_text(cr, names[k]);
     cairo_new_path(cr);
   }
 }

@@ -3,9 +3,14 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <string_view>
+#include <vector>
 
 #include "services/graphics/chart_cairo.hpp"
 #include "services/graphics/chart_encoders.hpp"
@@ -125,8 +130,79 @@ void screen_text(cairo_t* cr, const Stroke& s) {
   cairo_matrix_init_scale(&m, zero.x_advance > 0 ? kCell / zero.x_advance : kCell, kMonospaceHeight);
   cairo_set_font_matrix(cr, &m);
   cairo_move_to(cr, s.x1, s.y1 + kBaselineInCell);
-  cairo_show_text(cr, text.c_str());
+  show_text(cr, text);
   cairo_new_path(cr);
+}
+
+// SVG holds texts as texts: a viewer sets them in the font named, they stay searchable
+// and selectable, and the file carries no glyph outlines. cairo's SVG surface would
+// draw every glyph as a path, so the texts are kept aside while cairo draws and put in
+// as <text> elements after its drawing. (They are drawn last either way: nothing of a
+// chart is drawn over a text.)
+struct SvgText {
+  double x, y;           // the baseline's start, in px
+  double size, stretch;  // font size; the width of the glyphs against their height
+  std::string family;
+  Rgb color;
+  std::string utf8;
+};
+using SvgTexts = std::vector<SvgText>;
+const cairo_user_data_key_t kSvgTextsKey{};
+
+std::uint8_t channel(double v) {
+  return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+}
+
+void append_number(std::string& out, double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.5g", std::abs(v) < 5e-6 ? 0.0 : v);
+  out += text;
+}
+
+void append_escaped(std::string& out, std::string_view text) {
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+}
+
+std::string svg_text_elements(const SvgTexts& texts) {
+  std::string out = "<g xml:space=\"preserve\" stroke=\"none\">\n";
+  for (const SvgText& t : texts) {
+    char color[8];
+    std::snprintf(color, sizeof color, "#%02X%02X%02X", t.color.r, t.color.g, t.color.b);
+    out += "<text font-family=\"";
+    append_escaped(out, t.family);
+    out += "\" font-size=\"";
+    append_number(out, t.size);
+    out += "\" fill=\"";
+    out += color;
+    if (std::abs(t.stretch - 1) > 1e-9) {
+      // Stretched about the baseline's start.
+      out += "\" transform=\"translate(";
+      append_number(out, t.x);
+      out += " ";
+      append_number(out, t.y);
+      out += ") scale(";
+      append_number(out, t.stretch);
+      out += " 1)\">";
+    } else {
+      out += "\" x=\"";
+      append_number(out, t.x);
+      out += "\" y=\"";
+      append_number(out, t.y);
+      out += "\">";
+    }
+    append_escaped(out, t.utf8);
+    out += "</text>\n";
+  }
+  out += "</g>\n";
+  return out;
 }
 
 bool finish(cairo_t* cr, cairo_surface_t* surface, std::string& error, const char* what) {
@@ -148,6 +224,27 @@ void draw_style(cairo_t* cr, const ScreenView& screen, ChartStyle style) {
 }
 
 }  // namespace
+
+void show_text(cairo_t* cr, const std::string& utf8) {
+  auto* texts = static_cast<SvgTexts*>(cairo_get_user_data(cr, &kSvgTextsKey));
+  if (!texts) {
+    cairo_show_text(cr, utf8.c_str());
+    return;
+  }
+  if (!cairo_has_current_point(cr)) return;
+  double x = 0, y = 0;
+  cairo_get_current_point(cr, &x, &y);
+  cairo_user_to_device(cr, &x, &y);
+  cairo_matrix_t font, ctm;
+  cairo_get_font_matrix(cr, &font);
+  cairo_get_matrix(cr, &ctm);
+  const double height = font.yy * ctm.yy, width = font.xx * ctm.xx;
+  double r = 0, g = 0, b = 0, a = 1;
+  cairo_pattern_get_rgba(cairo_get_source(cr), &r, &g, &b, &a);
+  const char* family = cairo_toy_font_face_get_family(cairo_get_font_face(cr));
+  texts->push_back({x, y, height, height != 0 ? width / height : 1, family ? family : "sans-serif",
+                    Rgb{channel(r), channel(g), channel(b)}, utf8});
+}
 
 void set_source(cairo_t* cr, Rgb c) {
   cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
@@ -185,8 +282,22 @@ bool render_svg(const ScreenView& screen, ChartStyle style, std::string& svg, st
       cairo_svg_surface_create_for_stream(append_bytes, &svg, kScreenWidth, kScreenHeight);
   cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
   cairo_t* cr = cairo_create(surface);
+  SvgTexts texts;
+  cairo_set_user_data(cr, &kSvgTextsKey, &texts, nullptr);
   draw_style(cr, screen, style);
-  return finish(cr, surface, error, "SVG");
+  if (!finish(cr, surface, error, "SVG")) return false;
+  const std::size_t end = svg.rfind("</svg>");
+  if (end == std::string::npos) {
+    error = "SVG: cairo's drawing has no end";
+    return false;
+  }
+  try {
+    svg.insert(end, svg_text_elements(texts));
+  } catch (const std::bad_alloc&) {
+    error = "SVG: out of memory";
+    return false;
+  }
+  return true;
 }
 
 bool render_pdf(const ScreenView& screen, ChartStyle style, std::string& pdf, std::string& error) {
