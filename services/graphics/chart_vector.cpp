@@ -4,6 +4,7 @@
 #include <cairo-svg.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -321,17 +322,39 @@ struct PageRows {
 bool page_rows(void* context, int y, int count, std::uint8_t* out, std::size_t stride, std::string&) {
   const auto& [data, surface_stride, width] = *static_cast<const PageRows*>(context);
   for (int k = 0; k < count; ++k) {
-    const unsigned char* from = data + static_cast<std::size_t>(y + k) * surface_stride;
+    const auto* from = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y + k) * surface_stride);
     std::uint8_t* to = out + 1 + static_cast<std::size_t>(k) * stride;
-    for (int x = 0; x < width; ++x) {
-      std::uint32_t pixel;
-      std::memcpy(&pixel, from + 4 * static_cast<std::size_t>(x), sizeof pixel);
-      to[3 * x] = static_cast<std::uint8_t>(pixel >> 16);
-      to[3 * x + 1] = static_cast<std::uint8_t>(pixel >> 8);
-      to[3 * x + 2] = static_cast<std::uint8_t>(pixel);
+    int x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      // Four pixels at a time, as three words: 0x00RRGGBB byte-swapped is R, G, B in
+      // memory order.
+      for (; x + 4 <= width; x += 4, to += 12) {
+        const std::uint32_t q0 = __builtin_bswap32(from[x]) >> 8, q1 = __builtin_bswap32(from[x + 1]) >> 8;
+        const std::uint32_t q2 = __builtin_bswap32(from[x + 2]) >> 8, q3 = __builtin_bswap32(from[x + 3]) >> 8;
+        const std::uint32_t words[3] = {q0 | q1 << 24, q1 >> 8 | q2 << 16, q2 >> 16 | q3 << 8};
+        std::memcpy(to, words, sizeof words);
+      }
+    }
+    for (; x < width; ++x, to += 3) {
+      const std::uint32_t pixel = from[x];
+      to[0] = static_cast<std::uint8_t>(pixel >> 16);
+      to[1] = static_cast<std::uint8_t>(pixel >> 8);
+      to[2] = static_cast<std::uint8_t>(pixel);
     }
   }
   return true;
+}
+
+// The page's surface, kept for the next chart of the run at the same scale: a run
+// saves its charts one after another, and a fresh surface of many megabytes costs the
+// system's work of mapping and clearing it each time. The drawing paints all of it.
+cairo_surface_t* page_surface(int width, int height) {
+  static cairo_surface_t* kept = nullptr;
+  if (kept && cairo_image_surface_get_width(kept) == width && cairo_image_surface_get_height(kept) == height)
+    return cairo_surface_reference(kept);
+  if (kept) cairo_surface_destroy(kept);
+  kept = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  return cairo_surface_reference(kept);
 }
 
 }  // namespace
@@ -342,7 +365,7 @@ bool render_print_png(const ScreenView& screen, int scale, const PngEncoder& enc
   // The page is drawn whole: cairo leaves out the parts of a dashed line that lie off
   // a surface, and the dashes of a band drawn alone would not be those of the page.
   const int w = kScreenWidth * scale, h = kScreenHeight * scale;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  cairo_surface_t* surface = page_surface(w, h);
   cairo_t* cr = cairo_create(surface);
   cairo_scale(cr, scale, scale);
   draw_print_style(cr, screen);
