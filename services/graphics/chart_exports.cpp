@@ -104,12 +104,14 @@ bool make_chart_files(const ScreenView& screen, const ChartFileOptions& options,
     leave_out(left_out, options.svg && options.pdf ? "SVG and PDF" : options.svg ? "SVG" : "PDF", vector_why);
   } else {
     if (options.svg) {
-      if (!vector->svg(screen, options.style, bytes, error)) return false;
-      files.push_back({".svg", std::move(bytes)});
+      std::string svg;
+      if (!vector->svg(screen, options.style, svg, error)) return false;
+      files.push_back({".svg", std::move(svg)});
     }
     if (options.pdf) {
-      if (!vector->pdf(screen, options.style, bytes, error)) return false;
-      files.push_back({".pdf", std::move(bytes)});
+      std::string pdf;
+      if (!vector->pdf(screen, options.style, pdf, error)) return false;
+      files.push_back({".pdf", std::move(pdf)});
     }
   }
   if (options.csv) files.push_back({".csv", chart_csv(screen.point_sets)});

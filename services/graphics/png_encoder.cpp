@@ -87,6 +87,87 @@ struct PngWriter {
   }
 };
 
+// ISA-L's stream, whose output goes out in IDAT chunks as its buffer fills.
+class IdatStream {
+ public:
+  IdatStream(png_structp png, PngSink& sink) : png_(png), sink_(sink) {}
+
+  // false, with why, when the buffers cannot be had.
+  bool start(std::string& why) {
+    try {
+      out_.resize(kChunkBytes);
+      level_buffer_.resize(ISAL_DEF_LVL1_SMALL);
+    } catch (const std::bad_alloc&) {
+      why = "out of memory";
+      return false;
+    }
+    isal_deflate_init(&stream_);
+    stream_.gzip_flag = IGZIP_ZLIB;
+    stream_.level = 1;
+    stream_.level_buf = level_buffer_.data();
+    stream_.level_buf_size = ISAL_DEF_LVL1_SMALL;
+    stream_.flush = NO_FLUSH;
+    reset_output();
+    return true;
+  }
+
+  // Deflates size bytes; the last call ends the stream and writes what is left.
+  bool add(std::uint8_t* data, std::size_t size, bool last, std::string& why) {
+    stream_.next_in = data;
+    stream_.avail_in = static_cast<std::uint32_t>(size);
+    stream_.end_of_stream = last ? 1 : 0;
+    for (;;) {
+      if (isal_deflate(&stream_) != COMP_OK) {
+        why = "the image data could not be compressed";
+        return false;
+      }
+      const bool done = last ? stream_.internal_state.state == ZSTATE_END : stream_.avail_in == 0;
+      if (stream_.avail_out == 0 || (done && last)) {
+        const std::size_t size_out = out_.size() - stream_.avail_out;
+        if (size_out > 0 && !write_png_chunk(png_, "IDAT", out_.data(), size_out)) {
+          why = sink_.reason;
+          return false;
+        }
+        reset_output();
+      }
+      if (done) return true;
+    }
+  }
+
+ private:
+  void reset_output() {
+    stream_.next_out = out_.data();
+    stream_.avail_out = static_cast<std::uint32_t>(out_.size());
+  }
+
+  png_structp png_;
+  PngSink& sink_;
+  isal_zstream stream_{};
+  std::vector<std::uint8_t> out_, level_buffer_;
+};
+
+// The rows, a band at a time, through the stream.
+bool write_rows(const PngPicture& picture, IdatStream& stream, std::string& why) {
+  const std::size_t pixel_bytes = picture.palette ? 1 : 3;
+  const std::size_t stride = 1 + pixel_bytes * static_cast<std::size_t>(picture.width);
+  const int band = static_cast<int>(std::clamp<std::size_t>(kBandBytes / stride, 1, picture.height));
+  std::vector<std::uint8_t> rows;
+  try {
+    rows.resize(stride * static_cast<std::size_t>(band));
+  } catch (const std::bad_alloc&) {
+    why = "out of memory";
+    return false;
+  }
+  for (int y = 0; y < picture.height; y += band) {
+    const int count = std::min(band, picture.height - y);
+    if (!picture.rows(picture.context, y, count, rows.data(), stride, why)) return false;
+    for (int k = 0; k < count; ++k) rows[static_cast<std::size_t>(k) * stride] = 0;
+    if (!stream.add(rows.data(), stride * static_cast<std::size_t>(count), y + count == picture.height, why))
+      return false;
+  }
+  return true;
+}
+
 bool encode(const PngPicture& picture, std::string& png, std::string& error) {
   png.clear();
   if (picture.width <= 0 || picture.height <= 0 || !picture.rows ||
@@ -94,10 +175,6 @@ bool encode(const PngPicture& picture, std::string& png, std::string& error) {
     error = "PNG: no picture";
     return false;
   }
-  const std::size_t pixel_bytes = picture.palette ? 1 : 3;
-  const std::size_t stride = 1 + pixel_bytes * static_cast<std::size_t>(picture.width);
-  const int band = static_cast<int>(std::clamp<std::size_t>(kBandBytes / stride, 1, picture.height));
-
   PngSink sink{&png, "libpng could not start"};
   PngWriter writer;
   writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_png_error, on_png_warning);
@@ -107,53 +184,19 @@ bool encode(const PngPicture& picture, std::string& png, std::string& error) {
     return false;
   }
   png_set_write_fn(writer.png, &sink, on_png_write, on_png_flush);
-  auto failed = [&](const char* why) {
-    error = std::string("PNG: ") + why;
-    png.clear();
-    return false;
-  };
-  if (!write_png_header(writer.png, writer.info, picture)) return failed(sink.reason);
-
-  std::vector<std::uint8_t> rows, out, level_buffer;
-  try {
-    rows.resize(stride * static_cast<std::size_t>(band));
-    out.resize(kChunkBytes);
-    level_buffer.resize(ISAL_DEF_LVL1_SMALL);
-  } catch (const std::bad_alloc&) {
-    return failed("out of memory");
+  std::string why;
+  IdatStream stream(writer.png, sink);
+  bool made = write_png_header(writer.png, writer.info, picture);
+  if (!made) why = sink.reason;
+  made = made && stream.start(why) && write_rows(picture, stream, why);
+  if (made && !write_png_chunk(writer.png, "IEND", nullptr, 0)) {
+    why = sink.reason;
+    made = false;
   }
-  isal_zstream stream;
-  isal_deflate_init(&stream);
-  stream.gzip_flag = IGZIP_ZLIB;
-  stream.level = 1;
-  stream.level_buf = level_buffer.data();
-  stream.level_buf_size = ISAL_DEF_LVL1_SMALL;
-  stream.flush = NO_FLUSH;
-  stream.next_out = out.data();
-  stream.avail_out = static_cast<std::uint32_t>(out.size());
-  for (int y = 0; y < picture.height; y += band) {
-    const int count = std::min(band, picture.height - y);
-    std::string why;
-    if (!picture.rows(picture.context, y, count, rows.data(), stride, why)) return failed(why.c_str());
-    for (int k = 0; k < count; ++k) rows[static_cast<std::size_t>(k) * stride] = 0;
-    stream.next_in = rows.data();
-    stream.avail_in = static_cast<std::uint32_t>(stride * static_cast<std::size_t>(count));
-    stream.end_of_stream = y + count == picture.height ? 1 : 0;
-    for (;;) {
-      if (isal_deflate(&stream) != COMP_OK) return failed("the image data could not be compressed");
-      const bool done =
-          stream.end_of_stream ? stream.internal_state.state == ZSTATE_END : stream.avail_in == 0;
-      if (stream.avail_out == 0 || (done && stream.end_of_stream)) {
-        const std::size_t size = out.size() - stream.avail_out;
-        if (size > 0 && !write_png_chunk(writer.png, "IDAT", out.data(), size)) return failed(sink.reason);
-        stream.next_out = out.data();
-        stream.avail_out = static_cast<std::uint32_t>(out.size());
-      }
-      if (done) break;
-    }
-  }
-  if (!write_png_chunk(writer.png, "IEND", nullptr, 0)) return failed(sink.reason);
-  return true;
+  if (made) return true;
+  error = "PNG: " + why;
+  png.clear();
+  return false;
 }
 
 constexpr PngEncoder kEncoder{.encode = &encode};
