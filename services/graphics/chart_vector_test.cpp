@@ -64,17 +64,45 @@ struct Chart {
   }
 };
 
-// The curves of the screen style are one path each, and all the dotted grid lines of
-// a colour one path: a few dozen paths, not one for each of the 400 segments.
-TEST(ScreenStyleFiles, LinesOfOneLookAreOnePath) {
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The screen style's lines of one look are one path: the two white rectangles, the
+// dotted grid, each curve of 200 segments, the circles. Its texts are texts, each where
+// the screen has it, in the 8 x 8 cell's monospace font; no glyph outlines.
+TEST(ScreenStyleSvg, LinesOfOneLookAreOnePathAndTextsAreText) {
   const Chart chart;
   std::string svg, error;
   ASSERT_TRUE(render_svg(chart.view(), ChartStyle::screen, svg, error)) << error;
-  std::size_t paths = 0;
-  for (std::size_t at = svg.find("<path"); at != std::string::npos; at = svg.find("<path", at + 1)) ++paths;
-  // Glyphs are paths too: the texts use at most 40 different characters.
-  EXPECT_LT(paths, 60u);
-  EXPECT_GT(paths, 4u);
+  EXPECT_EQ(count(svg, "<path"), 5u) << svg;
+  EXPECT_EQ(count(svg, "<text "), chart.device.texts().size());
+  EXPECT_EQ(count(svg, "<symbol"), 0u);
+  EXPECT_NE(svg.find("font-family=\"DejaVu Sans Mono\" font-size=\"9.5\" fill=\"#FFFFFF\" "
+                     "transform=\"translate(200 17) scale("),
+            std::string::npos)
+      << svg;
+  EXPECT_NE(svg.find(">Gas-dynamic functions</text>"), std::string::npos);
+  // Markup in a text is escaped.
+  Chart marked;
+  marked.device.OutTextXY(10, 460, "a<b & \"c\"");
+  ASSERT_TRUE(render_svg(marked.view(), ChartStyle::screen, svg, error)) << error;
+  EXPECT_NE(svg.find(">a&lt;b &amp; &quot;c&quot;</text>"), std::string::npos) << svg;
+}
+
+// The print style's texts are texts too, legends' names among them, in its proportional
+// font; the PDF keeps cairo's searchable text.
+TEST(PrintStyleSvg, TextsAreTextInTheProportionalFont) {
+  const Chart chart;
+  std::string svg, error;
+  ASSERT_TRUE(render_svg(chart.view(), ChartStyle::print, svg, error)) << error;
+  EXPECT_EQ(count(svg, "<symbol"), 0u);
+  EXPECT_NE(svg.find("font-family=\"Liberation Sans\" font-size=\"16\""), std::string::npos) << svg;
+  for (const char* name :
+       {">p/p₀</text>", ">ρ/ρ₀</text>", ">markers</text>", ">Gas-dynamic functions</text>"})
+    EXPECT_NE(svg.find(name), std::string::npos) << name;
 }
 
 }  // namespace
