@@ -322,7 +322,8 @@ struct PageRows {
 bool page_rows(void* context, int y, int count, std::uint8_t* out, std::size_t stride, std::string&) {
   const auto& [data, surface_stride, width] = *static_cast<const PageRows*>(context);
   for (int k = 0; k < count; ++k) {
-    const auto* from = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y + k) * surface_stride);
+    const auto* from =
+        reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y + k) * surface_stride);
     std::uint8_t* to = out + 1 + static_cast<std::size_t>(k) * stride;
     int x = 0;
     if constexpr (std::endian::native == std::endian::little) {
@@ -330,7 +331,8 @@ bool page_rows(void* context, int y, int count, std::uint8_t* out, std::size_t s
       // memory order.
       for (; x + 4 <= width; x += 4, to += 12) {
         const std::uint32_t q0 = __builtin_bswap32(from[x]) >> 8, q1 = __builtin_bswap32(from[x + 1]) >> 8;
-        const std::uint32_t q2 = __builtin_bswap32(from[x + 2]) >> 8, q3 = __builtin_bswap32(from[x + 3]) >> 8;
+        const std::uint32_t q2 = __builtin_bswap32(from[x + 2]) >> 8,
+                            q3 = __builtin_bswap32(from[x + 3]) >> 8;
         const std::uint32_t words[3] = {q0 | q1 << 24, q1 >> 8 | q2 << 16, q2 >> 16 | q3 << 8};
         std::memcpy(to, words, sizeof words);
       }
