@@ -6,7 +6,10 @@
 #   - reading piped lines: long ones, many short ones, one past the bound (console_bench);
 #   - a whole scripted nozzle_bisect run with its eight charts saved (hyperfine), and the
 #     same run beside gnuplot drawing those charts (bench/charts_vs_gnuplot.sh);
-#   - the peak resident size of each program on its scripted run (/usr/bin/time -v).
+#   - the peak resident size of each program on its scripted run (/usr/bin/time -v);
+#   - start-up and the chart files: nozzle_study to its first question beside hello
+#     worlds, print-style and scale-8 PNGs, SVG and PDF bytes beside matplotlib
+#     (bench/exports_and_startup.sh).
 #
 # Usage: bench/measure_runs.sh [BUILD_DIR [BARE_BUILD_DIR]] > bench/RESULTS.md
 #   BUILD_DIR defaults to build/bench (cmake --preset bench && cmake --build --preset
@@ -267,6 +270,13 @@ summary "gnuplot (png terminal) / nozzle_bisect, the eight charts saved" "â‰¥ 4Ã
   "bench/charts_vs_gnuplot.sh $(rel "$bin")"
 echo '```sh'
 echo "bench/charts_vs_gnuplot.sh $(rel "$bin")"
+echo '```'
+echo
+
+# --- Start-up and the chart files ------------------------------------------------------
+"$here/bench/exports_and_startup.sh" "$bin" "$work/summary.md"
+echo '```sh'
+echo "bench/exports_and_startup.sh $(rel "$bin")"
 echo '```'
 echo
 

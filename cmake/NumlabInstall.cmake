@@ -1,5 +1,6 @@
 # Install rules: the seven programs into bin/, their man pages into share/man/man1, and
-# the display modules this build made (terminal, window) into lib/numlab, where the
+# the display modules this build made (terminal, window) and the chart file encoders
+# (PNG, vector) into lib/numlab, where the
 # programs look for them (../lib/numlab from their own folder).
 #   cmake --install build/default --prefix /usr/local
 #
@@ -34,11 +35,12 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
   set(_numlab_modules)
   set(_numlab_module_files)
   set(_numlab_module_dir)
-  foreach(name terminal window)
-    if(TARGET numlab_${name}_display)
-      list(APPEND _numlab_modules numlab_${name}_display)
-      list(APPEND _numlab_module_files libnumlab_${name}_display.so)
-      get_target_property(_numlab_module_out numlab_${name}_display LIBRARY_OUTPUT_DIRECTORY)
+  # The chart file encoders (PNG, vector) go beside them.
+  foreach(target numlab_terminal_display numlab_window_display numlab_png_encoder numlab_vector_encoder)
+    if(TARGET ${target})
+      list(APPEND _numlab_modules ${target})
+      list(APPEND _numlab_module_files lib${target}.so)
+      get_target_property(_numlab_module_out ${target} LIBRARY_OUTPUT_DIRECTORY)
       file(RELATIVE_PATH _numlab_module_dir ${CMAKE_BINARY_DIR} ${_numlab_module_out})
     endif()
   endforeach()

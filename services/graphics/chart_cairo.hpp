@@ -4,6 +4,8 @@
 
 #include <cairo.h>
 
+#include <string>
+
 #include "services/graphics/print_log.hpp"
 #include "services/graphics/raster.hpp"
 
@@ -24,5 +26,9 @@ void draw_print_style(cairo_t* cr, const ScreenView& screen, PrintLog* log = nul
 
 // An opaque colour as cairo's source.
 void set_source(cairo_t* cr, Rgb color);
+
+// UTF-8 text at the current point in the current font, size and source colour: drawn
+// as glyphs, or kept as text where the file can hold it (SVG).
+void show_text(cairo_t* cr, const std::string& utf8);
 
 }  // namespace numlab::graphics

@@ -39,6 +39,7 @@ class ChartImageFiles {
   ChartFileOptions options_;
   int saved_ = 0;
   bool warned_ = false;
+  bool warned_left_out_ = false;
 };
 
 class SavingDisplay final : public Display {

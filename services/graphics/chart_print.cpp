@@ -90,7 +90,7 @@ class Texts {
     cairo_rotate(cr_, -kPi / 2);
     set_source(cr_, kBlack);
     cairo_move_to(cr_, 0, 0);
-    cairo_show_text(cr_, text.c_str());
+    show_text(cr_, text);
     cairo_new_path(cr_);
     cairo_restore(cr_);
     logged(text,
@@ -104,7 +104,7 @@ class Texts {
     const cairo_text_extents_t e = extents(cr_, size, text);
     set_source(cr_, kBlack);
     cairo_move_to(cr_, x, baseline);
-    cairo_show_text(cr_, text.c_str());
+    show_text(cr_, text);
     cairo_new_path(cr_);
     logged(text,
            {x + e.x_bearing, baseline + e.y_bearing, x + e.x_bearing + e.width,
@@ -481,7 +481,7 @@ void redraw(cairo_t* cr, const ScreenView& screen) {
         taken.push_back(ink);
         set_source(cr, kBlack);
         cairo_move_to(cr, s.x1, s.y1 + 4 - e.y_bearing - e.height / 2);
-        cairo_show_text(cr, text.c_str());
+        show_text(cr, text);
         cairo_new_path(cr);
         break;
       }

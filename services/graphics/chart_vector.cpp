@@ -3,11 +3,18 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <string_view>
+#include <vector>
 
 #include "services/graphics/chart_cairo.hpp"
+#include "services/graphics/chart_encoders.hpp"
 #include "services/text/cp866.hpp"
 
 namespace numlab::graphics {
@@ -43,15 +50,77 @@ void line_path(cairo_t* cr, int x1, int y1, int x2, int y2) {
   }
 }
 
-void screen_line(cairo_t* cr, const Stroke& s, int x1, int y1, int x2, int y2) {
-  static const double kDots[] = {2, 2};  // the raster's 0xCCCC pattern
-  cairo_set_dash(cr, kDots, s.dotted ? 2 : 0, 0);
-  const bool diagonal = x1 != x2 && y1 != y2;
-  cairo_set_line_cap(cr, diagonal && !s.dotted ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT);
-  cairo_set_line_width(cr, s.thick ? 3 : 1);
-  line_path(cr, x1, y1, x2, y2);
-  cairo_stroke(cr);
-}
+// The screen's lines and circles, gathered into as few paths as the look allows: the
+// lines and circles drawn one after another in one colour and line style are one path
+// (a file of a few dozen paths rather than one for every segment of every curve). A
+// thin solid line runs between pixel centres with square caps, so that an axis-parallel
+// one covers exactly its pixels from end to end; one that starts where the last ended
+// goes on from it, with a round join. A dotted line keeps butt caps over the pixels the
+// raster walks, each a sub-path of its own: the dashes start anew at each, as the
+// raster's pattern does at each line. Thick lines stand alone.
+class ScreenPen {
+ public:
+  explicit ScreenPen(cairo_t* cr) : cr_(cr) {}
+
+  void line(const Stroke& s, int x1, int y1, int x2, int y2) {
+    const Look look{Look::Kind::line, s.color, s.dotted, s.thick};
+    const bool continues = look == look_ && !s.dotted && !s.thick && open_ && x1 == last_x_ && y1 == last_y_;
+    if (!(look == look_) || s.thick) begin(look);
+    if (s.thick) {
+      const bool diagonal = x1 != x2 && y1 != y2;
+      cairo_set_line_cap(cr_, diagonal && !s.dotted ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT);
+      line_path(cr_, x1, y1, x2, y2);
+    } else if (s.dotted) {
+      line_path(cr_, x1, y1, x2, y2);
+    } else {
+      if (!continues) cairo_move_to(cr_, x1 + 0.5, y1 + 0.5);
+      cairo_line_to(cr_, x2 + 0.5, y2 + 0.5);
+    }
+    open_ = true;
+    last_x_ = x2;
+    last_y_ = y2;
+  }
+
+  void circle(const Stroke& s) {
+    const Look look{Look::Kind::circle, s.color, false, false};
+    if (!(look == look_)) begin(look);
+    cairo_new_sub_path(cr_);
+    cairo_arc(cr_, s.x1 + 0.5, s.y1 + 0.5, s.x2, 0, 2 * 3.14159265358979323846);
+    open_ = false;
+  }
+
+  // Strokes what is gathered.
+  void finish() {
+    if (look_.kind != Look::Kind::none) cairo_stroke(cr_);
+    look_ = Look{};
+    open_ = false;
+  }
+
+ private:
+  struct Look {
+    enum class Kind : std::uint8_t { none, line, circle } kind = Kind::none;
+    std::uint8_t color = 0;
+    bool dotted = false, thick = false;
+    friend bool operator==(const Look&, const Look&) = default;
+  };
+
+  void begin(const Look& look) {
+    finish();
+    look_ = look;
+    static const double kDots[] = {2, 2};  // the raster's 0xCCCC pattern
+    set_source(cr_, palette_rgb(look.color));
+    cairo_set_dash(cr_, kDots, look.dotted ? 2 : 0, 0);
+    cairo_set_line_width(cr_, look.thick ? 3 : 1);
+    const bool butt = look.kind == Look::Kind::circle || look.dotted || look.thick;
+    cairo_set_line_cap(cr_, butt ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_SQUARE);
+    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+  }
+
+  cairo_t* cr_;
+  Look look_{};
+  bool open_ = false;
+  int last_x_ = 0, last_y_ = 0;
+};
 
 void screen_text(cairo_t* cr, const Stroke& s) {
   const std::string text = cp866_to_utf8(s.text);
@@ -62,8 +131,79 @@ void screen_text(cairo_t* cr, const Stroke& s) {
   cairo_matrix_init_scale(&m, zero.x_advance > 0 ? kCell / zero.x_advance : kCell, kMonospaceHeight);
   cairo_set_font_matrix(cr, &m);
   cairo_move_to(cr, s.x1, s.y1 + kBaselineInCell);
-  cairo_show_text(cr, text.c_str());
+  show_text(cr, text);
   cairo_new_path(cr);
+}
+
+// SVG holds texts as texts: a viewer sets them in the font named, they stay searchable
+// and selectable, and the file carries no glyph outlines. cairo's SVG surface would
+// draw every glyph as a path, so the texts are kept aside while cairo draws and put in
+// as <text> elements after its drawing. (They are drawn last either way: nothing of a
+// chart is drawn over a text.)
+struct SvgText {
+  double x, y;           // the baseline's start, in px
+  double size, stretch;  // font size; the width of the glyphs against their height
+  std::string family;
+  Rgb color;
+  std::string utf8;
+};
+using SvgTexts = std::vector<SvgText>;
+const cairo_user_data_key_t kSvgTextsKey{};
+
+std::uint8_t channel(double v) {
+  return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+}
+
+void append_number(std::string& out, double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.5g", std::abs(v) < 5e-6 ? 0.0 : v);
+  out += text;
+}
+
+void append_escaped(std::string& out, std::string_view text) {
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+}
+
+std::string svg_text_elements(const SvgTexts& texts) {
+  std::string out = "<g xml:space=\"preserve\" stroke=\"none\">\n";
+  for (const SvgText& t : texts) {
+    char color[8];
+    std::snprintf(color, sizeof color, "#%02X%02X%02X", t.color.r, t.color.g, t.color.b);
+    out += "<text font-family=\"";
+    append_escaped(out, t.family);
+    out += "\" font-size=\"";
+    append_number(out, t.size);
+    out += "\" fill=\"";
+    out += color;
+    if (std::abs(t.stretch - 1) > 1e-9) {
+      // Stretched about the baseline's start.
+      out += "\" transform=\"translate(";
+      append_number(out, t.x);
+      out += " ";
+      append_number(out, t.y);
+      out += ") scale(";
+      append_number(out, t.stretch);
+      out += " 1)\">";
+    } else {
+      out += "\" x=\"";
+      append_number(out, t.x);
+      out += "\" y=\"";
+      append_number(out, t.y);
+      out += "\">";
+    }
+    append_escaped(out, t.utf8);
+    out += "</text>\n";
+  }
+  out += "</g>\n";
+  return out;
 }
 
 bool finish(cairo_t* cr, cairo_surface_t* surface, std::string& error, const char* what) {
@@ -86,6 +226,27 @@ void draw_style(cairo_t* cr, const ScreenView& screen, ChartStyle style) {
 
 }  // namespace
 
+void show_text(cairo_t* cr, const std::string& utf8) {
+  auto* texts = static_cast<SvgTexts*>(cairo_get_user_data(cr, &kSvgTextsKey));
+  if (!texts) {
+    cairo_show_text(cr, utf8.c_str());
+    return;
+  }
+  if (!cairo_has_current_point(cr)) return;
+  double x = 0, y = 0;
+  cairo_get_current_point(cr, &x, &y);
+  cairo_user_to_device(cr, &x, &y);
+  cairo_matrix_t font, ctm;
+  cairo_get_font_matrix(cr, &font);
+  cairo_get_matrix(cr, &ctm);
+  const double height = font.yy * ctm.yy, width = font.xx * ctm.xx;
+  double r = 0, g = 0, b = 0, a = 1;
+  cairo_pattern_get_rgba(cairo_get_source(cr), &r, &g, &b, &a);
+  const char* family = cairo_toy_font_face_get_family(cairo_get_font_face(cr));
+  texts->push_back({x, y, height, height != 0 ? width / height : 1, family ? family : "sans-serif",
+                    Rgb{channel(r), channel(g), channel(b)}, utf8});
+}
+
 void set_source(cairo_t* cr, Rgb c) {
   cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
 }
@@ -94,27 +255,26 @@ void draw_screen_style(cairo_t* cr, const ScreenView& screen) {
   set_source(cr, palette_rgb(0));
   cairo_paint(cr);
   cairo_select_font_face(cr, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  ScreenPen pen(cr);
   for (const Stroke& s : screen.strokes) {
-    set_source(cr, palette_rgb(s.color));
     switch (s.kind) {
-      case Stroke::Kind::line: screen_line(cr, s, s.x1, s.y1, s.x2, s.y2); break;
+      case Stroke::Kind::line: pen.line(s, s.x1, s.y1, s.x2, s.y2); break;
       case Stroke::Kind::rectangle:
         // The raster draws a rectangle as these four lines, each with its own dots.
-        screen_line(cr, s, s.x1, s.y1, s.x2, s.y1);
-        screen_line(cr, s, s.x2, s.y1, s.x2, s.y2);
-        screen_line(cr, s, s.x2, s.y2, s.x1, s.y2);
-        screen_line(cr, s, s.x1, s.y2, s.x1, s.y1);
+        pen.line(s, s.x1, s.y1, s.x2, s.y1);
+        pen.line(s, s.x2, s.y1, s.x2, s.y2);
+        pen.line(s, s.x2, s.y2, s.x1, s.y2);
+        pen.line(s, s.x1, s.y2, s.x1, s.y1);
         break;
-      case Stroke::Kind::circle:
-        cairo_set_dash(cr, nullptr, 0, 0);
-        cairo_set_line_width(cr, 1);
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, s.x1 + 0.5, s.y1 + 0.5, s.x2, 0, 2 * 3.14159265358979323846);
-        cairo_stroke(cr);
+      case Stroke::Kind::circle: pen.circle(s); break;
+      case Stroke::Kind::text:
+        pen.finish();
+        set_source(cr, palette_rgb(s.color));
+        screen_text(cr, s);
         break;
-      case Stroke::Kind::text: screen_text(cr, s); break;
     }
   }
+  pen.finish();
 }
 
 bool render_svg(const ScreenView& screen, ChartStyle style, std::string& svg, std::string& error) {
@@ -123,8 +283,22 @@ bool render_svg(const ScreenView& screen, ChartStyle style, std::string& svg, st
       cairo_svg_surface_create_for_stream(append_bytes, &svg, kScreenWidth, kScreenHeight);
   cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
   cairo_t* cr = cairo_create(surface);
+  SvgTexts texts;
+  cairo_set_user_data(cr, &kSvgTextsKey, &texts, nullptr);
   draw_style(cr, screen, style);
-  return finish(cr, surface, error, "SVG");
+  if (!finish(cr, surface, error, "SVG")) return false;
+  const std::size_t end = svg.rfind("</svg>");
+  if (end == std::string::npos) {
+    error = "SVG: cairo's drawing has no end";
+    return false;
+  }
+  try {
+    svg.insert(end, svg_text_elements(texts));
+  } catch (const std::bad_alloc&) {
+    error = "SVG: out of memory";
+    return false;
+  }
+  return true;
 }
 
 bool render_pdf(const ScreenView& screen, ChartStyle style, std::string& pdf, std::string& error) {
@@ -136,35 +310,83 @@ bool render_pdf(const ScreenView& screen, ChartStyle style, std::string& pdf, st
   return finish(cr, surface, error, "PDF");
 }
 
-bool render_png(const ScreenView& screen, ChartStyle style, int scale, std::string& png, std::string& error) {
-  png.clear();
-  const int w = kScreenWidth * scale, h = kScreenHeight * scale;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-  cairo_t* cr = cairo_create(surface);
-  if (style == ChartStyle::print) {
-    cairo_scale(cr, scale, scale);
-    draw_print_style(cr, screen);
-  } else if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < h; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-      for (int x = 0; x < w; ++x) {
-        const Rgb c = palette_rgb(screen.raster.at(x / scale, y / scale));
-        row[x] = std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
+namespace {
+
+struct PageRows {
+  const unsigned char* data;
+  std::size_t stride;
+  int width;
+};
+
+// The page's rows as RGB, from cairo's pixels (0x00RRGGBB in native order).
+bool page_rows(void* context, int y, int count, std::uint8_t* out, std::size_t stride, std::string&) {
+  const auto& [data, surface_stride, width] = *static_cast<const PageRows*>(context);
+  for (int k = 0; k < count; ++k) {
+    const auto* from =
+        reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y + k) * surface_stride);
+    std::uint8_t* to = out + 1 + static_cast<std::size_t>(k) * stride;
+    int x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      // Four pixels at a time, as three words: 0x00RRGGBB byte-swapped is R, G, B in
+      // memory order.
+      for (; x + 4 <= width; x += 4, to += 12) {
+        const std::uint32_t q0 = __builtin_bswap32(from[x]) >> 8, q1 = __builtin_bswap32(from[x + 1]) >> 8;
+        const std::uint32_t q2 = __builtin_bswap32(from[x + 2]) >> 8,
+                            q3 = __builtin_bswap32(from[x + 3]) >> 8;
+        const std::uint32_t words[3] = {q0 | q1 << 24, q1 >> 8 | q2 << 16, q2 >> 16 | q3 << 8};
+        std::memcpy(to, words, sizeof words);
       }
     }
-    cairo_surface_mark_dirty(surface);
+    for (; x < width; ++x, to += 3) {
+      const std::uint32_t pixel = from[x];
+      to[0] = static_cast<std::uint8_t>(pixel >> 16);
+      to[1] = static_cast<std::uint8_t>(pixel >> 8);
+      to[2] = static_cast<std::uint8_t>(pixel);
+    }
   }
+  return true;
+}
+
+// The page's surface, kept for the next chart of the run at the same scale: a run
+// saves its charts one after another, and a fresh surface of many megabytes costs the
+// system's work of mapping and clearing it each time. The drawing paints all of it.
+cairo_surface_t* page_surface(int width, int height) {
+  static cairo_surface_t* kept = nullptr;
+  if (kept && cairo_image_surface_get_width(kept) == width && cairo_image_surface_get_height(kept) == height)
+    return cairo_surface_reference(kept);
+  if (kept) cairo_surface_destroy(kept);
+  kept = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  return cairo_surface_reference(kept);
+}
+
+}  // namespace
+
+bool render_print_png(const ScreenView& screen, int scale, const PngEncoder& encoder, std::string& png,
+                      std::string& error) {
+  png.clear();
+  // The page is drawn whole: cairo leaves out the parts of a dashed line that lie off
+  // a surface, and the dashes of a band drawn alone would not be those of the page.
+  const int w = kScreenWidth * scale, h = kScreenHeight * scale;
+  cairo_surface_t* surface = page_surface(w, h);
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, scale, scale);
+  draw_print_style(cr, screen);
   cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
-  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png_stream(surface, append_bytes, &png);
+  if (status == CAIRO_STATUS_SUCCESS) {
+    cairo_surface_flush(surface);
+    status = cairo_surface_status(surface);
+  }
+  bool made = false;
+  if (status == CAIRO_STATUS_SUCCESS) {
+    PageRows rows{cairo_image_surface_get_data(surface),
+                  static_cast<std::size_t>(cairo_image_surface_get_stride(surface)), w};
+    made = encoder.encode(PngPicture{w, h, nullptr, 0, &page_rows, &rows}, png, error);
+  } else {
+    error = std::string("PNG: ") + cairo_status_to_string(status);
+  }
   cairo_surface_destroy(surface);
-  if (status == CAIRO_STATUS_SUCCESS) return true;
-  error = std::string("PNG: ") + cairo_status_to_string(status);
-  png.clear();
-  return false;
+  return made;
 }
 
 }  // namespace numlab::graphics

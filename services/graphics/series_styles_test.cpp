@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "services/graphics/chart_csv.hpp"
+#include "services/graphics/chart_encoder_modules.hpp"
 #include "services/graphics/chart_vector.hpp"
 #include "services/graphics/encode_png.hpp"
 #include "services/graphics/print_log.hpp"
@@ -117,7 +118,10 @@ TEST(SeriesStyles, EveryOutputShowsEachSeriesInItsStyle) {
   }
 
   // The print PNG: each series' line in its ink.
-  ASSERT_TRUE(render_png(screen.view(), ChartStyle::print, 2, png, error)) << error;
+  std::string why;
+  const PngEncoder* encoder = png_encoder(why);
+  ASSERT_NE(encoder, nullptr) << why;
+  ASSERT_TRUE(render_print_png(screen.view(), 2, *encoder, png, error)) << error;
   const std::vector<Rgb> printed = decoded(png, width);
   ASSERT_EQ(width, 1280);
   std::map<std::vector<int>, int> counts;
