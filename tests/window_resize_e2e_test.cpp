@@ -203,11 +203,12 @@ TEST_F(WindowResize, SmallerThanTheScreenEveryLineStaysVisible) {
     // White within a pixel of where the screen pixel lands.
     auto white_near = [&](int sx, int sy) {
       const int wx = sx * width / 640, wy = sy * height / 480;
-      for (int dy = -1; dy <= 1; ++dy)
+      for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
           const int x = std::clamp(wx + dx, 0, width - 1), y = std::clamp(wy + dy, 0, height - 1);
           if (shot.at(g.x + x, g.y + y) == white) return true;
         }
+      }
       return false;
     };
     ASSERT_TRUE(eventually([&] {

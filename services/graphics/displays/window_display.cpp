@@ -87,7 +87,7 @@ class WindowDisplay final : public Display {
   bool open() override {
     close();
     skip_wait_ = false;
-    shown_at_ = 0;  // no key goes on before the chart is shown
+    shown_at_ = 0;                           // no key goes on before the chart is shown
     if (display_server_gone()) return true;  // the screen stays in memory
     if (!start_window_video()) return false;
     video_calls([this] {

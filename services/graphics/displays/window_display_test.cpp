@@ -59,9 +59,9 @@ TEST(Letterbox, LargestCentredFourByThreeArea) {
 TEST(ShrinkByArea, EveryOnePixelLineKeepsItsColour) {
   // A frame line at x = 1, a line of another colour at y = 450 and a dot at (301, 17): at
   // any smaller size each still has pixels of its colour, and the rest stays black.
-  std::vector<std::uint8_t> colors(640 * 480, 0);
+  std::vector<std::uint8_t> colors(std::size_t{640} * 480, 0);
   for (int y = 0; y < 480; ++y) colors[static_cast<std::size_t>(y) * 640 + 1] = 15;
-  for (int x = 100; x < 640; ++x) colors[450 * 640 + static_cast<std::size_t>(x)] = 14;
+  for (int x = 100; x < 640; ++x) colors[std::size_t{450} * 640 + static_cast<std::size_t>(x)] = 14;
   colors[17 * 640 + 301] = 10;
   for (const std::pair<int, int>& size : {std::pair{320, 240}, {213, 160}, {400, 300}, {64, 48}}) {
     const int w = size.first, h = size.second;
