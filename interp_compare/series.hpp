@@ -1,36 +1,40 @@
 #pragma once
-// How the table's columns and the charts' curves are named and coloured: one entry a
-// method, in the order of Method, and the two series of the last chart that are no
-// method. Every name and colour of the program comes from here.
+// How the table's columns and the charts' curves are named and which series style each
+// takes (services/graphics/series_styles.hpp): one entry a method, in the order of
+// Method, and the two series of the last chart that are no method. A series keeps its
+// style in every chart, so the global polynomial of the last chart looks as it does in
+// the first two, on the screen, in print and in the saved data.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "interp_compare/convergence.hpp"
+#include "services/graphics/series_styles.hpp"
 
 namespace numlab {
 
-struct SeriesStyle {
+struct InterpSeries {
   std::string_view name;  // the table's column and the legend's entry
-  std::uint16_t colour;   // palette number on the screen
+  std::size_t style;      // series style 1 to 8
+  std::uint16_t colour() const { return graphics::series_style(style).colour; }
 };
 
-// Okabe-Ito sky blue, orange, reddish purple and blue, then yellow and light green.
-inline constexpr std::array<SeriesStyle, kMethodCount> kMethodStyles = {{
-    {"natural", 28},
-    {"clamped", 29},
-    {"degree 1", 30},
-    {"degree 2", 31},
-    {"degree 3", 14},
-    {"global", 10},
+inline constexpr std::array<InterpSeries, kMethodCount> kMethodSeries = {{
+    {"natural", 1},
+    {"clamped", 2},
+    {"degree 1", 3},
+    {"degree 2", 4},
+    {"degree 3", 5},
+    {"global", 6},
 }};
 
-inline constexpr SeriesStyle kFunctionStyle{"f", 15};
-inline constexpr SeriesStyle kNodesStyle{"nodes", 15};
+inline constexpr InterpSeries kFunctionSeries{"f", 7};
+inline constexpr InterpSeries kNodesSeries{"nodes", 8};
 
-inline const SeriesStyle& style_of(Method m) {
-  return kMethodStyles[static_cast<std::size_t>(m)];
+inline const InterpSeries& series_of(Method m) {
+  return kMethodSeries[static_cast<std::size_t>(m)];
 }
 
 }  // namespace numlab
