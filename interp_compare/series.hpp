@@ -1,12 +1,11 @@
 #pragma once
-// How the table's columns and the charts' curves are named and which series style each
-// takes (services/graphics/series_styles.hpp): one entry a method, in the order of
-// Method, and the two series of the last chart that are no method. A series keeps its
-// style in every chart, so the global polynomial of the last chart looks as it does in
-// the first two, on the screen, in print and in the saved data.
+// How the table's columns and the charts' curves are named and which style each is drawn
+// in (services/graphics/series_styles.hpp): one entry a method, in the order of Method,
+// and the two series of the last chart that are no method. A series keeps its style in
+// every chart, so the global polynomial of the last chart looks as it does in the first
+// two, on the screen, in print and in the saved data.
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -17,21 +16,24 @@ namespace numlab {
 
 struct InterpSeries {
   std::string_view name;  // the table's column and the legend's entry
-  std::size_t style;      // series style 1 to 8
-  std::uint16_t colour() const { return graphics::series_style(style).colour; }
+  std::uint8_t colour;    // the screen colour its style is known by
 };
 
+// The methods are series 1 to 6, the function series 7.
 inline constexpr std::array<InterpSeries, kMethodCount> kMethodSeries = {{
-    {"natural", 1},
-    {"clamped", 2},
-    {"degree 1", 3},
-    {"degree 2", 4},
-    {"degree 3", 5},
-    {"global", 6},
+    {"natural", graphics::series_style(1).colour},
+    {"clamped", graphics::series_style(2).colour},
+    {"degree 1", graphics::series_style(3).colour},
+    {"degree 2", graphics::series_style(4).colour},
+    {"degree 3", graphics::series_style(5).colour},
+    {"global", graphics::series_style(6).colour},
 }};
+inline constexpr InterpSeries kFunctionSeries{"f", graphics::series_style(7).colour};
 
-inline constexpr InterpSeries kFunctionSeries{"f", 7};
-inline constexpr InterpSeries kNodesSeries{"nodes", 8};
+// The nodes are markers in the spline study's marker style (light green, printed bluish
+// green): series 8 prints in yellow, which a circle on white paper barely shows.
+inline constexpr InterpSeries kNodesSeries{"nodes", graphics::design_styles()[2].colour};
+static_assert(kNodesSeries.colour == 10);
 
 inline const InterpSeries& series_of(Method m) {
   return kMethodSeries[static_cast<std::size_t>(m)];
