@@ -315,7 +315,9 @@ TEST(InterpCompareCharts, RungeUpTo20NodesAgreesWithLongDouble) {
     for (const Sample& sample : legends[n - 1])
       EXPECT_EQ(image.at(sample.x, 461), sample.colour) << "chart " << n << " x " << sample.x;
     // The nodes' entry is a circle, not a stroke from 222 to 238.
-    if (n == 3) EXPECT_EQ(image.at(224, 461), (graphics::Rgb{0, 0, 0}));
+    if (n == 3) {
+      EXPECT_EQ(image.at(224, 461), (graphics::Rgb{0, 0, 0}));
+    }
   }
 }
 
