@@ -72,19 +72,22 @@ const std::string kLagrangeHint =
 const std::string kLagrangeQuestion =
     crlf_lines({kLagrangeHint, "Enter the point where you want to see the function"});
 
+const std::string kInterpFunctionHint =
+    "Hint: type the number of the function, 1 for x^2 sin x on [0, 5], 2 for x^2 sin 5x + 100 on [0, 5], 3 "
+    "for Runge's function 1/(1 + 25x^2) on [-1, 1].";
 const std::string kInterpFunctionQuestion = crlf_lines(
-    {"Hint: type the number of the function, 1 for x^2 sin x on [0, 5], 2 for x^2 sin 5x + 100 on [0, 5], 3 "
-     "for Runge's function 1/(1 + 25x^2) on [-1, 1].",
-     "Which function shall the methods interpolate?", "1  x^2*sin(x) on [0, 5]",
+    {kInterpFunctionHint, "Which function shall the methods interpolate?", "1  x^2*sin(x) on [0, 5]",
      "2  x^2*sin(5x)+100 on [0, 5]", "3  1/(1+25x^2) on [-1, 1], Runge's function", "Enter 1, 2 or 3"});
+const std::string kInterpLargestHint =
+    "Hint: type the largest number of nodes, 10, 20, 40, 80, 160 or 320; every method runs on 5, 10, 20, ... "
+    "equidistant nodes up to it (the global polynomial up to 40).";
 const std::string kInterpLargestQuestion =
-    crlf_lines({"Hint: type the largest number of nodes, 10, 20, 40, 80, 160 or 320; every method runs on 5, "
-                "10, 20, ... equidistant nodes up to it (the global polynomial up to 40).",
-                "The largest number of nodes? Enter 10, 20, 40, 80, 160 or 320"});
-const std::string kInterpChartQuestion = crlf_lines(
-    {"Hint: type one of the table's node counts, 5, 10 or 20; the last chart shows the function, the "
-     "global polynomial and the natural spline on that many nodes.",
-     "Which node count shall the last chart show? Enter 5, 10 or 20"});
+    crlf_lines({kInterpLargestHint, "The largest number of nodes? Enter 10, 20, 40, 80, 160 or 320"});
+const std::string kInterpChartHint =
+    "Hint: type one of the table's node counts, 5, 10 or 20; the last chart shows the function, the global "
+    "polynomial and the natural spline on that many nodes.";
+const std::string kInterpChartQuestion =
+    crlf_lines({kInterpChartHint, "Which node count shall the last chart show? Enter 5, 10 or 20"});
 const std::string kInterpFunctionRefusal = "The function number must be 1, 2 or 3";
 const std::string kInterpLargestRefusal = "The number of nodes must be 10, 20, 40, 80, 160 or 320";
 const std::string kInterpChartRefusal = "The node count must be one of the table's: 5, 10 or 20";
