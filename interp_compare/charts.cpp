@@ -19,7 +19,7 @@ InterpChart error_against_h(const Study& study) {
   InterpChart chart{{}, "lg h", "lg err", "lg of the largest error against lg h"};
   for (std::size_t i = 0; i < kMethodCount; ++i) {
     const auto m = static_cast<Method>(i);
-    LegendCurve curve{kMethodStyles[i].name, kMethodStyles[i].colour, {}, {}};
+    LegendCurve curve{kMethodSeries[i].name, kMethodSeries[i].colour, {}, {}};
     for (const NodeCountRun& row : study.rows) {
       const MethodRun& run = row.run(m);
       curve.xs.push_back(lg(row.h.to_long_double()));
@@ -38,7 +38,7 @@ InterpChart error_along_x(const Study& study) {
   for (std::size_t i = 0; i < kMethodCount; ++i) {
     const std::vector<long double> errors = interval_errors(row, static_cast<Method>(i));
     if (errors.empty()) continue;
-    LegendCurve curve{kMethodStyles[i].name, kMethodStyles[i].colour, {}, {}};
+    LegendCurve curve{kMethodSeries[i].name, kMethodSeries[i].colour, {}, {}};
     for (std::size_t k = 1; k <= errors.size(); ++k) {
       curve.xs.push_back((row.X[k] + row.X[k + 1]) / two);
       curve.ys.push_back(lg(errors[k - 1]));
@@ -51,23 +51,20 @@ InterpChart error_along_x(const Study& study) {
 InterpChart function_and_interpolants(const Study& study, std::size_t index) {
   const NodeCountRun& row = study.rows.at(index);
   InterpChart chart{{}, "x", "y", "f and the interpolants for n = " + std::to_string(row.n)};
-  LegendCurve function{kFunctionStyle.name, kFunctionStyle.colour, row.points, {}};
+  LegendCurve function{kFunctionSeries.name, kFunctionSeries.colour, row.points, {}};
   for (long double y : row.reference) function.ys.push_back(Real(y));
   chart.curves.push_back(std::move(function));
   for (const Method m : {Method::global, Method::natural}) {
     const MethodRun& run = row.run(m);
     if (run.state != RunState::done) continue;
-    LegendCurve curve{style_of(m).name, style_of(m).colour, row.points, {}};
+    LegendCurve curve{series_of(m).name, series_of(m).colour, row.points, {}};
     curve.ys.assign(run.values.begin(), run.values.end());
     chart.curves.push_back(std::move(curve));
   }
-  // A point alone between two breaks is drawn as a marker.
-  LegendCurve nodes{kNodesStyle.name, kNodesStyle.colour, {}, {}};
+  LegendCurve nodes{kNodesSeries.name, kNodesSeries.colour, {}, {}, true};
   for (std::uint16_t i = 1; i <= row.n; ++i) {
     nodes.xs.push_back(row.X[i]);
     nodes.ys.push_back(row.Y[i]);
-    nodes.xs.push_back(row.X[i]);
-    nodes.ys.push_back(std::nullopt);
   }
   chart.curves.push_back(std::move(nodes));
   return chart;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "interp_compare/series.hpp"
 #include "services/console/console.hpp"
@@ -33,7 +34,7 @@ Real shown(long double x) {
 void write_header(bool with_h) {
   write_right("n", kCountWidth);
   write_right(with_h ? "h" : "", kCellWidth);
-  for (const SeriesStyle& s : kMethodStyles) write_right(s.name, kCellWidth);
+  for (const InterpSeries& s : kMethodSeries) write_right(s.name, kCellWidth);
   write_line();
 }
 
@@ -74,7 +75,7 @@ void write_notes(const Study& study) {
   const std::size_t last = study.rows.size() - 1;
   for (std::size_t i = 0; i < kMethodCount; ++i) {
     const auto m = static_cast<Method>(i);
-    const std::string name(kMethodStyles[i].name);
+    const std::string name(kMethodSeries[i].name);
     for (const NodeCountRun& row : study.rows) {
       const MethodRun& run = row.run(m);
       if (run.state == RunState::fault) {
@@ -123,6 +124,26 @@ void write_table(const Study& study) {
   }
   write_line();
   write_notes(study);
+}
+
+ResultTable result_table(const Study& study) {
+  std::vector<std::string> columns{"n", "h"};
+  for (const InterpSeries& s : kMethodSeries) columns.emplace_back(s.name);
+  for (const InterpSeries& s : kMethodSeries) columns.push_back("order " + std::string(s.name));
+  ResultTable table("Largest error |f(x) - interpolant(x)| and observed order by node count", columns);
+  for (std::size_t r = 0; r < study.rows.size(); ++r) {
+    const NodeCountRun& row = study.rows[r];
+    std::vector<ResultCell> cells{ResultCell::of(std::int64_t{row.n}), ResultCell::of(row.h)};
+    for (const MethodRun& run : row.methods)
+      cells.push_back(run.state == RunState::done ? ResultCell::of(shown(run.largest_error)) : ResultCell{});
+    for (std::size_t i = 0; i < kMethodCount; ++i) {
+      const std::optional<long double> order =
+          r == 0 ? std::nullopt : observed_order(study, r, static_cast<Method>(i));
+      cells.push_back(order ? ResultCell::of(shown(*order)) : ResultCell{});
+    }
+    table.add_row(std::move(cells));
+  }
+  return table;
 }
 
 }  // namespace numlab

@@ -46,6 +46,10 @@ void draw_curve(graphics::GraphicsDevice& device, const chart::ChartBox& box, co
   for (std::size_t i = 0; i < c.xs.size(); ++i) {
     if (!has_value(c, i)) continue;
     const chart::ScreenPoint p = chart::map_point(box, range, c.xs[i], *c.ys[i]);
+    if (c.markers) {
+      device.Circle(p.x, p.y, chart::kMarkerRadius);
+      continue;
+    }
     const bool joined_before = i > 0 && has_value(c, i - 1);
     if (joined_before) {
       const chart::ScreenPoint q = chart::map_point(box, range, c.xs[i - 1], *c.ys[i - 1]);
@@ -68,7 +72,11 @@ void draw_legend(graphics::GraphicsDevice& device, std::span<const LegendCurve> 
     }
     device.SetColor(c.colour);
     const auto stroke_y = static_cast<std::int16_t>(kLegendStrokeY + row);
-    device.Line(x, stroke_y, static_cast<std::int16_t>(x + kStroke), stroke_y);
+    if (c.markers) {
+      device.Circle(static_cast<std::int16_t>(x + kStroke / 2), stroke_y, chart::kMarkerRadius);
+    } else {
+      device.Line(x, stroke_y, static_cast<std::int16_t>(x + kStroke), stroke_y);
+    }
     device.OutTextXY(static_cast<std::int16_t>(x + kStroke + 4),
                      static_cast<std::int16_t>(kLegendTextY + row), c.name);
     x = static_cast<std::int16_t>(x + width + kGap);
@@ -94,7 +102,8 @@ void plot_legend_chart(graphics::GraphicsDevice& device, std::span<const LegendC
       xs.push_back(c.xs[i]);
       ys.push_back(*c.ys[i]);
     }
-    device.AttachPoints(title, xs, ys, graphics::SeriesInfo{c.name, x_name, y_name, c.colour, false, panel});
+    device.AttachPoints(title, xs, ys,
+                        graphics::SeriesInfo{c.name, x_name, y_name, c.colour, c.markers, panel});
   }
   chart::wait_and_close(device);
 }

@@ -25,6 +25,9 @@ struct LegendCurve {
   std::uint16_t colour;
   std::vector<Real> xs;
   std::vector<std::optional<Real>> ys;  // a point without a value breaks the curve
+  // Points, not a line: every point with a value a small circle, also in the legend and
+  // in the print style (the nodes of a table, say).
+  bool markers = false;
 };
 
 // Axes that count things (points, steps, evaluations) are labelled with whole numbers
@@ -36,7 +39,8 @@ struct LegendAxes {
 
 // Opens the screen, draws, keeps each curve's points with the picture (series k is
 // curve k), waits for Enter and closes the screen. The scale spans every point with a
-// value; a point alone between breaks is marked by a small circle.
+// value; a point alone between breaks is marked by a small circle, as is every point of
+// a curve of markers.
 void plot_legend_chart(graphics::GraphicsDevice& device, std::span<const LegendCurve> curves,
                        std::string_view x_name, std::string_view y_name, std::string_view title,
                        LegendAxes axes = {});

@@ -63,6 +63,35 @@ TEST(LegendChart, DrawsEachCurveInItsColourBreaksAtGapsAndNamesThemUnderTheFrame
   EXPECT_EQ(calls.back(), "CloseGraph");
 }
 
+// A curve of markers: a circle at every point, never a line between them, a circle in
+// place of the legend's stroke, and its set kept as markers, so that the print style's
+// legend shows markers too. The line curve beside it is drawn as before.
+TEST(LegendChart, ACurveOfMarkersIsCirclesInTheChartTheLegendAndThePrintStyle) {
+  const LegendCurve curves[] = {
+      {"line", 28, reals({0, 4}), maybe({0, 10})},
+      {"dots", 10, reals({0, 1, 3}), maybe({0, 10, 5}), true},
+  };
+  RecordingDevice device;
+  plot_legend_chart(device, curves, "X", "Y", "T");
+  const std::vector<std::string>& calls = device.calls();
+  EXPECT_EQ(count(calls, "Line(51,420,570,31)"), 1u);
+  for (const char* call : {"Circle(51,420,2)", "Circle(181,31,2)", "Circle(440,226,2)"})
+    EXPECT_EQ(count(calls, call), 1u) << call;
+  EXPECT_EQ(count(calls, "Line(51,420,181,31)"), 0u);
+  EXPECT_EQ(count(calls, "Line(181,31,440,226)"), 0u);
+  // The legend: the line's stroke at 8, the dots' circle in the middle of where its
+  // stroke would be (from 74 to 90), no stroke.
+  EXPECT_EQ(count(calls, "Line(8,461,24,461)"), 1u);
+  EXPECT_EQ(count(calls, "Circle(82,461,2)"), 1u);
+  EXPECT_EQ(count(calls, "Line(74,461,90,461)"), 0u);
+  EXPECT_EQ(count(calls, "OutTextXY(94,458,dots)"), 1u);
+  ASSERT_EQ(device.point_sets().size(), 2u);
+  EXPECT_FALSE(device.point_sets()[0].markers);
+  EXPECT_TRUE(device.point_sets()[1].markers);
+  EXPECT_EQ(device.point_sets()[1].xs.size(), 3u);
+  EXPECT_EQ(device.point_sets()[1].color, 10);
+}
+
 TEST(LegendChart, AFlatOrEmptyChartStillHasAScale) {
   const LegendCurve flat[] = {{"flat", 29, reals({1, 2}), maybe({3, 3})}};
   const LegendCurve none[] = {{"none", 30, {}, {}}};

@@ -23,6 +23,9 @@ const std::string kClosing = crlf_lines({"Thank,s to all, who is going to perfec
                                          "Department of applied mathematics and gas dynamics",
                                          "Free to use, copy and change for study and teaching", "goodbye"});
 const std::string kProfileLine = "0 0.1 0.25 0.1 0.04 0.75\n";
+// The end of interp_compare's table (Runge's function up to 20 nodes), before its charts.
+const std::string kInterpTableEnd =
+    "fitted              1.99      1.97      0.64      1.58      1.80     -1.87\r\n";
 
 // The place of a question in a dialogue. The answer's line is lead + answer + trail:
 // `answer` is the token the bad kinds replace or disturb, `lead` what is typed before it
@@ -59,6 +62,14 @@ const Question kQuestions[] = {
     {"NozzleMessageWait", "nozzle_study", "2\n5\n", "", "", "", "\n", "", 0,
      "The creator hope,s the next week it would be done\r\n"},
     {"NozzleClosingWait", "nozzle_study", "2\n0\n", "", "", "", "", "", 0, kClosing},
+    {"InterpFunction", "interp_compare", "", "", "3", "", "20\n\n\n10\n\n", "Enter 1, 2 or 3\r\n", 1,
+     kInterpTableEnd},
+    {"InterpLargest", "interp_compare", "3\n", "", "20", "", "\n\n10\n\n",
+     "The largest number of nodes? Enter 10, 20, 40, 80, 160 or 320\r\n", 1, kInterpTableEnd},
+    {"InterpChartNodes", "interp_compare", "3\n20\n\n\n", "", "10", "", "\n",
+     "Which node count shall the last chart show? Enter 5, 10 or 20\r\n", 1, kInterpTableEnd},
+    // The last wait: at the first two a typed number would answer the node count after them.
+    {"InterpLastChartWait", "interp_compare", "3\n20\n\n\n10\n", "", "", "", "", "", 0, kInterpTableEnd},
     {"LagrangeChartWait", "lagrange_point", "2.5\n", "", "", "", "\n\n", "", 0, "Eps1-"},
     {"LagrangeLastWait", "lagrange_point", "2.5\n\n\n", "", "", "", "", "", 0, "Eps1-"},
     {"SplineStudyTableWait", "spline_study", "", "", "", "", "\n", "", 0, " EpsMid = "},

@@ -34,6 +34,7 @@ const Program kPrograms[] = {
     {"spline_study", "\n\n"},
     {"spline_point", "\n"},
     {"lagrange_point", "2.5\n\n\n"},
+    {"interp_compare", "3\n20\n\n\n10\n\n"},
 };
 
 struct Ended {

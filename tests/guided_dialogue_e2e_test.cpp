@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -19,8 +20,9 @@
 namespace numlab::testing {
 namespace {
 
-const std::vector<std::string> kPrograms = {"nozzle_study", "nozzle_bisect", "nozzle_compare",
-                                            "spline_study", "spline_point",  "lagrange_point"};
+const std::vector<std::string> kPrograms = {"nozzle_study",  "nozzle_bisect", "nozzle_compare",
+                                            "spline_study",  "spline_point",  "lagrange_point",
+                                            "interp_compare"};
 
 ProcessResult run_guided(const std::string& program, const std::string& input,
                          std::map<std::string, std::string> env = {}) {
@@ -69,6 +71,26 @@ const std::string kLagrangeHint =
     "there (as in 2.5).";
 const std::string kLagrangeQuestion =
     crlf_lines({kLagrangeHint, "Enter the point where you want to see the function"});
+
+const std::string kInterpFunctionHint =
+    "Hint: type the number of the function, 1 for x^2 sin x on [0, 5], 2 for x^2 sin 5x + 100 on [0, 5], 3 "
+    "for Runge's function 1/(1 + 25x^2) on [-1, 1].";
+const std::string kInterpFunctionQuestion = crlf_lines(
+    {kInterpFunctionHint, "Which function shall the methods interpolate?", "1  x^2*sin(x) on [0, 5]",
+     "2  x^2*sin(5x)+100 on [0, 5]", "3  1/(1+25x^2) on [-1, 1], Runge's function", "Enter 1, 2 or 3"});
+const std::string kInterpLargestHint =
+    "Hint: type the largest number of nodes, 10, 20, 40, 80, 160 or 320; every method runs on 5, 10, 20, ... "
+    "equidistant nodes up to it (the global polynomial up to 40).";
+const std::string kInterpLargestQuestion =
+    crlf_lines({kInterpLargestHint, "The largest number of nodes? Enter 10, 20, 40, 80, 160 or 320"});
+const std::string kInterpChartHint =
+    "Hint: type one of the table's node counts, 5, 10 or 20; the last chart shows the function, the global "
+    "polynomial and the natural spline on that many nodes.";
+const std::string kInterpChartQuestion =
+    crlf_lines({kInterpChartHint, "Which node count shall the last chart show? Enter 5, 10 or 20"});
+const std::string kInterpFunctionRefusal = "The function number must be 1, 2 or 3";
+const std::string kInterpLargestRefusal = "The number of nodes must be 10, 20, 40, 80, 160 or 320";
+const std::string kInterpChartRefusal = "The node count must be one of the table's: 5, 10 or 20";
 
 const std::string kTypedData = "1\n20 1.4\n0 0.1 0.25 0.1 0.04 0.75\n";
 
@@ -202,6 +224,36 @@ INSTANTIATE_TEST_SUITE_P(
                  "1\n20 1,4\n20 1.4\n0 0.1 0.25 0.1 0.4 0.75\n0 0.1 0.25 0.1 0.04 0.75\n5\n\n\n\n\n",
                  {{kComma, &kCountQuestion},
                   {"The throat radius y2 must be the smallest of the three radii", &kProfileQuestion}}},
+        // A bad first number drops the rest of its line (the 20 after "one" answers nothing);
+        // 65556 is refused although its low 16 bits are 20.
+        TypoCase{
+            "interp_a_typo_at_every_question",
+            "interp_compare",
+            "3\n20\n\n\n10\n\n",
+            "one 20\n4\n3,\n3\n65556\n1e40\n20\n\n\n15\n-\n10.0\n10\n\n",
+            {{"Cannot read \"one\": a letter in the number; type digits only, as in 20",
+              &kInterpFunctionQuestion},
+             {kInterpFunctionRefusal, &kInterpFunctionQuestion},
+             {"Cannot read \"3,\": a decimal comma; type a decimal point instead, as in 1.4",
+              &kInterpFunctionQuestion},
+             {kInterpLargestRefusal, &kInterpLargestQuestion},
+             {"Cannot read \"1e40\": this is a count, a whole number; type it without a point or exponent, "
+              "as in 20",
+              &kInterpLargestQuestion},
+             {kInterpChartRefusal, &kInterpChartQuestion},
+             {"Cannot read \"-\": a sign alone; type the number right after its sign, as in -2",
+              &kInterpChartQuestion},
+             {"Cannot read \"10.0\": this is a count, a whole number; type it without a point or exponent, "
+              "as in 20",
+              &kInterpChartQuestion}}},
+        // A refused answer drops the rest of its line too: the 20 after 2 is typed again.
+        TypoCase{"interp_refused_largest_then_the_table_of_function_2",
+                 "interp_compare",
+                 "2\n20\n\n\n5\n\n",
+                 "2\n5 20\n0\n20\n\n\n40\n5\n\n",
+                 {{kInterpLargestRefusal, &kInterpLargestQuestion},
+                  {kInterpLargestRefusal, &kInterpLargestQuestion},
+                  {kInterpChartRefusal, &kInterpChartQuestion}}},
         TypoCase{"lagrange_comma_then_outside_the_range",
                  "lagrange_point",
                  "2.5\n\n\n\n",
@@ -219,7 +271,8 @@ TEST(GuidedDialogue, WritesEveryLineOfTheExactDialogueInOrder) {
       {"nozzle_bisect", std::string(8, '\n')},
       {"spline_study", "\n\n"},
       {"spline_point", "\n"},
-      {"lagrange_point", "4.4\n\n\n"}};
+      {"lagrange_point", "4.4\n\n\n"},
+      {"interp_compare", "1\n40\n\n\n20\n\n"}};
   for (const auto& [program, input] : runs) {
     SCOPED_TRACE(program);
     const ProcessResult exact = run_process(program_path(program), with_input(input));
@@ -250,7 +303,8 @@ TEST(GuidedDialogue, EveryWaitForEnterSaysSo) {
                                     {"nozzle_compare", "2\n1\n\n\n\n\n", 4},
                                     {"spline_study", "\n\n", 2},
                                     {"spline_point", "\n", 1},
-                                    {"lagrange_point", "1\n\n\n", 3}};
+                                    {"lagrange_point", "1\n\n\n", 3},
+                                    {"interp_compare", "3\n10\n\n\n5\n\n", 3}};
   for (const Waits& c : cases) {
     SCOPED_TRACE(c.program + " " + c.input);
     const ProcessResult guided = run_guided(c.program, c.input);
@@ -358,6 +412,91 @@ TEST(GuidedDialogue, TheInterpolationProgramsTabulateTheirResults) {
       << study.out;
   EXPECT_NE(study.out.find("\r\n   100  6.650000E+00  1.426987E+02  1.422338E+02  3.257834E-01\r\n"),
             std::string::npos);
+}
+
+std::vector<std::string> fields_of(std::string_view line, char separator) {
+  std::vector<std::string> fields;
+  std::string field;
+  for (const char c : line) {
+    if (c != separator) {
+      field += c;
+    } else if (separator == ',' || !field.empty()) {
+      fields.push_back(field);
+      field.clear();
+    }
+  }
+  if (separator == ',' || !field.empty()) fields.push_back(field);
+  return fields;
+}
+
+std::vector<std::string> lines_of(const std::string& text, std::string_view end) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t at = text.find(end); at != std::string::npos;
+       start = at + end.size(), at = text.find(end, start))
+    lines.push_back(text.substr(start, at - start));
+  return lines;
+}
+
+// A number of the console's table against the CSV's: the same value to the digits shown
+// (within `relative` of it plus `absolute`), "-" (or "fault") where the CSV cell is empty.
+void expect_same_value(const std::string& shown, const std::string& saved, double relative, double absolute) {
+  if (shown == "-" || shown == "fault") {
+    EXPECT_EQ(saved, "") << shown;
+    return;
+  }
+  ASSERT_NE(saved, "") << shown;
+  const double a = std::stod(shown), b = std::stod(saved);
+  EXPECT_LE(std::fabs(a - b), relative * std::fabs(a) + absolute) << shown << " " << saved;
+}
+
+// interp_compare's table on the console is its result: the guided dialogue writes it once,
+// as the exact one does, and saves the same numbers beside the charts as CSV, a row a node
+// count with each method's error and observed order; the exact dialogue saves none.
+TEST(GuidedDialogue, InterpCompareSavesItsTableBesideTheCharts) {
+  const TempDir dir;
+  ASSERT_FALSE(dir.path.empty());
+  const std::string input = "1\n80\n\n\n20\n\n";
+  const ProcessResult r = run_guided("interp_compare", input, {{"NUMLAB_CHARTS", dir.path.string()}});
+  ASSERT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(count_of(r.out, "Largest error |f(x) - interpolant(x)|"), 1u);
+  EXPECT_TRUE(std::filesystem::exists(dir.path / "interp_compare-3.png"));
+
+  const std::vector<std::string> csv = lines_of(read_file(dir.path / "interp_compare-table-1.csv"), "\n");
+  ASSERT_EQ(csv.size(), 6u);
+  EXPECT_EQ(csv[0],
+            "n,h,natural,clamped,degree 1,degree 2,degree 3,global,order natural,order clamped,order degree "
+            "1,order degree 2,order degree 3,order global");
+  const std::vector<std::string> shown = lines_of(r.out, "\r\n");
+  const auto header = std::find(shown.begin(), shown.end(),
+                                "   n         h   natural   clamped  degree 1  degree 2  degree 3    global");
+  ASSERT_NE(header, shown.end());
+  const auto orders = std::find(header, shown.end(),
+                                "   n             natural   clamped  degree 1  degree 2  degree 3    global");
+  ASSERT_EQ(orders - header, 7);  // five rows and the orders' title between
+  for (std::size_t row = 1; row <= 5; ++row) {
+    SCOPED_TRACE(csv[row]);
+    const std::vector<std::string> saved = fields_of(csv[row], ',');
+    ASSERT_EQ(saved.size(), 14u);
+    const std::vector<std::string> errors = fields_of(*(header + static_cast<std::ptrdiff_t>(row)), ' ');
+    ASSERT_EQ(errors.size(), 8u);
+    EXPECT_EQ(saved[0], errors[0]);
+    for (std::size_t k = 1; k < 8; ++k) expect_same_value(errors[k], saved[k], 5e-4, 0);
+    if (row == 1) {
+      for (std::size_t k = 8; k < 14; ++k) EXPECT_EQ(saved[k], "");
+      continue;
+    }
+    const std::vector<std::string> order = fields_of(*(orders + static_cast<std::ptrdiff_t>(row - 1)), ' ');
+    ASSERT_EQ(order.size(), 7u);
+    EXPECT_EQ(order[0], saved[0]);
+    for (std::size_t k = 1; k < 7; ++k) expect_same_value(order[k], saved[k + 7], 0, 0.0051);
+  }
+
+  const ProcessResult exact =
+      run_process(program_path("interp_compare"), with_input(input, {{"NUMLAB_CHARTS", dir.path.string()}}));
+  EXPECT_EQ(exact.exit_code, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "interp_compare-table-2.csv"));
 }
 
 // --- The command line, the same in both dialogues and for every program.

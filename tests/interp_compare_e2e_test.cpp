@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "services/graphics/series_styles.hpp"
 #include "tests/support/csv.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/process.hpp"
@@ -294,17 +295,28 @@ TEST(InterpCompareCharts, RungeUpTo20NodesAgreesWithLongDouble) {
     }
   }
 
-  // Each chart's legend under the frame: the strokes of its series in colours of their own.
-  const int strokes[][6] = {{16, 106, 196, 294, 392, 490}, {16, 106, 196, 294, 392, 490}};
-  for (int n = 1; n <= 2; ++n) {
+  // Each chart's legend under the frame: a sample of every series in its style's screen
+  // colour, a method in the same colour in every chart (the function series 7, the nodes
+  // a circle in the spline study's marker colour).
+  struct Sample {
+    int x;
+    graphics::Rgb colour;
+  };
+  const auto style = [](std::size_t k) { return graphics::series_style(k).screen; };
+  const std::vector<Sample> methods = {{16, style(1)},  {106, style(2)}, {196, style(3)},
+                                       {294, style(4)}, {392, style(5)}, {490, style(6)}};
+  const std::vector<Sample> legends[] = {
+      methods,
+      methods,
+      {{16, style(7)}, {58, style(6)}, {140, style(1)}, {232, graphics::design_styles()[2].screen}}};
+  for (int n = 1; n <= 3; ++n) {
     const RgbImage image = read_png(file(n, ".png"));
     ASSERT_EQ(image.width, 640);
-    std::vector<graphics::Rgb> seen;
-    for (int x : strokes[n - 1]) {
-      const graphics::Rgb c = image.at(x, 461);
-      EXPECT_NE(c, (graphics::Rgb{0, 0, 0})) << "chart " << n << " x " << x;
-      EXPECT_EQ(std::count(seen.begin(), seen.end(), c), 0) << "chart " << n << " x " << x;
-      seen.push_back(c);
+    for (const Sample& sample : legends[n - 1])
+      EXPECT_EQ(image.at(sample.x, 461), sample.colour) << "chart " << n << " x " << sample.x;
+    // The nodes' entry is a circle, not a stroke from 222 to 238.
+    if (n == 3) {
+      EXPECT_EQ(image.at(224, 461), (graphics::Rgb{0, 0, 0}));
     }
   }
 }
