@@ -136,7 +136,7 @@ constexpr double kShifter = 0x1.8p52;
 // The Real bits of magnitude bits r (a double's exponent and top 39 fraction bits).
 [[gnu::always_inline]] inline std::uint64_t packed(std::uint64_t r, bool negative, int scale) {
   const int exponent = static_cast<int>(r >> 39) - 1023 + 129 + scale;
-  if (static_cast<unsigned>(exponent - 1) >= 255u) [[unlikely]]
+  if (!is_real_exponent(exponent)) [[unlikely]]
     return exponent < 1 ? 0 : kOverflow;
   return (static_cast<std::uint64_t>(negative) << 47) | ((r & kFractionMask) << 8) |
          static_cast<std::uint64_t>(exponent);
@@ -144,39 +144,19 @@ constexpr double kShifter = 0x1.8p52;
 
 // s = hi + lo keeps 13 bits below a Real's last place; they say how far s lies from
 // the midpoint between the two Reals around it (at 1000...0), in s's last places.
-// Where they are far enough, s rounded is the Real: sign, then s's exponent and top
-// 39 fraction bits once 2^12 is added (a carry runs into the exponent by itself).
-// With check_range false the result is known to lie within the Real's range.
-template <bool check_range>
-[[gnu::always_inline]] inline std::uint64_t round_quick(const FastValue& v) {
-  const std::uint64_t s_bits = std::bit_cast<std::uint64_t>(v.hi + v.lo);
-  if ((s_bits & 0x1FFF) - (0x1000 - v.slack) <= 2 * v.slack) [[unlikely]]
-    return kUndecided;
-  const std::uint64_t t = ((s_bits << 1) >> 1) + 0x1000;
-  const std::uint64_t exponent = (t >> 52) - (1023 - 129) + static_cast<std::uint64_t>(v.scale);
-  if (check_range && exponent - 1 >= 255) [[unlikely]]
-    return static_cast<std::int64_t>(exponent) < 1 ? 0 : kOverflow;
-  if (exponent - 1 >= 255) __builtin_unreachable();
-  return ((s_bits >> 16) & kSignBit) | ((t >> 5) & (kFractionMask << 8)) | exponent;
-}
-
-// round_quick's Real as the double that holds it; NaN where round_quick would say
-// kUndecided or, with check_range, where the result leaves the Real's range (exponent
-// fields 895 to 1149 are its doubles).
+// Where they are far enough, s rounded is the Real, returned as the double that holds
+// it (the scale added to its exponent); otherwise NaN, and NaN too, with check_range,
+// where the result leaves the Real's range. With check_range false the result is known
+// to lie within it.
 template <bool check_range>
 [[gnu::always_inline]] inline double round_quick_held(const FastValue& v) {
   constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
   const std::uint64_t s_bits = std::bit_cast<std::uint64_t>(v.hi + v.lo);
   if ((s_bits & 0x1FFF) - (0x1000 - v.slack) <= 2 * v.slack) [[unlikely]]
     return kNone;
-  // The dropped 13 bits rounded half up (no tie can reach here), then the scale added to
-  // the exponent field.
-  const std::uint64_t rounded = (s_bits + 0x1000) & ~0x1FFFull;
-  if (check_range) {
-    const std::int64_t field = static_cast<std::int64_t>((rounded >> 52) & 0x7FF) + v.scale;
-    if (static_cast<std::uint64_t>(field - 895) > 254) [[unlikely]]
-      return kNone;
-  }
+  const std::uint64_t rounded = rounded_held(s_bits);  // no tie can reach here
+  if (check_range && !is_real_exponent(held_exponent_byte(rounded) + v.scale)) [[unlikely]]
+    return kNone;
   return std::bit_cast<double>(rounded +
                                (static_cast<std::uint64_t>(static_cast<std::int64_t>(v.scale)) << 52));
 }
@@ -194,10 +174,6 @@ std::uint64_t round_careful(const FastValue& v) {
   // exponent by itself.
   return packed(((m_bits << 1) >> 14) + static_cast<std::uint64_t>((distance > 0) != negative), negative,
                 v.scale);
-}
-
-[[gnu::always_inline]] inline double real_to_double(Real x) {
-  return x.to_double();
 }
 
 // e^x = 2^(n/256) e^r, r = x - n ln2/256, |r| <= 2^-9.5; 2^(n/256) = 2^m T[j].
@@ -279,11 +255,9 @@ std::uint64_t round_careful(const FastValue& v) {
 
 }  // namespace
 
-double to_double(Real x) {
-  return real_to_double(x);
-}
 std::uint64_t rounded_quickly_or_undecided(const FastValue& v) {
-  return round_quick<true>(v);
+  const double held = round_quick_held<true>(v);
+  return held == held ? held_real(held).bits() : kUndecided;
 }
 std::uint64_t rounded_or_undecided(const FastValue& v) {
   return round_careful(v);
@@ -308,8 +282,7 @@ namespace {
 // The rare ends, out of line: faults, and the careful test and evaluation.
 [[gnu::noinline]] Real exp_rest(Real x, std::uint64_t bits) {
   if (bits == kUndecided)
-    bits = real_detail::round_careful(
-        real_detail::exp_path(real_detail::real_to_double(x), real_detail::tables()));
+    bits = real_detail::round_careful(real_detail::exp_path(x.to_double(), real_detail::tables()));
   if (bits == kUndecided) bits = real_detail::exp_wide(x);
   if (bits == kOverflow) raise_fault(fault_code::kOverflow, fault_site::kExp);
   return Real::from_bits(bits);
@@ -325,7 +298,7 @@ namespace {
 
 [[gnu::noinline]] Real sin_or_cos_rest(Real x, int quarter) {
   std::uint64_t bits = kUndecided;
-  const double v = real_detail::real_to_double(x);
+  const double v = x.to_double();
   if (std::fabs(v) < real_detail::kSinFastLimit)
     bits = real_detail::round_careful(real_detail::sin_path(v, quarter, real_detail::tables()));
   if (bits == kUndecided) bits = quarter == 0 ? real_detail::sin_wide(x) : real_detail::cos_wide(x);
@@ -333,7 +306,7 @@ namespace {
 }
 
 [[gnu::always_inline]] inline Real sin_or_cos(Real x, int quarter) {
-  const double v = real_detail::real_to_double(x);
+  const double v = x.to_double();
   const real_detail::Tables* t = real_detail::tables_if_made();
   if (!(std::fabs(v) < real_detail::kSinFastLimit) || t == nullptr) [[unlikely]]
     return sin_or_cos_rest(x, quarter);
@@ -348,21 +321,17 @@ namespace {
 Real exp(Real x) {
   // 128 ln 2, the argument bound on both sides: no Real lies between it and this double.
   constexpr double kLimit = 88.722839111672999628;
-  const double v = real_detail::real_to_double(x);
+  const double v = x.to_double();
   if (!(std::fabs(v) < kLimit)) [[unlikely]]
     raise_fault(fault_code::kOverflow, fault_site::kExp);
   const real_detail::Tables* t = real_detail::tables_if_made();
   if (t == nullptr) [[unlikely]]
     return exp_rest(x, kUndecided);
-  const real_detail::FastValue value = real_detail::exp_path(v, *t);
-  const double held = real_detail::round_quick_held<true>(value);
+  const double held = real_detail::round_quick_held<true>(real_detail::exp_path(v, *t));
   if (held == held) [[likely]]
     return real_detail::held_real(held);
-  // Undecided, or beyond the range either way: the 48-bit rounding says which.
-  const std::uint64_t bits = real_detail::round_quick<true>(value);
-  if (bits >= kUndecided) [[unlikely]]
-    return exp_rest(x, bits);  // kUndecided or kOverflow
-  return Real::from_bits(bits);
+  // Near a midpoint, or beyond the range either way: the careful test says which.
+  return exp_rest(x, kUndecided);
 }
 
 Real ln(Real x) {

@@ -191,10 +191,10 @@ TEST(RealFunctionsFastPaths, ErrorBoundsHold) {
     FastValue (*fast)(Real);
   };
   const Path paths[] = {
-      {"exp", mpfr_exp, [](Real x) { return real_detail::exp_fast(real_detail::to_double(x)); }},
+      {"exp", mpfr_exp, [](Real x) { return real_detail::exp_fast(x.to_double()); }},
       {"ln", mpfr_log, [](Real x) { return real_detail::ln_fast(x); }},
-      {"sin", mpfr_sin, [](Real x) { return real_detail::sin_fast(real_detail::to_double(x), 0); }},
-      {"cos", mpfr_cos, [](Real x) { return real_detail::sin_fast(real_detail::to_double(x), 16); }},
+      {"sin", mpfr_sin, [](Real x) { return real_detail::sin_fast(x.to_double(), 0); }},
+      {"cos", mpfr_cos, [](Real x) { return real_detail::sin_fast(x.to_double(), 16); }},
   };
   Mpfr in(40), truth(200), approx(200), lo(200);
   for (const Path& p : paths) {
