@@ -6,7 +6,6 @@
 // of its result) and the truncation of each series; the bounds given to the rounding
 // test are about four times the sums worked out here.
 
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -14,6 +13,7 @@
 #include "services/real/fault.hpp"
 #include "services/real/real_functions_fast.hpp"
 #include "services/real/real_rounding.hpp"
+#include "services/real/real_tables.hpp"
 #include "services/real/real_wide.hpp"
 
 namespace numlab {
@@ -32,99 +32,9 @@ Sum two_sum(double a, double b) {
   return {s, (a - (s - bb)) + (b - bb)};
 }
 
-// Tables and split constants, worked out once from the Wide functions (exact to far
-// beyond a double), each value as a double and the double nearest the rest.
-struct Tables {
-  double exp_hi[256], exp_lo[256];      // 2^(j/256)
-  double ln_inverse[256];               // about 2^-a / (1 + (j + 1/2)/256), 13 bits
-  double ln_hi[256], ln_lo[256];        // -ln(2^a inverse), hi a multiple of 2^-44
-  double sin_hi[64], sin_lo[64];        // sin(j pi/32)
-  double ln2_hi, ln2_lo;                // ln 2, hi a multiple of 2^-44
-  double ln2_by_256_hi, ln2_by_256_lo;  // ln 2 / 256, hi of 37 bits
-  double pi_by_32[3];                   // pi / 32, the first two of 33 bits
-};
-
-// ln x = (e + a) ln 2 + ln_hi + ln_lo + log1p(m inverse - 1) for x = 2^e m, m in [1, 2).
-constexpr int kLnAdjustFrom = 106;  // a = 1 from m = 1 + 106/256, just below sqrt 2
-
-// v rounded to a multiple of 2^-bits (or to `bits` significant bits when significant).
-double rounded_double(const Wide& v, int bits, bool significant) {
-  const double d = to_double(v);
-  if (d == 0) return 0;
-  int e = 0;
-  std::frexp(d, &e);
-  const int unit = significant ? e - bits : -bits;
-  return std::ldexp(std::nearbyint(std::ldexp(d, -unit)), unit);
-}
-
-void split(const Wide& v, double& hi, double& lo, int bits = 53, bool significant = true) {
-  hi = rounded_double(v, bits, significant);
-  lo = to_double(v - wide_from_double(v.n, hi));
-}
-
-Tables make_tables() {
-  constexpr int n = 3;  // 128 fraction bits
-  Tables t{};
-  const Wide ln2 = ln2_wide(n);
-  for (int j = 0; j < 256; ++j)
-    split(exp_series(over_small(times_small(ln2, static_cast<std::uint64_t>(j)), 256)), t.exp_hi[j],
-          t.exp_lo[j]);
-  for (int j = 0; j < 256; ++j) {
-    const int a = j >= kLnAdjustFrom ? 1 : 0;
-    const double center = 1 + (j + 0.5) / 256;
-    double inverse = std::nearbyint(8192 / center) / 8192;
-    if (j == 0) inverse = 1;
-    if (j == 255) inverse = 0.5;
-    t.ln_inverse[j] = inverse;
-    // ln c = 2 atanh(u) for the 13-bit c = 2^a inverse = k / 2^13, with
-    // u = (c - 1) / (c + 1) = (k - 2^13) / (k + 2^13), |u| < 0.18.
-    const auto k = static_cast<std::int64_t>(std::ldexp(inverse, a + 13));
-    const Wide u = over_small(wide_int(n, k - 8192), static_cast<std::uint64_t>(k + 8192));
-    const Wide one = wide_int(n, 1);
-    const Wide w = u * u;
-    Wide power = one;
-    Wide s = one;
-    for (std::uint64_t i = 1;; ++i) {
-      power = power * w;
-      if (is_zero(power)) break;
-      s = s + over_small(power, 2 * i + 1);
-    }
-    const Wide ln_c = times_small(u * s, 2);
-    split(negated(ln_c), t.ln_hi[j], t.ln_lo[j], 44, false);
-  }
-  const Wide half_pi = half_pi_wide(n);
-  Wide quarter_sines[17];  // sin(j pi/32) for j up to 16
-  for (int j = 0; j <= 16; ++j) {
-    const int i = j <= 8 ? j : 16 - j;
-    const Wide r = over_small(times_small(half_pi, static_cast<std::uint64_t>(i)), 16);
-    quarter_sines[j] = j <= 8 ? r * sin_over_x_series(r * r) : cos_series(r * r);
-  }
-  for (int j = 0; j < 64; ++j) {
-    const int i = j % 32;
-    const Wide s = quarter_sines[i <= 16 ? i : 32 - i];
-    split(j < 32 ? s : negated(s), t.sin_hi[j], t.sin_lo[j]);
-  }
-  split(ln2, t.ln2_hi, t.ln2_lo, 44, false);
-  split(over_small(ln2, 256), t.ln2_by_256_hi, t.ln2_by_256_lo, 37);
-  const Wide pi_by_32 = over_small(half_pi, 16);
-  t.pi_by_32[0] = rounded_double(pi_by_32, 33, true);
-  const Wide rest = pi_by_32 - wide_from_double(n, t.pi_by_32[0]);
-  split(rest, t.pi_by_32[1], t.pi_by_32[2], 33);
-  return t;
-}
-
-// Set once the tables are made; the functions read them through it, and until then
-// go the out-of-line way, which makes them.
-std::atomic<const Tables*> g_tables{nullptr};
-
-const Tables& tables() {
-  static const Tables t = make_tables();
-  g_tables.store(&t, std::memory_order_release);
-  return t;
-}
-
-[[gnu::always_inline]] inline const Tables* tables_if_made() {
-  return g_tables.load(std::memory_order_acquire);
+// The tables of the fast paths (services/real/real_tables.hpp), made at compile time.
+constexpr const Tables& tables() {
+  return kTables;
 }
 
 // Adding and taking away 1.5 * 2^52 rounds a double of magnitude below 2^51 to an integer.
@@ -307,10 +217,10 @@ namespace {
 
 [[gnu::always_inline]] inline Real sin_or_cos(Real x, int quarter) {
   const double v = x.to_double();
-  const real_detail::Tables* t = real_detail::tables_if_made();
-  if (!(std::fabs(v) < real_detail::kSinFastLimit) || t == nullptr) [[unlikely]]
+  if (!(std::fabs(v) < real_detail::kSinFastLimit)) [[unlikely]]
     return sin_or_cos_rest(x, quarter);
-  const double held = real_detail::round_quick_held<false>(real_detail::sin_path(v, quarter, *t));
+  const double held =
+      real_detail::round_quick_held<false>(real_detail::sin_path(v, quarter, real_detail::kTables));
   if (held != held) [[unlikely]]
     return sin_or_cos_rest(x, quarter);
   return real_detail::held_real(held);
@@ -324,10 +234,7 @@ Real exp(Real x) {
   const double v = x.to_double();
   if (!(std::fabs(v) < kLimit)) [[unlikely]]
     raise_fault(fault_code::kOverflow, fault_site::kExp);
-  const real_detail::Tables* t = real_detail::tables_if_made();
-  if (t == nullptr) [[unlikely]]
-    return exp_rest(x, kUndecided);
-  const double held = real_detail::round_quick_held<true>(real_detail::exp_path(v, *t));
+  const double held = real_detail::round_quick_held<true>(real_detail::exp_path(v, real_detail::kTables));
   if (held == held) [[likely]]
     return real_detail::held_real(held);
   // Near a midpoint, or beyond the range either way: the careful test says which.
@@ -335,11 +242,10 @@ Real exp(Real x) {
 }
 
 Real ln(Real x) {
-  const real_detail::Tables* t = real_detail::tables_if_made();
-  if (!(x.to_double() > 0) || t == nullptr) [[unlikely]]
+  if (!(x.to_double() > 0)) [[unlikely]]
     return ln_rest(x);
   if (x.to_double() == 1) return Real();  // the one argument whose ln is 0
-  const double held = real_detail::round_quick_held<false>(real_detail::ln_path(x, *t));
+  const double held = real_detail::round_quick_held<false>(real_detail::ln_path(x, real_detail::kTables));
   if (held != held) [[unlikely]]
     return ln_rest(x);
   return real_detail::held_real(held);
