@@ -38,7 +38,7 @@ struct Counts {
 rd::FastValue fast_value(std::string_view f, Real x) {
   if (f == "exp") return rd::exp_fast(x.to_double());
   if (f == "ln") return rd::ln_fast(x);
-  return rd::sin_fast(x.to_double(), f == "sin" ? 0 : 16);
+  return rd::sin_fast(x, f == "sin" ? 0 : 16);
 }
 
 bool in_fast_range(std::string_view f, Real x) {

@@ -131,26 +131,125 @@ std::uint64_t round_careful(const FastValue& v) {
   return {s.s, lo, std::fabs(r) * 0x1p-56 + (a != 0 ? 0x1p-62 : 0.0), 0, 1};
 }
 
-// x = n pi/32 + r, |r| <= pi/64, r = r1 + r2 within 2^-100 (x - n P1 and n P2 exact,
-// |n| < 2^20). sin x = S cos r + C sin r with S, C = sin, cos(n pi/32) from the table.
-// Where S = 0, sin x = +-sin r, within |r| 2^-61 (+ 2^-100 from the reduction);
-// elsewhere within 2^-52 |r| + 2^-59.5, mostly from the products and sums of doubles.
-[[gnu::always_inline]] inline FastValue sin_path(double x, int quarter, const Tables& t) {
+// x = n pi/32 + r with |r| <= pi/64 (up to rounding), r = r.s + r.e; `reduced` when r
+// is within 2^-98 of the true x - n pi/32 but no closer (n != 0), exact otherwise.
+struct Reduced {
+  std::int64_t n;
+  Sum r;
+  bool reduced;
+};
+
+// |x| < 2^16: r = r1 + r2 within 2^-100 (x - n P1 and n P2 exact, |n| < 2^20).
+[[gnu::always_inline]] inline Reduced reduce_near(double x, const Tables& t) {
   const double n = (x * 10.185916357881302 + kShifter) - kShifter;  // 32 / pi
   const auto ni = static_cast<std::int64_t>(n);
   const Sum r1 = two_sum(x - n * t.pi_by_32[0], -n * t.pi_by_32[1]);
-  const Sum r = two_sum(r1.s, r1.e - n * t.pi_by_32[2]);
-  const int j = static_cast<int>((ni + quarter) & 63);
+  return {ni, two_sum(r1.s, r1.e - n * t.pi_by_32[2]), ni != 0};
+}
+
+// 64 bits of the Wide constant c (services/real/real_tables.hpp) from bit `position` of its
+// limbs up; bits beyond the top limb are 0.
+std::uint64_t constant_bits(const std::uint64_t (&c)[kWideConstantLimbs], int position) {
+  const int index = position / 64;
+  const int shift = position % 64;
+  const std::uint64_t low = index < kWideConstantLimbs ? c[index] >> shift : 0;
+  const std::uint64_t high = shift != 0 && index + 1 < kWideConstantLimbs ? c[index + 1] << (64 - shift) : 0;
+  return low | high;
+}
+
+// 2^k as a double, for k in the normal range.
+double power_of_two(int k) {
+  return std::bit_cast<double>(static_cast<std::uint64_t>(1023 + k) << 52);
+}
+
+// Any |x| >= 2^16, by the bits of 2/pi (Payne and Hanek's reduction, in integers).
+// x = M 2^e for the 40-bit significand M; y = x 32/pi = M 2^(e+4) (2/pi). With T the
+// 1280 fraction bits of 2/pi as an integer, y 2^186 = M T 2^-s, s = 1280 - e - 190
+// (1003 to 1113 for e from 87 down to -23). Only y mod 64 matters (the table index), so
+// v = M (T >> s) mod 2^192 is y 2^186 mod 2^192, short of it by less than M < 2^40
+// units (the bits of T below s), and T itself is within 2 units of 2^-1280: y mod 64
+// within 2^-146. n = y rounded, f = y - n in [-1/2, 1/2), r = f pi/32 by integer
+// products of 128 bits (each truncation below 2^-126 of r), its double-double within
+// 2^-104 of r: in all r within |r| 2^-103 + 2^-148 of x - n pi/32, well inside 2^-98
+// for |r| <= pi/64.
+Reduced reduce_far(Real x) {
+  const std::uint64_t m = x.significand();
+  const int e = x.exponent_byte() - 168;
+  const int s = 1280 - e - 190;
+  const std::uint64_t(&two_over_pi)[kWideConstantLimbs] = kWideConstants.two_over_pi;
+  Uint128 p = static_cast<Uint128>(m) * constant_bits(two_over_pi, s);
+  const auto v0 = static_cast<std::uint64_t>(p);
+  p = static_cast<Uint128>(m) * constant_bits(two_over_pi, s + 64) + static_cast<std::uint64_t>(p >> 64);
+  const auto v1 = static_cast<std::uint64_t>(p);
+  const std::uint64_t v2 = m * constant_bits(two_over_pi, s + 128) + static_cast<std::uint64_t>(p >> 64);
+  // n = the top 6 bits of v + 2^185; f = v - n 2^186 as a signed number of 192 bits.
+  const std::uint64_t n = (v2 + (1ull << 57)) >> 58;
+  std::uint64_t f2 = v2 - (n << 58);
+  std::uint64_t f1 = v1;
+  std::uint64_t f0 = v0;
+  const bool f_negative = (f2 >> 63) != 0;
+  if (f_negative) {  // the magnitude
+    f0 = ~f0 + 1;
+    f1 = ~f1 + (f0 == 0 ? 1 : 0);
+    f2 = ~f2 + (f0 == 0 && f1 == 0 ? 1 : 0);
+  }
+  // |f| 2^186 = F; its top 128 bits (all of it when shorter) as G, F = G 2^shift.
+  Uint128 g = 0;
+  int shift = 0;
+  if (f2 != 0) {
+    const int z = std::countl_zero(f2);
+    g = (static_cast<Uint128>(f2) << (64 + z)) | (static_cast<Uint128>(f1) << z);
+    if (z != 0) g |= f0 >> (64 - z);
+    shift = 64 - z;
+  } else {
+    g = (static_cast<Uint128>(f1) << 64) | f0;
+    const int z = f1 != 0 ? std::countl_zero(f1) : 64 + std::countl_zero(f0 | 1);
+    g <<= z;
+    shift = -z;
+  }
+  // P = pi/32 2^131 in [2^127, 2^128): the half_pi bits from 2^-127 up.
+  const std::uint64_t(&half_pi)[kWideConstantLimbs] = kWideConstants.half_pi;
+  const std::uint64_t p_low = constant_bits(half_pi, 1280 - 127);
+  const std::uint64_t p_high = constant_bits(half_pi, 1280 - 127 + 64);
+  const auto g_low = static_cast<std::uint64_t>(g);
+  const auto g_high = static_cast<std::uint64_t>(g >> 64);
+  // The top 128 bits of G P (the lowest partial product dropped, less than 2 units).
+  const Uint128 middle =
+      (static_cast<Uint128>(g_high) * p_low >> 64) + (static_cast<Uint128>(g_low) * p_high >> 64);
+  const Uint128 product = static_cast<Uint128>(g_high) * p_high + middle;
+  // |r| = product 2^(shift - 189 + 128 - 128) ... = product 2^(shift - 189); product >= 2^126.
+  const auto top = static_cast<std::uint64_t>(product >> 64);
+  const int cut = std::countl_zero(top) == 0 ? 11 : 10;  // keeps 53 significant bits
+  const std::uint64_t hi_bits = top & ~((1ull << cut) - 1);
+  const double unit = power_of_two(shift - 189 + 64);
+  const double hi = static_cast<double>(hi_bits) * unit;
+  const double lo = (static_cast<double>(top - hi_bits) +
+                     static_cast<double>(static_cast<std::uint64_t>(product)) * 0x1p-64) *
+                    unit;
+  const double sum = hi + lo;
+  Sum r{sum, lo - (sum - hi)};
+  std::int64_t ni = static_cast<std::int64_t>(n);
+  if (f_negative != x.is_negative()) r = {-r.s, -r.e};
+  if (x.is_negative()) ni = -ni;
+  return {ni, r, true};
+}
+
+// sin x = S cos r + C sin r with S, C = sin, cos(n pi/32) from the table. Where S = 0,
+// sin x = +-sin r, within |r| 2^-61 (+ 2^-98 from the reduction); elsewhere within
+// 2^-52 |r| + 2^-59.5, mostly from the products and sums of doubles.
+[[gnu::always_inline]] inline FastValue sin_of_reduced(const Reduced& reduced, int quarter, const Tables& t) {
+  const Sum& r = reduced.r;
+  const int j = static_cast<int>((reduced.n + quarter) & 63);
   const double w = r.s * r.s;
   const double w2 = w * w;
   const double sin_tail = r.s * w * ((-1.0 / 6 + w * (1.0 / 120)) + w2 * (-1.0 / 5040 + w * (1.0 / 362880)));
   const double s = t.sin_hi[j];
   const double c = t.sin_hi[(j + 16) & 63];
-  const double reduction = ni != 0 ? 0x1p-98 : 0.0;
+  const double reduction = reduced.reduced ? 0x1p-98 : 0.0;
   if (s == 0) {
     // The error is below 2^-4 of the last place of sin x ~ r, unless the reduction's
     // 2^-98 is not small beside r: then only the careful test decides.
-    const std::uint64_t slack = ni == 0 || std::fabs(r.s) >= 0x1p-40 ? 1 : 0x1000;
+    const std::uint64_t slack = !reduced.reduced || std::fabs(r.s) >= 0x1p-40 ? 1 : 0x1000;
     return {c * r.s, c * (r.e + sin_tail), std::fabs(r.s) * 0x1p-58 + reduction, 0, slack};
   }
   const double cos_minus_1 =
@@ -161,6 +260,16 @@ std::uint64_t round_careful(const FastValue& v) {
   // |sin x| >= sin(pi/64) here, whose last place is 2^-57: the error is below 7.3 of
   // them, slack 8.
   return {s, lo, std::fabs(r.s) * 0x1p-50 + 0x1p-57, 0, 8};
+}
+
+// sin x (quarter 0) or cos x = sin(x + pi/2) (quarter 16) for |x| < 2^16.
+[[gnu::always_inline]] inline FastValue sin_path(double x, int quarter, const Tables& t) {
+  return sin_of_reduced(reduce_near(x, t), quarter, t);
+}
+
+// The same for |x| >= 2^16; out of line.
+[[gnu::noinline]] FastValue sin_far_path(Real x, int quarter) {
+  return sin_of_reduced(reduce_far(x), quarter, kTables);
 }
 
 }  // namespace
@@ -178,8 +287,9 @@ FastValue exp_fast(double x) {
 FastValue ln_fast(Real x) {
   return ln_path(x, tables());
 }
-FastValue sin_fast(double x, int quarter) {
-  return sin_path(x, quarter, tables());
+FastValue sin_fast(Real x, int quarter) {
+  const double v = x.to_double();
+  return std::fabs(v) < kSinFastLimit ? sin_path(v, quarter, tables()) : sin_far_path(x, quarter);
 }
 
 }  // namespace real_detail
@@ -209,8 +319,19 @@ namespace {
 [[gnu::noinline]] Real sin_or_cos_rest(Real x, int quarter) {
   std::uint64_t bits = kUndecided;
   const double v = x.to_double();
-  if (std::fabs(v) < real_detail::kSinFastLimit)
-    bits = real_detail::round_careful(real_detail::sin_path(v, quarter, real_detail::tables()));
+  bits = real_detail::round_careful(std::fabs(v) < real_detail::kSinFastLimit
+                                        ? real_detail::sin_path(v, quarter, real_detail::tables())
+                                        : real_detail::sin_far_path(x, quarter));
+  if (bits == kUndecided) bits = quarter == 0 ? real_detail::sin_wide(x) : real_detail::cos_wide(x);
+  return Real::from_bits(bits);
+}
+
+// |x| >= 2^16: the far reduction, then the same rounding tests.
+[[gnu::noinline]] Real sin_or_cos_far(Real x, int quarter) {
+  const real_detail::FastValue value = real_detail::sin_far_path(x, quarter);
+  const double held = real_detail::round_quick_held<false>(value);
+  if (held == held) return real_detail::held_real(held);
+  std::uint64_t bits = real_detail::round_careful(value);
   if (bits == kUndecided) bits = quarter == 0 ? real_detail::sin_wide(x) : real_detail::cos_wide(x);
   return Real::from_bits(bits);
 }
@@ -218,7 +339,7 @@ namespace {
 [[gnu::always_inline]] inline Real sin_or_cos(Real x, int quarter) {
   const double v = x.to_double();
   if (!(std::fabs(v) < real_detail::kSinFastLimit)) [[unlikely]]
-    return sin_or_cos_rest(x, quarter);
+    return sin_or_cos_far(x, quarter);
   const double held =
       real_detail::round_quick_held<false>(real_detail::sin_path(v, quarter, real_detail::kTables));
   if (held != held) [[unlikely]]

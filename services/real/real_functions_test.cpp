@@ -193,8 +193,8 @@ TEST(RealFunctionsFastPaths, ErrorBoundsHold) {
   const Path paths[] = {
       {"exp", mpfr_exp, [](Real x) { return real_detail::exp_fast(x.to_double()); }},
       {"ln", mpfr_log, [](Real x) { return real_detail::ln_fast(x); }},
-      {"sin", mpfr_sin, [](Real x) { return real_detail::sin_fast(x.to_double(), 0); }},
-      {"cos", mpfr_cos, [](Real x) { return real_detail::sin_fast(x.to_double(), 16); }},
+      {"sin", mpfr_sin, [](Real x) { return real_detail::sin_fast(x, 0); }},
+      {"cos", mpfr_cos, [](Real x) { return real_detail::sin_fast(x, 16); }},
   };
   Mpfr in(40), truth(200), approx(200), lo(200);
   for (const Path& p : paths) {
