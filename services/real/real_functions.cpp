@@ -149,7 +149,8 @@ struct Reduced {
 
 // 64 bits of the Wide constant c (services/real/real_tables.hpp) from bit `position` of its
 // limbs up; bits beyond the top limb are 0.
-std::uint64_t constant_bits(const std::uint64_t (&c)[kWideConstantLimbs], int position) {
+[[gnu::always_inline]] inline std::uint64_t constant_bits(const std::uint64_t (&c)[kWideConstantLimbs],
+                                                          int position) {
   const int index = position / 64;
   const int shift = position % 64;
   const std::uint64_t low = index < kWideConstantLimbs ? c[index] >> shift : 0;
@@ -172,7 +173,7 @@ double power_of_two(int k) {
 // products of 128 bits (each truncation below 2^-126 of r), its double-double within
 // 2^-104 of r: in all r within |r| 2^-103 + 2^-148 of x - n pi/32, well inside 2^-98
 // for |r| <= pi/64.
-Reduced reduce_far(Real x) {
+[[gnu::always_inline]] inline Reduced reduce_far(Real x) {
   const std::uint64_t m = x.significand();
   const int e = x.exponent_byte() - 168;
   const int s = 1280 - e - 190;
@@ -267,8 +268,8 @@ Reduced reduce_far(Real x) {
   return sin_of_reduced(reduce_near(x, t), quarter, t);
 }
 
-// The same for |x| >= 2^16; out of line.
-[[gnu::noinline]] FastValue sin_far_path(Real x, int quarter) {
+// The same for |x| >= 2^16.
+[[gnu::always_inline]] inline FastValue sin_far_path(Real x, int quarter) {
   return sin_of_reduced(reduce_far(x), quarter, kTables);
 }
 

@@ -20,8 +20,12 @@
 #include "services/real/real_wide.hpp"
 #include "services/real/testing/real_function_cases.hpp"
 
-#ifndef NUMLAB_REAL_FUNCTION_CASES
+// The full count where the long scans run (NUMLAB_LONG_SCANS), a seeded slice of it
+// elsewhere (the unoptimised and instrumented builds).
+#if NUMLAB_LONG_SCANS
 #define NUMLAB_REAL_FUNCTION_CASES 10000000
+#else
+#define NUMLAB_REAL_FUNCTION_CASES 200000
 #endif
 
 namespace numlab {
