@@ -18,6 +18,13 @@
 
 #include "services/real/real_rounding.hpp"
 
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <emmintrin.h>
+#define NUMLAB_REAL_VECTOR_ROUNDING 1
+#else
+#define NUMLAB_REAL_VECTOR_ROUNDING 0
+#endif
+
 namespace numlab {
 namespace real_detail {
 
@@ -32,6 +39,61 @@ inline constexpr int kDivideOperation = 4;
 [[gnu::cold]] double finish_multiply(double a, double b);
 [[gnu::cold]] double finish_divide(double a, double b);
 
+#if NUMLAB_REAL_VECTOR_ROUNDING
+// The double r as a vector register whose other lane is left as it is (no instruction).
+[[gnu::always_inline]] inline __m128d as_vector(double r) noexcept {
+  __m128d v;
+  asm("" : "=x"(v) : "0"(r));
+  return v;
+}
+#endif
+
+// rounded_held of the double r, as a double. On x86-64 in the vector unit where r
+// already is: the result never crosses to the integer registers and back on its way
+// to the next operation, which keeps a chain of operations short.
+[[gnu::always_inline]] inline double rounded_held_double(double r) noexcept {
+#if NUMLAB_REAL_VECTOR_ROUNDING
+  __m128d kept = as_vector(r);
+  __m128d lsb = kept;
+  const __m128d one = _mm_castsi128_pd(_mm_cvtsi64_si128(1));
+  const __m128d below_half = _mm_castsi128_pd(_mm_cvtsi64_si128(static_cast<long long>(kDroppedHalf - 1)));
+  const __m128d clear = _mm_castsi128_pd(_mm_cvtsi64_si128(static_cast<long long>(~kDroppedMask)));
+  asm("psrlq $13, %[lsb]\n\t"
+      "pand %[one], %[lsb]\n\t"
+      "paddq %[below_half], %[kept]\n\t"
+      "paddq %[lsb], %[kept]\n\t"
+      "pand %[clear], %[kept]"
+      : [lsb] "+&x"(lsb), [kept] "+&x"(kept)
+      : [one] "x"(one), [below_half] "x"(below_half), [clear] "x"(clear));
+  return _mm_cvtsd_f64(kept);
+#else
+  return std::bit_cast<double>(rounded_held(std::bit_cast<std::uint64_t>(r)));
+#endif
+}
+
+// x == y for doubles that are no NaN, as one comparison.
+[[gnu::always_inline]] inline bool same_double(double x, double y) noexcept {
+#if NUMLAB_REAL_VECTOR_ROUNDING
+  return (_mm_movemask_pd(_mm_cmpeq_sd(as_vector(x), as_vector(y))) & 1) != 0;
+#else
+  return x == y;
+#endif
+}
+
+// The bits of the double r for a test, from a copy: the compiler then keeps r itself
+// in its vector register instead of carrying it in an integer one.
+[[gnu::always_inline]] inline std::uint64_t bits_for_test(double r) noexcept {
+#if NUMLAB_REAL_VECTOR_ROUNDING
+  asm("" : "+x"(r));
+#endif
+  return std::bit_cast<std::uint64_t>(r);
+}
+
+// kept (a rounded_held result) is the double of a nonzero Real: its exponent byte is 1 to 255.
+[[gnu::always_inline]] inline bool is_real_held(double kept) noexcept {
+  return is_real_exponent(held_exponent_byte(bits_for_test(kept)));
+}
+
 // A Real's double (its 40-bit significand) and the product of two of them is exact when
 // their trailing zeros leave at most 53 significant bits of the 105 or 106 the product of
 // the 53-bit significands has. Every product that is exactly a midpoint (41 bits) passes.
@@ -42,33 +104,31 @@ inline bool product_is_exact(double a, double b) noexcept {
   return zeros >= 53;
 }
 
-// The held bits of a sum or difference s of a and b (s = a + b in the hardware),
-// or of the fault's path: true when s rounded is the Real. An exact zero is +0 (the
-// hardware's x + (-x) and x - x), and a midpoint is a tie when s is exact: then the
-// larger operand comes back from s minus the other.
-inline bool settles_sum(double s, double a, double b, std::uint64_t kept) noexcept {
+// s = a + b in the hardware, and kept = s rounded: true when kept is the Real a + b.
+// A midpoint is a tie when s is exact: then each operand comes back from s minus the
+// other (for the larger one that test alone can fail). Out of range only an exact
+// zero (the hardware's x + (-x) and x - x give +0) is settled here.
+[[gnu::always_inline]] inline bool settles_sum(double s, double a, double b, double kept) noexcept {
   const std::uint64_t u = std::bit_cast<std::uint64_t>(s);
-  const bool exact = (s - a == b) & (s - b == a);
-  const bool tie_or_not_midpoint = !is_held_midpoint(u) | exact;
-  const bool in_range = is_real_exponent(held_exponent_byte(kept)) | (kept == 0);
-  return tie_or_not_midpoint & in_range;
+  const bool exact = same_double(s - a, b) & same_double(s - b, a);
+  return (!is_held_midpoint(u) | exact) & (is_real_held(kept) | (bits_for_test(kept) == 0));
 }
 
 }  // namespace real_detail
 
 inline Real operator+(Real a, Real b) {
   const double s = a.value_ + b.value_;
-  const std::uint64_t kept = real_detail::rounded_held(std::bit_cast<std::uint64_t>(s));
+  const double kept = real_detail::rounded_held_double(s);
   if (real_detail::settles_sum(s, a.value_, b.value_, kept)) [[likely]]
-    return Real(Real::HeldValue{}, std::bit_cast<double>(kept));
+    return Real(Real::HeldValue{}, kept);
   return Real(Real::HeldValue{}, real_detail::finish_add(a.value_, b.value_, real_detail::kAddOperation));
 }
 
 inline Real operator-(Real a, Real b) {
   const double s = a.value_ - b.value_;
-  const std::uint64_t kept = real_detail::rounded_held(std::bit_cast<std::uint64_t>(s));
+  const double kept = real_detail::rounded_held_double(s);
   if (real_detail::settles_sum(s, a.value_, -b.value_, kept)) [[likely]]
-    return Real(Real::HeldValue{}, std::bit_cast<double>(kept));
+    return Real(Real::HeldValue{}, kept);
   return Real(Real::HeldValue{},
               real_detail::finish_add(a.value_, -b.value_, real_detail::kSubtractOperation));
 }
@@ -76,13 +136,12 @@ inline Real operator-(Real a, Real b) {
 inline Real operator*(Real a, Real b) {
   const double p = a.value_ * b.value_;
   const std::uint64_t u = std::bit_cast<std::uint64_t>(p);
-  const std::uint64_t kept = real_detail::rounded_held(u);
-  const bool in_range = real_detail::is_real_exponent(real_detail::held_exponent_byte(kept));
+  const double kept = real_detail::rounded_held_double(p);
+  const bool in_range = real_detail::is_real_held(kept);
   if (!real_detail::is_held_midpoint(u) & in_range) [[likely]]
-    return Real(Real::HeldValue{}, std::bit_cast<double>(kept));
+    return Real(Real::HeldValue{}, kept);
   // Rarer: an exact tie, a product with a zero (+0 whatever the signs), the rest out of line.
-  if (in_range && real_detail::product_is_exact(a.value_, b.value_))
-    return Real(Real::HeldValue{}, std::bit_cast<double>(kept));
+  if (in_range && real_detail::product_is_exact(a.value_, b.value_)) return Real(Real::HeldValue{}, kept);
   if ((u << 1) == 0) return Real();
   return Real(Real::HeldValue{}, real_detail::finish_multiply(a.value_, b.value_));
 }
