@@ -19,7 +19,6 @@
 #include "services/real/real_rounding.hpp"
 
 #if defined(__x86_64__) && defined(__SSE2__)
-#include <emmintrin.h>
 #define NUMLAB_REAL_VECTOR_ROUNDING 1
 #else
 #define NUMLAB_REAL_VECTOR_ROUNDING 0
@@ -39,25 +38,17 @@ inline constexpr int kDivideOperation = 4;
 [[gnu::cold]] double finish_multiply(double a, double b);
 [[gnu::cold]] double finish_divide(double a, double b);
 
-#if NUMLAB_REAL_VECTOR_ROUNDING
-// The double r as a vector register whose other lane is left as it is (no instruction).
-[[gnu::always_inline]] inline __m128d as_vector(double r) noexcept {
-  __m128d v;
-  asm("" : "=x"(v) : "0"(r));
-  return v;
-}
-#endif
-
 // rounded_held of the double r, as a double. On x86-64 in the vector unit where r
 // already is: the result never crosses to the integer registers and back on its way
-// to the next operation, which keeps a chain of operations short.
+// to the next operation, which keeps a chain of operations short. (Only the low lane
+// of each register matters.)
 [[gnu::always_inline]] inline double rounded_held_double(double r) noexcept {
 #if NUMLAB_REAL_VECTOR_ROUNDING
-  __m128d kept = as_vector(r);
-  __m128d lsb = kept;
-  const __m128d one = _mm_castsi128_pd(_mm_cvtsi64_si128(1));
-  const __m128d below_half = _mm_castsi128_pd(_mm_cvtsi64_si128(static_cast<long long>(kDroppedHalf - 1)));
-  const __m128d clear = _mm_castsi128_pd(_mm_cvtsi64_si128(static_cast<long long>(~kDroppedMask)));
+  double kept = r;
+  double lsb = r;
+  const double one = std::bit_cast<double>(std::uint64_t{1});
+  const double below_half = std::bit_cast<double>(kDroppedHalf - 1);
+  const double clear = std::bit_cast<double>(~kDroppedMask);
   asm("psrlq $13, %[lsb]\n\t"
       "pand %[one], %[lsb]\n\t"
       "paddq %[below_half], %[kept]\n\t"
@@ -65,7 +56,7 @@ inline constexpr int kDivideOperation = 4;
       "pand %[clear], %[kept]"
       : [lsb] "+&x"(lsb), [kept] "+&x"(kept)
       : [one] "x"(one), [below_half] "x"(below_half), [clear] "x"(clear));
-  return _mm_cvtsd_f64(kept);
+  return kept;
 #else
   return std::bit_cast<double>(rounded_held(std::bit_cast<std::uint64_t>(r)));
 #endif
@@ -74,7 +65,12 @@ inline constexpr int kDivideOperation = 4;
 // x == y for doubles that are no NaN, as one comparison.
 [[gnu::always_inline]] inline bool same_double(double x, double y) noexcept {
 #if NUMLAB_REAL_VECTOR_ROUNDING
-  return (_mm_movemask_pd(_mm_cmpeq_sd(as_vector(x), as_vector(y))) & 1) != 0;
+  int mask = 0;
+  asm("cmpeqsd %[y], %[x]\n\t"
+      "movmskpd %[x], %[mask]"
+      : [x] "+x"(x), [mask] "=r"(mask)
+      : [y] "x"(y));
+  return (mask & 1) != 0;
 #else
   return x == y;
 #endif
@@ -110,8 +106,15 @@ inline bool product_is_exact(double a, double b) noexcept {
 // zero (the hardware's x + (-x) and x - x give +0) is settled here.
 [[gnu::always_inline]] inline bool settles_sum(double s, double a, double b, double kept) noexcept {
   const std::uint64_t u = std::bit_cast<std::uint64_t>(s);
-  const bool exact = same_double(s - a, b) & same_double(s - b, a);
-  return (!is_held_midpoint(u) | exact) & (is_real_held(kept) | (bits_for_test(kept) == 0));
+  const bool a_back = same_double(s - b, a);
+  const bool b_back = same_double(s - a, b);
+  const bool midpoint = is_held_midpoint(u);
+  const bool in_range = is_real_held(kept);
+  const bool zero = bits_for_test(kept) == 0;
+  // Bitwise, so that the tests end in the caller's one branch, whatever the operands.
+  const unsigned tie_or_not_midpoint =
+      static_cast<unsigned>(!midpoint) | (static_cast<unsigned>(a_back) & b_back);
+  return (tie_or_not_midpoint & (static_cast<unsigned>(in_range) | zero)) != 0;
 }
 
 }  // namespace real_detail
@@ -138,7 +141,8 @@ inline Real operator*(Real a, Real b) {
   const std::uint64_t u = std::bit_cast<std::uint64_t>(p);
   const double kept = real_detail::rounded_held_double(p);
   const bool in_range = real_detail::is_real_held(kept);
-  if (!real_detail::is_held_midpoint(u) & in_range) [[likely]]
+  const bool midpoint = real_detail::is_held_midpoint(u);
+  if (!midpoint & in_range) [[likely]]
     return Real(Real::HeldValue{}, kept);
   // Rarer: an exact tie, a product with a zero (+0 whatever the signs), the rest out of line.
   if (in_range && real_detail::product_is_exact(a.value_, b.value_)) return Real(Real::HeldValue{}, kept);
@@ -152,8 +156,9 @@ inline Real operator/(Real a, Real b) {
   const double q = a.value_ / b.value_;
   const std::uint64_t u = std::bit_cast<std::uint64_t>(q);
   const std::uint64_t kept = real_detail::rounded_held(u);
-  if (!real_detail::is_held_midpoint(u) &
-      real_detail::is_real_exponent(real_detail::held_exponent_byte(kept))) [[likely]]
+  const bool midpoint = real_detail::is_held_midpoint(u);
+  const bool in_range = real_detail::is_real_exponent(real_detail::held_exponent_byte(kept));
+  if (!midpoint & in_range) [[likely]]
     return Real(Real::HeldValue{}, std::bit_cast<double>(kept));
   return Real(Real::HeldValue{}, real_detail::finish_divide(a.value_, b.value_));
 }
