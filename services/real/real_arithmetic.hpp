@@ -38,14 +38,20 @@ inline constexpr int kDivideOperation = 4;
 [[gnu::cold]] double finish_multiply(double a, double b);
 [[gnu::cold]] double finish_divide(double a, double b);
 
-// rounded_held of the double r, as a double. On x86-64 in the vector unit where r
-// already is: the result never crosses to the integer registers and back on its way
-// to the next operation, which keeps a chain of operations short. (Only the low lane
-// of each register matters.)
-[[gnu::always_inline]] inline double rounded_held_double(double r) noexcept {
+// rounded_held of the double r, as a double and as its bits (for the tests). On
+// x86-64 in the vector unit where r already is: the result never crosses to the
+// integer registers and back on its way to the next operation, which keeps a chain of
+// operations short; the copy of its bits for the tests is taken beside. (Only the low
+// lane of each register matters.)
+struct Kept {
+  double value;
+  std::uint64_t bits;
+};
+[[gnu::always_inline]] inline Kept rounded_held_double(double r) noexcept {
 #if NUMLAB_REAL_VECTOR_ROUNDING
   double kept = r;
   double lsb = r;
+  std::uint64_t bits = 0;
   const double one = std::bit_cast<double>(std::uint64_t{1});
   const double below_half = std::bit_cast<double>(kDroppedHalf - 1);
   const double clear = std::bit_cast<double>(~kDroppedMask);
@@ -53,12 +59,14 @@ inline constexpr int kDivideOperation = 4;
       "pand %[one], %[lsb]\n\t"
       "paddq %[below_half], %[kept]\n\t"
       "paddq %[lsb], %[kept]\n\t"
-      "pand %[clear], %[kept]"
-      : [lsb] "+&x"(lsb), [kept] "+&x"(kept)
+      "pand %[clear], %[kept]\n\t"
+      "movq %[kept], %[bits]"
+      : [lsb] "+&x"(lsb), [kept] "+&x"(kept), [bits] "=r"(bits)
       : [one] "x"(one), [below_half] "x"(below_half), [clear] "x"(clear));
-  return kept;
+  return {kept, bits};
 #else
-  return std::bit_cast<double>(rounded_held(std::bit_cast<std::uint64_t>(r)));
+  const std::uint64_t bits = rounded_held(std::bit_cast<std::uint64_t>(r));
+  return {std::bit_cast<double>(bits), bits};
 #endif
 }
 
@@ -76,18 +84,18 @@ inline constexpr int kDivideOperation = 4;
 #endif
 }
 
-// The bits of the double r for a test, from a copy: the compiler then keeps r itself
-// in its vector register instead of carrying it in an integer one.
-[[gnu::always_inline]] inline std::uint64_t bits_for_test(double r) noexcept {
+// r, where the two ways of an operation meet: held in a vector register there, so that
+// the compiler does not carry the result of a chain of operations in an integer one.
+[[gnu::always_inline]] inline double in_vector_register(double r) noexcept {
 #if NUMLAB_REAL_VECTOR_ROUNDING
   asm("" : "+x"(r));
 #endif
-  return std::bit_cast<std::uint64_t>(r);
+  return r;
 }
 
 // kept (a rounded_held result) is the double of a nonzero Real: its exponent byte is 1 to 255.
-[[gnu::always_inline]] inline bool is_real_held(double kept) noexcept {
-  return is_real_exponent(held_exponent_byte(bits_for_test(kept)));
+[[gnu::always_inline]] inline bool is_real_held(const Kept& kept) noexcept {
+  return is_real_exponent(held_exponent_byte(kept.bits));
 }
 
 // A Real's double (its 40-bit significand) and the product of two of them is exact when
@@ -104,13 +112,13 @@ inline bool product_is_exact(double a, double b) noexcept {
 // A midpoint is a tie when s is exact: then each operand comes back from s minus the
 // other (for the larger one that test alone can fail). Out of range only an exact
 // zero (the hardware's x + (-x) and x - x give +0) is settled here.
-[[gnu::always_inline]] inline bool settles_sum(double s, double a, double b, double kept) noexcept {
+[[gnu::always_inline]] inline bool settles_sum(double s, double a, double b, const Kept& kept) noexcept {
   const std::uint64_t u = std::bit_cast<std::uint64_t>(s);
   const bool a_back = same_double(s - b, a);
   const bool b_back = same_double(s - a, b);
   const bool midpoint = is_held_midpoint(u);
   const bool in_range = is_real_held(kept);
-  const bool zero = bits_for_test(kept) == 0;
+  const bool zero = kept.bits == 0;
   // Bitwise, so that the tests end in the caller's one branch, whatever the operands.
   const unsigned tie_or_not_midpoint =
       static_cast<unsigned>(!midpoint) | (static_cast<unsigned>(a_back) & b_back);
@@ -121,33 +129,35 @@ inline bool product_is_exact(double a, double b) noexcept {
 
 inline Real operator+(Real a, Real b) {
   const double s = a.value_ + b.value_;
-  const double kept = real_detail::rounded_held_double(s);
-  if (real_detail::settles_sum(s, a.value_, b.value_, kept)) [[likely]]
-    return Real(Real::HeldValue{}, kept);
-  return Real(Real::HeldValue{}, real_detail::finish_add(a.value_, b.value_, real_detail::kAddOperation));
+  const real_detail::Kept kept = real_detail::rounded_held_double(s);
+  double result = kept.value;
+  if (!real_detail::settles_sum(s, a.value_, b.value_, kept)) [[unlikely]]
+    result = real_detail::finish_add(a.value_, b.value_, real_detail::kAddOperation);
+  return Real(Real::HeldValue{}, real_detail::in_vector_register(result));
 }
 
 inline Real operator-(Real a, Real b) {
   const double s = a.value_ - b.value_;
-  const double kept = real_detail::rounded_held_double(s);
-  if (real_detail::settles_sum(s, a.value_, -b.value_, kept)) [[likely]]
-    return Real(Real::HeldValue{}, kept);
-  return Real(Real::HeldValue{},
-              real_detail::finish_add(a.value_, -b.value_, real_detail::kSubtractOperation));
+  const real_detail::Kept kept = real_detail::rounded_held_double(s);
+  double result = kept.value;
+  if (!real_detail::settles_sum(s, a.value_, -b.value_, kept)) [[unlikely]]
+    result = real_detail::finish_add(a.value_, -b.value_, real_detail::kSubtractOperation);
+  return Real(Real::HeldValue{}, real_detail::in_vector_register(result));
 }
 
 inline Real operator*(Real a, Real b) {
   const double p = a.value_ * b.value_;
   const std::uint64_t u = std::bit_cast<std::uint64_t>(p);
-  const double kept = real_detail::rounded_held_double(p);
+  const real_detail::Kept kept = real_detail::rounded_held_double(p);
   const bool in_range = real_detail::is_real_held(kept);
   const bool midpoint = real_detail::is_held_midpoint(u);
-  if (!midpoint & in_range) [[likely]]
-    return Real(Real::HeldValue{}, kept);
+  double result = kept.value;
   // Rarer: an exact tie, a product with a zero (+0 whatever the signs), the rest out of line.
-  if (in_range && real_detail::product_is_exact(a.value_, b.value_)) return Real(Real::HeldValue{}, kept);
-  if ((u << 1) == 0) return Real();
-  return Real(Real::HeldValue{}, real_detail::finish_multiply(a.value_, b.value_));
+  if (midpoint | !in_range) [[unlikely]] {
+    if (!in_range || !real_detail::product_is_exact(a.value_, b.value_))
+      result = (u << 1) == 0 ? 0.0 : real_detail::finish_multiply(a.value_, b.value_);
+  }
+  return Real(Real::HeldValue{}, real_detail::in_vector_register(result));
 }
 
 // The quotient of two Reals is never itself a midpoint, so a midpoint quotient is never
