@@ -260,13 +260,19 @@ void binary_throughput(benchmark::State& state, const Operands& ops) {
   four_a_step(state, [&](std::size_t i) { return Op::apply(a[i], b[i]); });
 }
 
+// The end of each chain is stored to memory rather than handed to DoNotOptimize: that
+// asks for a general register, and the compiler then carries a Real's whole chain in
+// one (a crossing from the vector unit and back at every step, which double is spared).
 template <typename T, typename Op>
 void binary_latency(benchmark::State& state, const Chain<T>& chain) {
   const std::vector<T>& steps = chain.steps;
+  std::vector<T> end(1);
   for (auto _ : state) {
     T x = chain.start;
     for (std::size_t i = 0; i < kOperands; ++i) x = Op::apply(x, steps[i]);
-    benchmark::DoNotOptimize(x);
+    end[0] = x;
+    benchmark::DoNotOptimize(end.data());
+    benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kOperands));
 }

@@ -84,8 +84,9 @@ struct Kept {
 #endif
 }
 
-// r, where the two ways of an operation meet: held in a vector register there, so that
-// the compiler does not carry the result of a chain of operations in an integer one.
+// r held in a vector register at this point (where the two ways of an operation meet,
+// or where a test takes its bits): the compiler then does not carry the running value
+// of a chain of operations in an integer register.
 [[gnu::always_inline]] inline double in_vector_register(double r) noexcept {
 #if NUMLAB_REAL_VECTOR_ROUNDING
   asm("" : "+x"(r));
@@ -103,8 +104,10 @@ struct Kept {
 // the 53-bit significands has. Every product that is exactly a midpoint (41 bits) passes.
 inline bool product_is_exact(double a, double b) noexcept {
   constexpr std::uint64_t kHidden = 1ull << 52;
-  const int zeros = std::countr_zero(std::bit_cast<std::uint64_t>(a) | kHidden) +
-                    std::countr_zero(std::bit_cast<std::uint64_t>(b) | kHidden);
+  // From copies in vector registers (in_vector_register), so that the operands, which
+  // may be the running value of a chain, are not carried in integer registers for this.
+  const int zeros = std::countr_zero(std::bit_cast<std::uint64_t>(in_vector_register(a)) | kHidden) +
+                    std::countr_zero(std::bit_cast<std::uint64_t>(in_vector_register(b)) | kHidden);
   return zeros >= 53;
 }
 
@@ -152,10 +155,11 @@ inline Real operator*(Real a, Real b) {
   const bool in_range = real_detail::is_real_held(kept);
   const bool midpoint = real_detail::is_held_midpoint(u);
   double result = kept.value;
-  // Rarer: an exact tie, a product with a zero (+0 whatever the signs), the rest out of line.
+  // Rarer: an exact tie stays here; a product with a zero (+0 whatever the signs) and
+  // the rest go out of line.
   if (midpoint | !in_range) [[unlikely]] {
     if (!in_range || !real_detail::product_is_exact(a.value_, b.value_))
-      result = (u << 1) == 0 ? 0.0 : real_detail::finish_multiply(a.value_, b.value_);
+      result = real_detail::finish_multiply(a.value_, b.value_);
   }
   return Real(Real::HeldValue{}, real_detail::in_vector_register(result));
 }
