@@ -31,12 +31,13 @@ namespace real_detail {
 // The Real held as v, which must be a Real's value: 40 significant bits, in range, or +0.
 constexpr Real held_real(double v) noexcept;
 // The Real nearest to v as the double that holds it, for the arguments the inline
-// conversion leaves: 0, out of range, not finite, a midpoint that is no tie.
+// conversion leaves: out of range, not finite, a midpoint that is no tie.
 [[gnu::cold]] double held_of_long_double_rest(long double v);
 // The Real nearest to v as the double that holds it; 205 beyond the range, 0 below it.
 // The double nearest to v is on the same side of every midpoint between two Reals as v
 // unless it is one (then it is a tie only when it is v): it rounded is the Real.
 constexpr double held_of_long_double(long double v) {
+  if (v == 0) return 0.0;  // +0 for -0 too
   const double d = static_cast<double>(v);
   const auto u = std::bit_cast<std::uint64_t>(d);
   const std::uint64_t kept = rounded_held(u);

@@ -228,6 +228,10 @@ TEST(RealArithmetic, ComparisonsAreExactAndNegationKeepsZeroCanonical) {
   EXPECT_EQ(abs(Real()), Real());
 }
 
+// Program constants cost nothing at run time: the conversion folds at compile time.
+static_assert(Real(1.5L).bits() == ((1ull << 46) | 129));
+static_assert(Real(-0.0L).bits() == 0);
+
 TEST(RealConversion, LongDoubleAndIntegersRoundCorrectly) {
   std::mt19937_64 rng(11);
   int reported = 0;
