@@ -233,6 +233,42 @@ TEST(RealFunctionsFastPaths, ErrorBoundsHold) {
   }
 }
 
+// The reduction by the bits of 2/pi where it is hardest: arguments from 2^17 to 2^47
+// nearest to a multiple of pi/32 and their neighbours, so that r is a small part of x.
+// The fast value must lie within its bound, and sin and cos must round correctly.
+TEST(RealFunctionsFastPaths, FarReductionNearMultiplesOfPiOver32) {
+  std::mt19937_64 rng(2026);
+  Mpfr x0(40), k(400), y(400), truth(200), approx(200), lo(200);
+  std::vector<Real> arguments;
+  for (int i = 0; i < 300; ++i) {
+    set_real(x0.get(), real_test::any_with_exponent(rng, 146, 175, true));
+    mpfr_const_pi(k.get(), MPFR_RNDN);
+    mpfr_div(k.get(), x0.get(), k.get(), MPFR_RNDN);
+    mpfr_mul_2ui(k.get(), k.get(), 5, MPFR_RNDN);  // x0 32/pi
+    mpfr_rint(k.get(), k.get(), MPFR_RNDN);
+    mpfr_const_pi(y.get(), MPFR_RNDN);
+    mpfr_mul(y.get(), y.get(), k.get(), MPFR_RNDN);
+    mpfr_div_2ui(y.get(), y.get(), 5, MPFR_RNDN);  // k pi/32
+    real_test::add_neighbours(arguments, *real_of(y.get()), 2);
+  }
+  int beyond = 0;
+  for (const Function& f : {kFunctions[2], kFunctions[3]}) {
+    check_all(f, arguments, "near a multiple of pi/32");
+    for (const Real x : arguments) {
+      const FastValue v = real_detail::sin_fast(x, f.reference == mpfr_sin ? 0 : 16);
+      set_real(x0.get(), x);
+      f.reference(truth.get(), x0.get(), MPFR_RNDN);
+      mpfr_set_d(approx.get(), v.hi, MPFR_RNDN);
+      mpfr_set_d(lo.get(), v.lo, MPFR_RNDN);
+      mpfr_add(approx.get(), approx.get(), lo.get(), MPFR_RNDN);
+      mpfr_sub(approx.get(), approx.get(), truth.get(), MPFR_RNDN);
+      if (!(std::fabs(mpfr_get_d(approx.get(), MPFR_RNDU)) < v.error) && ++beyond <= 5)
+        ADD_FAILURE() << f.name << ": error beyond its bound at " << describe(x);
+    }
+  }
+  EXPECT_EQ(beyond, 0);
+}
+
 TEST(RealFunctionsWide, ConstantsAreWithinTwoUnits) {
   constexpr int n = real_detail::kMaxLimbs - 1;
   constexpr long fraction_bits = 64L * (n - 1);
