@@ -99,49 +99,78 @@ met() { if [[ $2 == true ]]; then echo "$1: met"; else echo "$1: **missed**"; fi
 run_benchmark real
 echo "### Real arithmetic against double"
 echo
-echo "Median of 5 repetitions in random order, nanoseconds per operation. *throughput*:"
-echo "independent operations over 512 operand pairs, four a loop step; *latency*: each"
-echo "result feeds the next operation."
-echo "Goals, in throughput: + − × within 4× of double, ÷ within 2×, the functions within"
-echo "2× of double's libm."
+echo "Median of 5 repetitions in random order, nanoseconds per operation. Names are"
+echo "operation/mix/kind. *throughput*: independent operations over 512 operand pairs,"
+echo "four a loop step; mixes: *uniform* (magnitudes 0.001 to 1000, random signs; ÷"
+echo "positive), *like* (both in [1, 2): sums of a sweep, about half of them on a midpoint"
+echo "between two Reals), *midpoint* (every exact result on a midpoint), *cancel* (x + (−x),"
+echo "x − x). *latency*: each result feeds the next operation; chains: *undoing* (steps that"
+echo "undo each other, near 1), *running* (a running sum of values in [0.5, 1)),"
+echo "*midpoint* (every sum on a midpoint). Functions: arguments uniform in ±80 (exp), 0.001"
+echo "to 1000 (ln), ±40 (sin, cos), and for sin and cos spread over the logarithm of the"
+echo "magnitude in [2^16, 2^20), [2^20, 10^20) and [10^20, 1.7·10^38)."
+echo "Goals: + − × within 3× of double on every mix and chain, ÷ within 1.5× (its chain"
+echo "3×), the functions within 2× of double's libm (sin and cos beyond 2^20: 5×)."
 echo
 echo "| operation | Real ns | double ns | Real / double | goal |"
 echo "|---|---:|---:|---:|---|"
-# The goal of each throughput figure, as the largest ratio Real / double that meets it.
-real_goals='{"add": 4, "subtract": 4, "multiply": 4, "divide": 2, "exp": 2, "ln": 2, "sin": 2, "cos": 2}'
-# Rows in the order the benchmarks were registered, whatever order they ran in.
-jq -r --argjson goals "$real_goals" '
+# The goal of a figure (the largest ratio Real / double that meets it), from its name.
+real_goal='def goal: split("/") as $p
+  | if ($p[0] | IN("add", "subtract", "multiply")) then 3
+    elif $p[0] == "divide" then (if $p[2] == "throughput" then 1.5 else 3 end)
+    elif ($p[0] | IN("exp", "ln")) then 2
+    elif ($p[0] | IN("sin", "cos")) then (if ($p[1] | IN("pm40", "2p16to2p20")) then 2 else 5 end)
+    else null end;
   [.benchmarks[] | select(.aggregate_name == "median")
    | {name: (.run_name | sub("/min_warmup_time:[0-9.]+$"; "")), ns: (1e9 / .items_per_second),
       order: .family_index}] | sort_by(.order) as $runs
   | ($runs | map({key: .name, value: .ns}) | from_entries) as $ns
-  | $runs[] | select(.name | endswith("/Real"))
-  | (.name | rtrimstr("/Real")) as $base
-  | select($ns[$base + "/double"] != null)
-  | (.ns / $ns[$base + "/double"]) as $ratio
-  | ($base | split("/")) as $parts
-  | (if $parts[1] == "throughput" and $goals[$parts[0]] != null
-     then "≤ \($goals[$parts[0]])×: " + (if $ratio <= $goals[$parts[0]] then "met" else "**missed**" end)
-     else "—" end) as $goal
-  | "| \($base) | \(.ns * 100 | round / 100) | \($ns[$base + "/double"] * 100 | round / 100) | \($ratio * 10 | round / 10)× | \($goal) |"
+  | [$runs[] | select(.name | endswith("/Real")) | (.name | rtrimstr("/Real")) as $base
+     | select($ns[$base + "/double"] != null)
+     | {base: $base, op: ($base | split("/")[0]), mix: ($base | split("/")[1]),
+        kind: ($base | split("/")[2]), ns: .ns, double: $ns[$base + "/double"],
+        ratio: (.ns / $ns[$base + "/double"]), goal: ($base | goal)}]'
+jq -r "$real_goal"'
+  | .[] | (if .goal != null then "≤ \(.goal)×: " + (if .ratio <= .goal then "met" else "**missed**" end) else "—" end) as $g
+  | "| \(.base) | \(.ns * 100 | round / 100) | \(.double * 100 | round / 100) | \(.ratio * 10 | round / 10)× | \($g) |"
 ' "$work/real.json"
 echo
 echo "double is computed by the processor's floating-point unit. decimal_digits: Real's"
 echo "exact 12-digit expansion against std::to_chars of the double in scientific form with"
 echo "12 significant digits."
 echo
-# Summary rows: the throughput figures that have a goal.
-jq -r --argjson goals "$real_goals" '
-  [.benchmarks[] | select(.aggregate_name == "median")
-   | {key: (.run_name | sub("/min_warmup_time:[0-9.]+$"; "")), value: .items_per_second}]
-  | from_entries as $rate
-  | $goals | to_entries[] | .key as $op | .value as $goal
-  | select($rate[$op + "/throughput/Real"] != null and $rate[$op + "/throughput/double"] != null)
-  | ($rate[$op + "/throughput/double"] / $rate[$op + "/throughput/Real"]) as $ratio
-  | [$op, $goal, ($ratio * 10 | round / 10), (if $ratio <= $goal then "met" else "**missed**" end)] | @tsv
-' "$work/real.json" | while IFS=$'\t' read -r op goal ratio status; do
-  summary "Real $op / double, throughput" "≤ ${goal}×" "${ratio}×: $status" \
-    "$(rel "$bin")/real_bench --benchmark_filter=^$op/throughput/"
+# The first call of each function in a fresh process, median of 21.
+echo "First call of each function in a fresh process (\`real_bench --first_call=F\`, median"
+echo "of 21 runs): goal ≤ 20 µs."
+echo
+echo "| function | first call |"
+echo "|---|---:|"
+for f in exp ln sin cos; do
+  us=$(for i in $(seq 21); do "$bin/real_bench" --first_call=$f; done | sort -g | sed -n 11p)
+  echo "| $f | $us µs |"
+  summary "Real $f, first call in a process" "≤ 20 µs" \
+    "$us µs: $(awk -v u="$us" 'BEGIN { print (u <= 20 ? "met" : "**missed**") }')" \
+    "$(rel "$bin")/real_bench --first_call=$f"
+done
+echo
+# Summary rows: for + − × ÷ the worst and the best throughput mix, the worst latency
+# chain and the worst mix over the uniform one; for the functions each range.
+jq -r "$real_goal"'
+  | (map(select(.op | IN("add", "subtract", "multiply", "divide"))) | group_by(.op)[]
+     | (map(select(.kind == "throughput")) | sort_by(.ratio)) as $t
+     | (map(select(.kind == "latency")) | sort_by(.ratio)) as $l
+     | ($t | map(select(.mix == "uniform"))[0]) as $u
+     | [.[0].op, "throughput, worst mix (\($t[-1].mix))", $t[-1].goal, $t[-1].ratio, "^\(.[0].op)/.*/throughput/"],
+       [.[0].op, "throughput, best mix (\($t[0].mix))", $t[0].goal, $t[0].ratio, "^\(.[0].op)/.*/throughput/"],
+       [.[0].op, "latency, worst chain (\($l[-1].mix))", $l[-1].goal, $l[-1].ratio, "^\(.[0].op)/.*/latency/"],
+       [.[0].op, "worst mix / uniform mix, time (\($t[-1].mix))", 1.5, ($t[-1].ns / $u.ns), "^\(.[0].op)/.*/throughput/Real"]),
+    (.[] | select(.op | IN("exp", "ln", "sin", "cos"))
+     | [.op, "\(.mix), throughput", .goal, .ratio, "^\(.op)/\(.mix)/"])
+  | [.[0], .[1], .[2], (.[3] * 100 | round / 100), (if .[3] <= .[2] then "met" else "**missed**" end), .[4]] | @tsv
+' "$work/real.json" | while IFS=$'\t' read -r op what goal ratio status filter; do
+  label="Real $op / double, $what"
+  [[ $what == "worst mix / uniform mix"* ]] && label="Real $op, $what"
+  summary "$label" "≤ ${goal}×" "${ratio}×: $status" "$(rel "$bin")/real_bench '--benchmark_filter=$filter'"
 done
 
 # --- Charts -----------------------------------------------------------------------

@@ -36,9 +36,9 @@ struct Counts {
 };
 
 rd::FastValue fast_value(std::string_view f, Real x) {
-  if (f == "exp") return rd::exp_fast(rd::to_double(x));
+  if (f == "exp") return rd::exp_fast(x.to_double());
   if (f == "ln") return rd::ln_fast(x);
-  return rd::sin_fast(rd::to_double(x), f == "sin" ? 0 : 16);
+  return rd::sin_fast(x, f == "sin" ? 0 : 16);
 }
 
 bool in_fast_range(std::string_view f, Real x) {
@@ -46,7 +46,7 @@ bool in_fast_range(std::string_view f, Real x) {
   if (x.is_zero()) return false;
   if (f == "exp") return v < 88.72L;
   if (f == "ln") return !x.is_negative() && x != Real::from_int(1);
-  return v < 65536.0L;
+  return true;  // sin and cos: a fast path for every argument (reduced by 2/pi from 2^16 up)
 }
 
 Real function(std::string_view f, Real x) {

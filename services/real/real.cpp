@@ -59,7 +59,9 @@ std::int32_t to_int32(Real x, std::uint64_t magnitude, bool too_large, FaultSite
 
 }  // namespace
 
-Real::Real(long double value) : Real(from_long_double(value, fault_site::kConvert)) {}
+double real_detail::held_of_long_double_rest(long double v) {
+  return from_long_double(v, fault_site::kConvert).to_double();
+}
 
 Real Real::from_int(std::int64_t n) {
   if (n == 0) return Real();

@@ -14,7 +14,8 @@
 //
 // Every Real is exactly a double, and a Real is held as that double (+0 for the
 // value 0, never -0): the arithmetic lets the hardware compute and then rounds the
-// result once more to 40 bits (services/real/real_arithmetic.hpp). The 48-bit layout
+// result once more to 40 bits (services/real/real_arithmetic.hpp; where every other
+// rounding happens is listed in services/real/real_rounding.hpp). The 48-bit layout
 // is computed on demand.
 
 #include <bit>
@@ -29,14 +30,31 @@ class Real;
 namespace real_detail {
 // The Real held as v, which must be a Real's value: 40 significant bits, in range, or +0.
 constexpr Real held_real(double v) noexcept;
+// The Real nearest to v as the double that holds it, for the arguments the inline
+// conversion leaves: out of range, not finite, a midpoint that is no tie.
+[[gnu::cold]] double held_of_long_double_rest(long double v);
+// The Real nearest to v as the double that holds it; 205 beyond the range, 0 below it.
+// The double nearest to v is on the same side of every midpoint between two Reals as v
+// unless it is one (then it is a tie only when it is v): it rounded is the Real.
+constexpr double held_of_long_double(long double v) {
+  if (v == 0) return 0.0;  // +0 for -0 too
+  const double d = static_cast<double>(v);
+  const auto u = std::bit_cast<std::uint64_t>(d);
+  const std::uint64_t kept = rounded_held(u);
+  if ((!is_held_midpoint(u) || static_cast<long double>(d) == v) &&
+      is_real_exponent(held_exponent_byte(kept))) [[likely]]
+    return std::bit_cast<double>(kept);
+  return held_of_long_double_rest(v);
+}
 }  // namespace real_detail
 
 class Real {
  public:
   constexpr Real() noexcept = default;
   // Rounded to nearest; 205 beyond the range, 0 below it. Used for program constants
-  // (write them as long double literals: Real(0.001L)).
-  explicit Real(long double value);
+  // (write them as long double literals: Real(0.001L)); inline, and folded at compile
+  // time where the value is a constant.
+  constexpr explicit Real(long double value) : value_(real_detail::held_of_long_double(value)) {}
   static Real from_int(std::int64_t n);
   // Any 48-bit pattern; an exponent byte of 0 is the value 0 whatever the other bits.
   static constexpr Real from_bits(std::uint64_t bits48) noexcept {
@@ -69,7 +87,7 @@ class Real {
   }
   // Exact: every Real is a double.
   constexpr long double to_long_double() const noexcept { return value_; }
-  // The same value as the double that holds it.
+  // The double that holds the Real: the same value.
   constexpr double to_double() const noexcept { return value_; }
 
   friend Real operator+(Real a, Real b);

@@ -1,7 +1,7 @@
-// The slow path of + - * /: results that lay on a midpoint between two Reals or out of
-// the range. The true side of a midpoint comes from the exact error of the hardware
-// result, which is itself a double: TwoSum for a sum, fma for a product, the remainder
-// for a quotient.
+// The slow path of + - * /: results whose double lay on a midpoint between two Reals
+// without being exact, or out of the range. The true side of a midpoint comes from the exact error of the
+// hardware result, which is itself a double: TwoSum for a sum, fma for a product, the remainder for a
+// quotient.
 
 #include <bit>
 #include <cmath>
@@ -22,19 +22,18 @@ constexpr FaultSite kSites[] = {fault_site::kAdd, fault_site::kAdd, fault_site::
 // beyond it.
 double round_exact(double r, double side, int operation) {
   std::uint64_t u = std::bit_cast<std::uint64_t>(r);
-  if ((u & kDroppedMask) == kDroppedHalf) {
-    // Away from zero when x lies beyond the midpoint r, or exactly on it with an odd
-    // last kept bit; adding or taking the half leaves the dropped bits clear.
-    const bool beyond = side != 0 && std::signbit(side) == std::signbit(r);
-    const bool odd = ((u >> kDroppedBits) & 1) != 0;
-    u = (beyond || (side == 0 && odd)) ? u + kDroppedHalf : u - kDroppedHalf;
+  if (is_held_midpoint(u) && side != 0) {
+    // Away from zero when x lies beyond the midpoint r; adding or taking the half
+    // leaves the dropped bits clear.
+    const bool beyond = std::signbit(side) == std::signbit(r);
+    u = beyond ? u + kDroppedHalf : u - kDroppedHalf;
   } else {
-    u = (u + kDroppedHalf - 1) & ~kDroppedMask;
+    u = rounded_held(u);  // r is x, or x is no midpoint
   }
-  const std::uint64_t magnitude = u & ~kDoubleSignBit;
-  if (magnitude < kSmallestMagnitude) return 0.0;
-  if (magnitude >= kBeyondMagnitude) raise_fault(fault_code::kOverflow, kSites[operation]);
-  return std::bit_cast<double>(u);
+  const std::int64_t exponent_byte = held_exponent_byte(u);
+  if (is_real_exponent(exponent_byte)) return std::bit_cast<double>(u);
+  if (exponent_byte < 1) return 0.0;
+  raise_fault(fault_code::kOverflow, kSites[operation]);
 }
 
 }  // namespace

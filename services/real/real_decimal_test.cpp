@@ -12,8 +12,12 @@
 #include "services/real/testing/real_operands.hpp"
 #include "services/real/testing/real_test_reference.hpp"
 
-#ifndef NUMLAB_REAL_RANDOM_CASES
+// The full count where the long scans run (NUMLAB_LONG_SCANS), a seeded slice of it
+// elsewhere (the unoptimised and instrumented builds).
+#if NUMLAB_LONG_SCANS
 #define NUMLAB_REAL_RANDOM_CASES 200000
+#else
+#define NUMLAB_REAL_RANDOM_CASES 20000
 #endif
 
 namespace numlab {

@@ -13,8 +13,12 @@
 #include "services/real/real.hpp"
 #include "services/real/testing/real_operands.hpp"
 
-#ifndef NUMLAB_REAL_DIFFERENTIAL_PAIRS
+// The full count where the long scans run (NUMLAB_LONG_SCANS), a seeded slice of it
+// elsewhere (the unoptimised and instrumented builds).
+#if NUMLAB_LONG_SCANS
 #define NUMLAB_REAL_DIFFERENTIAL_PAIRS 2500000
+#else
+#define NUMLAB_REAL_DIFFERENTIAL_PAIRS 100000
 #endif
 
 namespace numlab {

@@ -6,7 +6,6 @@
 // of its result) and the truncation of each series; the bounds given to the rounding
 // test are about four times the sums worked out here.
 
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -14,6 +13,7 @@
 #include "services/real/fault.hpp"
 #include "services/real/real_functions_fast.hpp"
 #include "services/real/real_rounding.hpp"
+#include "services/real/real_tables.hpp"
 #include "services/real/real_wide.hpp"
 
 namespace numlab {
@@ -32,99 +32,9 @@ Sum two_sum(double a, double b) {
   return {s, (a - (s - bb)) + (b - bb)};
 }
 
-// Tables and split constants, worked out once from the Wide functions (exact to far
-// beyond a double), each value as a double and the double nearest the rest.
-struct Tables {
-  double exp_hi[256], exp_lo[256];      // 2^(j/256)
-  double ln_inverse[256];               // about 2^-a / (1 + (j + 1/2)/256), 13 bits
-  double ln_hi[256], ln_lo[256];        // -ln(2^a inverse), hi a multiple of 2^-44
-  double sin_hi[64], sin_lo[64];        // sin(j pi/32)
-  double ln2_hi, ln2_lo;                // ln 2, hi a multiple of 2^-44
-  double ln2_by_256_hi, ln2_by_256_lo;  // ln 2 / 256, hi of 37 bits
-  double pi_by_32[3];                   // pi / 32, the first two of 33 bits
-};
-
-// ln x = (e + a) ln 2 + ln_hi + ln_lo + log1p(m inverse - 1) for x = 2^e m, m in [1, 2).
-constexpr int kLnAdjustFrom = 106;  // a = 1 from m = 1 + 106/256, just below sqrt 2
-
-// v rounded to a multiple of 2^-bits (or to `bits` significant bits when significant).
-double rounded_double(const Wide& v, int bits, bool significant) {
-  const double d = to_double(v);
-  if (d == 0) return 0;
-  int e = 0;
-  std::frexp(d, &e);
-  const int unit = significant ? e - bits : -bits;
-  return std::ldexp(std::nearbyint(std::ldexp(d, -unit)), unit);
-}
-
-void split(const Wide& v, double& hi, double& lo, int bits = 53, bool significant = true) {
-  hi = rounded_double(v, bits, significant);
-  lo = to_double(v - wide_from_double(v.n, hi));
-}
-
-Tables make_tables() {
-  constexpr int n = 3;  // 128 fraction bits
-  Tables t{};
-  const Wide ln2 = ln2_wide(n);
-  for (int j = 0; j < 256; ++j)
-    split(exp_series(over_small(times_small(ln2, static_cast<std::uint64_t>(j)), 256)), t.exp_hi[j],
-          t.exp_lo[j]);
-  for (int j = 0; j < 256; ++j) {
-    const int a = j >= kLnAdjustFrom ? 1 : 0;
-    const double center = 1 + (j + 0.5) / 256;
-    double inverse = std::nearbyint(8192 / center) / 8192;
-    if (j == 0) inverse = 1;
-    if (j == 255) inverse = 0.5;
-    t.ln_inverse[j] = inverse;
-    // ln c = 2 atanh(u) for the 13-bit c = 2^a inverse = k / 2^13, with
-    // u = (c - 1) / (c + 1) = (k - 2^13) / (k + 2^13), |u| < 0.18.
-    const auto k = static_cast<std::int64_t>(std::ldexp(inverse, a + 13));
-    const Wide u = over_small(wide_int(n, k - 8192), static_cast<std::uint64_t>(k + 8192));
-    const Wide one = wide_int(n, 1);
-    const Wide w = u * u;
-    Wide power = one;
-    Wide s = one;
-    for (std::uint64_t i = 1;; ++i) {
-      power = power * w;
-      if (is_zero(power)) break;
-      s = s + over_small(power, 2 * i + 1);
-    }
-    const Wide ln_c = times_small(u * s, 2);
-    split(negated(ln_c), t.ln_hi[j], t.ln_lo[j], 44, false);
-  }
-  const Wide half_pi = half_pi_wide(n);
-  Wide quarter_sines[17];  // sin(j pi/32) for j up to 16
-  for (int j = 0; j <= 16; ++j) {
-    const int i = j <= 8 ? j : 16 - j;
-    const Wide r = over_small(times_small(half_pi, static_cast<std::uint64_t>(i)), 16);
-    quarter_sines[j] = j <= 8 ? r * sin_over_x_series(r * r) : cos_series(r * r);
-  }
-  for (int j = 0; j < 64; ++j) {
-    const int i = j % 32;
-    const Wide s = quarter_sines[i <= 16 ? i : 32 - i];
-    split(j < 32 ? s : negated(s), t.sin_hi[j], t.sin_lo[j]);
-  }
-  split(ln2, t.ln2_hi, t.ln2_lo, 44, false);
-  split(over_small(ln2, 256), t.ln2_by_256_hi, t.ln2_by_256_lo, 37);
-  const Wide pi_by_32 = over_small(half_pi, 16);
-  t.pi_by_32[0] = rounded_double(pi_by_32, 33, true);
-  const Wide rest = pi_by_32 - wide_from_double(n, t.pi_by_32[0]);
-  split(rest, t.pi_by_32[1], t.pi_by_32[2], 33);
-  return t;
-}
-
-// Set once the tables are made; the functions read them through it, and until then
-// go the out-of-line way, which makes them.
-std::atomic<const Tables*> g_tables{nullptr};
-
-const Tables& tables() {
-  static const Tables t = make_tables();
-  g_tables.store(&t, std::memory_order_release);
-  return t;
-}
-
-[[gnu::always_inline]] inline const Tables* tables_if_made() {
-  return g_tables.load(std::memory_order_acquire);
+// The tables of the fast paths (services/real/real_tables.hpp), made at compile time.
+constexpr const Tables& tables() {
+  return kTables;
 }
 
 // Adding and taking away 1.5 * 2^52 rounds a double of magnitude below 2^51 to an integer.
@@ -136,7 +46,7 @@ constexpr double kShifter = 0x1.8p52;
 // The Real bits of magnitude bits r (a double's exponent and top 39 fraction bits).
 [[gnu::always_inline]] inline std::uint64_t packed(std::uint64_t r, bool negative, int scale) {
   const int exponent = static_cast<int>(r >> 39) - 1023 + 129 + scale;
-  if (static_cast<unsigned>(exponent - 1) >= 255u) [[unlikely]]
+  if (!is_real_exponent(exponent)) [[unlikely]]
     return exponent < 1 ? 0 : kOverflow;
   return (static_cast<std::uint64_t>(negative) << 47) | ((r & kFractionMask) << 8) |
          static_cast<std::uint64_t>(exponent);
@@ -144,39 +54,19 @@ constexpr double kShifter = 0x1.8p52;
 
 // s = hi + lo keeps 13 bits below a Real's last place; they say how far s lies from
 // the midpoint between the two Reals around it (at 1000...0), in s's last places.
-// Where they are far enough, s rounded is the Real: sign, then s's exponent and top
-// 39 fraction bits once 2^12 is added (a carry runs into the exponent by itself).
-// With check_range false the result is known to lie within the Real's range.
-template <bool check_range>
-[[gnu::always_inline]] inline std::uint64_t round_quick(const FastValue& v) {
-  const std::uint64_t s_bits = std::bit_cast<std::uint64_t>(v.hi + v.lo);
-  if ((s_bits & 0x1FFF) - (0x1000 - v.slack) <= 2 * v.slack) [[unlikely]]
-    return kUndecided;
-  const std::uint64_t t = ((s_bits << 1) >> 1) + 0x1000;
-  const std::uint64_t exponent = (t >> 52) - (1023 - 129) + static_cast<std::uint64_t>(v.scale);
-  if (check_range && exponent - 1 >= 255) [[unlikely]]
-    return static_cast<std::int64_t>(exponent) < 1 ? 0 : kOverflow;
-  if (exponent - 1 >= 255) __builtin_unreachable();
-  return ((s_bits >> 16) & kSignBit) | ((t >> 5) & (kFractionMask << 8)) | exponent;
-}
-
-// round_quick's Real as the double that holds it; NaN where round_quick would say
-// kUndecided or, with check_range, where the result leaves the Real's range (exponent
-// fields 895 to 1149 are its doubles).
+// Where they are far enough, s rounded is the Real, returned as the double that holds
+// it (the scale added to its exponent); otherwise NaN, and NaN too, with check_range,
+// where the result leaves the Real's range. With check_range false the result is known
+// to lie within it.
 template <bool check_range>
 [[gnu::always_inline]] inline double round_quick_held(const FastValue& v) {
   constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
   const std::uint64_t s_bits = std::bit_cast<std::uint64_t>(v.hi + v.lo);
   if ((s_bits & 0x1FFF) - (0x1000 - v.slack) <= 2 * v.slack) [[unlikely]]
     return kNone;
-  // The dropped 13 bits rounded half up (no tie can reach here), then the scale added to
-  // the exponent field.
-  const std::uint64_t rounded = (s_bits + 0x1000) & ~0x1FFFull;
-  if (check_range) {
-    const std::int64_t field = static_cast<std::int64_t>((rounded >> 52) & 0x7FF) + v.scale;
-    if (static_cast<std::uint64_t>(field - 895) > 254) [[unlikely]]
-      return kNone;
-  }
+  const std::uint64_t rounded = rounded_held(s_bits);  // no tie can reach here
+  if (check_range && !is_real_exponent(held_exponent_byte(rounded) + v.scale)) [[unlikely]]
+    return kNone;
   return std::bit_cast<double>(rounded +
                                (static_cast<std::uint64_t>(static_cast<std::int64_t>(v.scale)) << 52));
 }
@@ -194,10 +84,6 @@ std::uint64_t round_careful(const FastValue& v) {
   // exponent by itself.
   return packed(((m_bits << 1) >> 14) + static_cast<std::uint64_t>((distance > 0) != negative), negative,
                 v.scale);
-}
-
-[[gnu::always_inline]] inline double real_to_double(Real x) {
-  return x.to_double();
 }
 
 // e^x = 2^(n/256) e^r, r = x - n ln2/256, |r| <= 2^-9.5; 2^(n/256) = 2^m T[j].
@@ -245,26 +131,126 @@ std::uint64_t round_careful(const FastValue& v) {
   return {s.s, lo, std::fabs(r) * 0x1p-56 + (a != 0 ? 0x1p-62 : 0.0), 0, 1};
 }
 
-// x = n pi/32 + r, |r| <= pi/64, r = r1 + r2 within 2^-100 (x - n P1 and n P2 exact,
-// |n| < 2^20). sin x = S cos r + C sin r with S, C = sin, cos(n pi/32) from the table.
-// Where S = 0, sin x = +-sin r, within |r| 2^-61 (+ 2^-100 from the reduction);
-// elsewhere within 2^-52 |r| + 2^-59.5, mostly from the products and sums of doubles.
-[[gnu::always_inline]] inline FastValue sin_path(double x, int quarter, const Tables& t) {
+// x = n pi/32 + r with |r| <= pi/64 (up to rounding), r = r.s + r.e; `reduced` when r
+// is within 2^-98 of the true x - n pi/32 but no closer (n != 0), exact otherwise.
+struct Reduced {
+  std::int64_t n;
+  Sum r;
+  bool reduced;
+};
+
+// |x| < 2^16: r = r1 + r2 within 2^-100 (x - n P1 and n P2 exact, |n| < 2^20).
+[[gnu::always_inline]] inline Reduced reduce_near(double x, const Tables& t) {
   const double n = (x * 10.185916357881302 + kShifter) - kShifter;  // 32 / pi
   const auto ni = static_cast<std::int64_t>(n);
   const Sum r1 = two_sum(x - n * t.pi_by_32[0], -n * t.pi_by_32[1]);
-  const Sum r = two_sum(r1.s, r1.e - n * t.pi_by_32[2]);
-  const int j = static_cast<int>((ni + quarter) & 63);
+  return {ni, two_sum(r1.s, r1.e - n * t.pi_by_32[2]), ni != 0};
+}
+
+// 64 bits of the Wide constant c (services/real/real_tables.hpp) from bit `position` of its
+// limbs up; bits beyond the top limb are 0.
+[[gnu::always_inline]] inline std::uint64_t constant_bits(const std::uint64_t (&c)[kWideConstantLimbs],
+                                                          int position) {
+  const int index = position / 64;
+  const int shift = position % 64;
+  const std::uint64_t low = index < kWideConstantLimbs ? c[index] >> shift : 0;
+  const std::uint64_t high = shift != 0 && index + 1 < kWideConstantLimbs ? c[index + 1] << (64 - shift) : 0;
+  return low | high;
+}
+
+// 2^k as a double, for k in the normal range.
+double power_of_two(int k) {
+  return std::bit_cast<double>(static_cast<std::uint64_t>(1023 + k) << 52);
+}
+
+// Any |x| >= 2^16, by the bits of 2/pi (Payne and Hanek's reduction, in integers).
+// x = M 2^e for the 40-bit significand M; y = x 32/pi = M 2^(e+4) (2/pi). With T the
+// 1280 fraction bits of 2/pi as an integer, y 2^186 = M T 2^-s, s = 1280 - e - 190
+// (1003 to 1113 for e from 87 down to -23). Only y mod 64 matters (the table index), so
+// v = M (T >> s) mod 2^192 is y 2^186 mod 2^192, short of it by less than M < 2^40
+// units (the bits of T below s), and T itself is within 2 units of 2^-1280: y mod 64
+// within 2^-146. n = y rounded, f = y - n in [-1/2, 1/2), r = f pi/32 by integer
+// products of 128 bits (each truncation below 2^-126 of r), its double-double within
+// 2^-104 of r: in all r within |r| 2^-103 + 2^-148 of x - n pi/32, well inside 2^-98
+// for |r| <= pi/64.
+[[gnu::always_inline]] inline Reduced reduce_far(Real x) {
+  const std::uint64_t m = x.significand();
+  const int e = x.exponent_byte() - 168;
+  const int s = 1280 - e - 190;
+  const std::uint64_t(&two_over_pi)[kWideConstantLimbs] = kWideConstants.two_over_pi;
+  Uint128 p = static_cast<Uint128>(m) * constant_bits(two_over_pi, s);
+  const auto v0 = static_cast<std::uint64_t>(p);
+  p = static_cast<Uint128>(m) * constant_bits(two_over_pi, s + 64) + static_cast<std::uint64_t>(p >> 64);
+  const auto v1 = static_cast<std::uint64_t>(p);
+  const std::uint64_t v2 = m * constant_bits(two_over_pi, s + 128) + static_cast<std::uint64_t>(p >> 64);
+  // n = the top 6 bits of v + 2^185; f = v - n 2^186 as a signed number of 192 bits.
+  const std::uint64_t n = (v2 + (1ull << 57)) >> 58;
+  std::uint64_t f2 = v2 - (n << 58);
+  std::uint64_t f1 = v1;
+  std::uint64_t f0 = v0;
+  const bool f_negative = (f2 >> 63) != 0;
+  if (f_negative) {  // the magnitude
+    f0 = ~f0 + 1;
+    f1 = ~f1 + (f0 == 0 ? 1 : 0);
+    f2 = ~f2 + (f0 == 0 && f1 == 0 ? 1 : 0);
+  }
+  // |f| 2^186 = F; its top 128 bits (all of it when shorter) as G, F = G 2^shift.
+  Uint128 g = 0;
+  int shift = 0;
+  if (f2 != 0) {
+    const int z = std::countl_zero(f2);
+    g = (static_cast<Uint128>(f2) << (64 + z)) | (static_cast<Uint128>(f1) << z);
+    if (z != 0) g |= f0 >> (64 - z);
+    shift = 64 - z;
+  } else {
+    g = (static_cast<Uint128>(f1) << 64) | f0;
+    const int z = f1 != 0 ? std::countl_zero(f1) : 64 + std::countl_zero(f0 | 1);
+    g <<= z;
+    shift = -z;
+  }
+  // P = pi/32 2^131 in [2^127, 2^128): the half_pi bits from 2^-127 up.
+  const std::uint64_t(&half_pi)[kWideConstantLimbs] = kWideConstants.half_pi;
+  const std::uint64_t p_low = constant_bits(half_pi, 1280 - 127);
+  const std::uint64_t p_high = constant_bits(half_pi, 1280 - 127 + 64);
+  const auto g_low = static_cast<std::uint64_t>(g);
+  const auto g_high = static_cast<std::uint64_t>(g >> 64);
+  // The top 128 bits of G P (the lowest partial product dropped, less than 2 units).
+  const Uint128 middle =
+      (static_cast<Uint128>(g_high) * p_low >> 64) + (static_cast<Uint128>(g_low) * p_high >> 64);
+  const Uint128 product = static_cast<Uint128>(g_high) * p_high + middle;
+  // |r| = product 2^(shift - 189 + 128 - 128) ... = product 2^(shift - 189); product >= 2^126.
+  const auto top = static_cast<std::uint64_t>(product >> 64);
+  const int cut = std::countl_zero(top) == 0 ? 11 : 10;  // keeps 53 significant bits
+  const std::uint64_t hi_bits = top & ~((1ull << cut) - 1);
+  const double unit = power_of_two(shift - 189 + 64);
+  const double hi = static_cast<double>(hi_bits) * unit;
+  const double lo = (static_cast<double>(top - hi_bits) +
+                     static_cast<double>(static_cast<std::uint64_t>(product)) * 0x1p-64) *
+                    unit;
+  const double sum = hi + lo;
+  Sum r{sum, lo - (sum - hi)};
+  std::int64_t ni = static_cast<std::int64_t>(n);
+  if (f_negative != x.is_negative()) r = {-r.s, -r.e};
+  if (x.is_negative()) ni = -ni;
+  return {ni, r, true};
+}
+
+// sin x = S cos r + C sin r with S, C = sin, cos(n pi/32) from the table. Where S = 0,
+// sin x = +-sin r, within |r| 2^-61 (+ 2^-98 from the reduction); elsewhere within
+// 2^-52 |r| + 2^-59.5, mostly from the products and sums of doubles.
+[[gnu::always_inline]] inline FastValue sin_of_reduced(const Reduced& reduced, int quarter, const Tables& t) {
+  const Sum& r = reduced.r;
+  const int j = static_cast<int>((reduced.n + quarter) & 63);
   const double w = r.s * r.s;
   const double w2 = w * w;
   const double sin_tail = r.s * w * ((-1.0 / 6 + w * (1.0 / 120)) + w2 * (-1.0 / 5040 + w * (1.0 / 362880)));
   const double s = t.sin_hi[j];
   const double c = t.sin_hi[(j + 16) & 63];
-  const double reduction = ni != 0 ? 0x1p-98 : 0.0;
+  const double reduction = reduced.reduced ? 0x1p-98 : 0.0;
   if (s == 0) {
     // The error is below 2^-4 of the last place of sin x ~ r, unless the reduction's
     // 2^-98 is not small beside r: then only the careful test decides.
-    const std::uint64_t slack = ni == 0 || std::fabs(r.s) >= 0x1p-40 ? 1 : 0x1000;
+    const std::uint64_t slack = !reduced.reduced || std::fabs(r.s) >= 0x1p-40 ? 1 : 0x1000;
     return {c * r.s, c * (r.e + sin_tail), std::fabs(r.s) * 0x1p-58 + reduction, 0, slack};
   }
   const double cos_minus_1 =
@@ -277,13 +263,21 @@ std::uint64_t round_careful(const FastValue& v) {
   return {s, lo, std::fabs(r.s) * 0x1p-50 + 0x1p-57, 0, 8};
 }
 
+// sin x (quarter 0) or cos x = sin(x + pi/2) (quarter 16) for |x| < 2^16.
+[[gnu::always_inline]] inline FastValue sin_path(double x, int quarter, const Tables& t) {
+  return sin_of_reduced(reduce_near(x, t), quarter, t);
+}
+
+// The same for |x| >= 2^16.
+[[gnu::always_inline]] inline FastValue sin_far_path(Real x, int quarter) {
+  return sin_of_reduced(reduce_far(x), quarter, kTables);
+}
+
 }  // namespace
 
-double to_double(Real x) {
-  return real_to_double(x);
-}
 std::uint64_t rounded_quickly_or_undecided(const FastValue& v) {
-  return round_quick<true>(v);
+  const double held = round_quick_held<true>(v);
+  return held == held ? held_real(held).bits() : kUndecided;
 }
 std::uint64_t rounded_or_undecided(const FastValue& v) {
   return round_careful(v);
@@ -294,8 +288,9 @@ FastValue exp_fast(double x) {
 FastValue ln_fast(Real x) {
   return ln_path(x, tables());
 }
-FastValue sin_fast(double x, int quarter) {
-  return sin_path(x, quarter, tables());
+FastValue sin_fast(Real x, int quarter) {
+  const double v = x.to_double();
+  return std::fabs(v) < kSinFastLimit ? sin_path(v, quarter, tables()) : sin_far_path(x, quarter);
 }
 
 }  // namespace real_detail
@@ -308,8 +303,7 @@ namespace {
 // The rare ends, out of line: faults, and the careful test and evaluation.
 [[gnu::noinline]] Real exp_rest(Real x, std::uint64_t bits) {
   if (bits == kUndecided)
-    bits = real_detail::round_careful(
-        real_detail::exp_path(real_detail::real_to_double(x), real_detail::tables()));
+    bits = real_detail::round_careful(real_detail::exp_path(x.to_double(), real_detail::tables()));
   if (bits == kUndecided) bits = real_detail::exp_wide(x);
   if (bits == kOverflow) raise_fault(fault_code::kOverflow, fault_site::kExp);
   return Real::from_bits(bits);
@@ -325,19 +319,30 @@ namespace {
 
 [[gnu::noinline]] Real sin_or_cos_rest(Real x, int quarter) {
   std::uint64_t bits = kUndecided;
-  const double v = real_detail::real_to_double(x);
-  if (std::fabs(v) < real_detail::kSinFastLimit)
-    bits = real_detail::round_careful(real_detail::sin_path(v, quarter, real_detail::tables()));
+  const double v = x.to_double();
+  bits = real_detail::round_careful(std::fabs(v) < real_detail::kSinFastLimit
+                                        ? real_detail::sin_path(v, quarter, real_detail::tables())
+                                        : real_detail::sin_far_path(x, quarter));
+  if (bits == kUndecided) bits = quarter == 0 ? real_detail::sin_wide(x) : real_detail::cos_wide(x);
+  return Real::from_bits(bits);
+}
+
+// |x| >= 2^16: the far reduction, then the same rounding tests.
+[[gnu::noinline]] Real sin_or_cos_far(Real x, int quarter) {
+  const real_detail::FastValue value = real_detail::sin_far_path(x, quarter);
+  const double held = real_detail::round_quick_held<false>(value);
+  if (held == held) return real_detail::held_real(held);
+  std::uint64_t bits = real_detail::round_careful(value);
   if (bits == kUndecided) bits = quarter == 0 ? real_detail::sin_wide(x) : real_detail::cos_wide(x);
   return Real::from_bits(bits);
 }
 
 [[gnu::always_inline]] inline Real sin_or_cos(Real x, int quarter) {
-  const double v = real_detail::real_to_double(x);
-  const real_detail::Tables* t = real_detail::tables_if_made();
-  if (!(std::fabs(v) < real_detail::kSinFastLimit) || t == nullptr) [[unlikely]]
-    return sin_or_cos_rest(x, quarter);
-  const double held = real_detail::round_quick_held<false>(real_detail::sin_path(v, quarter, *t));
+  const double v = x.to_double();
+  if (!(std::fabs(v) < real_detail::kSinFastLimit)) [[unlikely]]
+    return sin_or_cos_far(x, quarter);
+  const double held =
+      real_detail::round_quick_held<false>(real_detail::sin_path(v, quarter, real_detail::kTables));
   if (held != held) [[unlikely]]
     return sin_or_cos_rest(x, quarter);
   return real_detail::held_real(held);
@@ -348,29 +353,21 @@ namespace {
 Real exp(Real x) {
   // 128 ln 2, the argument bound on both sides: no Real lies between it and this double.
   constexpr double kLimit = 88.722839111672999628;
-  const double v = real_detail::real_to_double(x);
+  const double v = x.to_double();
   if (!(std::fabs(v) < kLimit)) [[unlikely]]
     raise_fault(fault_code::kOverflow, fault_site::kExp);
-  const real_detail::Tables* t = real_detail::tables_if_made();
-  if (t == nullptr) [[unlikely]]
-    return exp_rest(x, kUndecided);
-  const real_detail::FastValue value = real_detail::exp_path(v, *t);
-  const double held = real_detail::round_quick_held<true>(value);
+  const double held = real_detail::round_quick_held<true>(real_detail::exp_path(v, real_detail::kTables));
   if (held == held) [[likely]]
     return real_detail::held_real(held);
-  // Undecided, or beyond the range either way: the 48-bit rounding says which.
-  const std::uint64_t bits = real_detail::round_quick<true>(value);
-  if (bits >= kUndecided) [[unlikely]]
-    return exp_rest(x, bits);  // kUndecided or kOverflow
-  return Real::from_bits(bits);
+  // Near a midpoint, or beyond the range either way: the careful test says which.
+  return exp_rest(x, kUndecided);
 }
 
 Real ln(Real x) {
-  const real_detail::Tables* t = real_detail::tables_if_made();
-  if (!(x.to_double() > 0) || t == nullptr) [[unlikely]]
+  if (!(x.to_double() > 0)) [[unlikely]]
     return ln_rest(x);
   if (x.to_double() == 1) return Real();  // the one argument whose ln is 0
-  const double held = real_detail::round_quick_held<false>(real_detail::ln_path(x, *t));
+  const double held = real_detail::round_quick_held<false>(real_detail::ln_path(x, real_detail::kTables));
   if (held != held) [[unlikely]]
     return ln_rest(x);
   return real_detail::held_real(held);

@@ -31,13 +31,11 @@ inline constexpr std::uint64_t kUndecided = ~0ull - 1;
 std::uint64_t rounded_quickly_or_undecided(const FastValue& v);
 std::uint64_t rounded_or_undecided(const FastValue& v);
 
-// Exact: every Real is a double.
-double to_double(Real x);
-
 FastValue exp_fast(double x);  // |x| < 128 ln 2
 FastValue ln_fast(Real x);     // x > 0, x != 1
-// sin x (quarter 0) or cos x = sin(x + pi/2) (quarter 16), for 0 < |x| < 2^16.
-FastValue sin_fast(double x, int quarter);
+// sin x (quarter 0) or cos x = sin(x + pi/2) (quarter 16), for x != 0: below 2^16 by
+// a reduction with pi/32 in three parts, beyond by the bits of 2/pi.
+FastValue sin_fast(Real x, int quarter);
 inline constexpr double kSinFastLimit = 65536.0;
 
 }  // namespace numlab::real_detail

@@ -20,8 +20,12 @@
 #include "services/real/real_wide.hpp"
 #include "services/real/testing/real_function_cases.hpp"
 
-#ifndef NUMLAB_REAL_FUNCTION_CASES
+// The full count where the long scans run (NUMLAB_LONG_SCANS), a seeded slice of it
+// elsewhere (the unoptimised and instrumented builds).
+#if NUMLAB_LONG_SCANS
 #define NUMLAB_REAL_FUNCTION_CASES 10000000
+#else
+#define NUMLAB_REAL_FUNCTION_CASES 200000
 #endif
 
 namespace numlab {
@@ -191,10 +195,10 @@ TEST(RealFunctionsFastPaths, ErrorBoundsHold) {
     FastValue (*fast)(Real);
   };
   const Path paths[] = {
-      {"exp", mpfr_exp, [](Real x) { return real_detail::exp_fast(real_detail::to_double(x)); }},
+      {"exp", mpfr_exp, [](Real x) { return real_detail::exp_fast(x.to_double()); }},
       {"ln", mpfr_log, [](Real x) { return real_detail::ln_fast(x); }},
-      {"sin", mpfr_sin, [](Real x) { return real_detail::sin_fast(real_detail::to_double(x), 0); }},
-      {"cos", mpfr_cos, [](Real x) { return real_detail::sin_fast(real_detail::to_double(x), 16); }},
+      {"sin", mpfr_sin, [](Real x) { return real_detail::sin_fast(x, 0); }},
+      {"cos", mpfr_cos, [](Real x) { return real_detail::sin_fast(x, 16); }},
   };
   Mpfr in(40), truth(200), approx(200), lo(200);
   for (const Path& p : paths) {
@@ -227,6 +231,42 @@ TEST(RealFunctionsFastPaths, ErrorBoundsHold) {
     EXPECT_LT(worst, 1.0) << p.name << ": error beyond its bound at " << describe(worst_at);
     RecordProperty(std::string(p.name) + "_worst_error_over_bound", std::to_string(worst));
   }
+}
+
+// The reduction by the bits of 2/pi where it is hardest: arguments from 2^17 to 2^47
+// nearest to a multiple of pi/32 and their neighbours, so that r is a small part of x.
+// The fast value must lie within its bound, and sin and cos must round correctly.
+TEST(RealFunctionsFastPaths, FarReductionNearMultiplesOfPiOver32) {
+  std::mt19937_64 rng(2026);
+  Mpfr x0(40), k(400), y(400), truth(200), approx(200), lo(200);
+  std::vector<Real> arguments;
+  for (int i = 0; i < 300; ++i) {
+    set_real(x0.get(), real_test::any_with_exponent(rng, 146, 175, true));
+    mpfr_const_pi(k.get(), MPFR_RNDN);
+    mpfr_div(k.get(), x0.get(), k.get(), MPFR_RNDN);
+    mpfr_mul_2ui(k.get(), k.get(), 5, MPFR_RNDN);  // x0 32/pi
+    mpfr_rint(k.get(), k.get(), MPFR_RNDN);
+    mpfr_const_pi(y.get(), MPFR_RNDN);
+    mpfr_mul(y.get(), y.get(), k.get(), MPFR_RNDN);
+    mpfr_div_2ui(y.get(), y.get(), 5, MPFR_RNDN);  // k pi/32
+    real_test::add_neighbours(arguments, *real_of(y.get()), 2);
+  }
+  int beyond = 0;
+  for (const Function& f : {kFunctions[2], kFunctions[3]}) {
+    check_all(f, arguments, "near a multiple of pi/32");
+    for (const Real x : arguments) {
+      const FastValue v = real_detail::sin_fast(x, f.reference == mpfr_sin ? 0 : 16);
+      set_real(x0.get(), x);
+      f.reference(truth.get(), x0.get(), MPFR_RNDN);
+      mpfr_set_d(approx.get(), v.hi, MPFR_RNDN);
+      mpfr_set_d(lo.get(), v.lo, MPFR_RNDN);
+      mpfr_add(approx.get(), approx.get(), lo.get(), MPFR_RNDN);
+      mpfr_sub(approx.get(), approx.get(), truth.get(), MPFR_RNDN);
+      if (!(std::fabs(mpfr_get_d(approx.get(), MPFR_RNDU)) < v.error) && ++beyond <= 5)
+        ADD_FAILURE() << f.name << ": error beyond its bound at " << describe(x);
+    }
+  }
+  EXPECT_EQ(beyond, 0);
 }
 
 TEST(RealFunctionsWide, ConstantsAreWithinTwoUnits) {

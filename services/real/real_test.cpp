@@ -17,8 +17,12 @@
 #include "services/real/testing/real_operands.hpp"
 #include "services/real/testing/real_test_reference.hpp"
 
-#ifndef NUMLAB_REAL_RANDOM_CASES
+// The full count where the long scans run (NUMLAB_LONG_SCANS), a seeded slice of it
+// elsewhere (the unoptimised and instrumented builds).
+#if NUMLAB_LONG_SCANS
 #define NUMLAB_REAL_RANDOM_CASES 1000000
+#else
+#define NUMLAB_REAL_RANDOM_CASES 50000
 #endif
 
 namespace numlab {
@@ -224,11 +228,17 @@ TEST(RealArithmetic, ComparisonsAreExactAndNegationKeepsZeroCanonical) {
   EXPECT_EQ(abs(Real()), Real());
 }
 
+// Program constants cost nothing at run time: the conversion folds at compile time.
+static_assert(Real(1.5L).bits() == ((1ull << 46) | 129));
+static_assert(Real(-0.0L).bits() == 0);
+
 TEST(RealConversion, LongDoubleAndIntegersRoundCorrectly) {
   std::mt19937_64 rng(11);
   int reported = 0;
   for (int i = 0; i < 200000; ++i) {
-    const std::uint64_t m = rng() | (1ull << 63);
+    std::uint64_t m = rng() | (1ull << 63);
+    // One in four of 41 significant bits: half of those exact ties between two Reals.
+    if (i % 4 == 0) m &= ~((1ull << 23) - 1);
     const int e = static_cast<int>(rng() % 300) - 150 - 63;  // around the Real range
     const long double v = std::ldexp(static_cast<long double>(m), e) * ((i & 1) != 0 ? -1 : 1);
     mpq_class q(mpz_class(static_cast<unsigned long>(m)));

@@ -1,5 +1,6 @@
 // Wide fixed-point arithmetic, the constants ln 2, pi and 2 / pi to any width it
-// holds, and the series that the careful evaluation of the functions sums.
+// holds (shipped as data, services/real/real_tables.hpp), and the series that the careful evaluation of the
+// functions sums.
 
 #include "services/real/real_wide.hpp"
 
@@ -7,6 +8,7 @@
 #include <cmath>
 
 #include "services/real/real_rounding.hpp"
+#include "services/real/real_tables.hpp"
 
 namespace numlab::real_detail {
 
@@ -186,64 +188,21 @@ double to_double(const Wide& a) {
   return is_negative(a) ? -v : v;
 }
 
-namespace {
-
-// The constants once, at the full width; narrower ones are truncations of them.
-struct Constants {
-  Wide ln2;
-  Wide half_pi;
-  Wide two_over_pi;
-};
-
-// atan(1 / m) = sum over k of (-1)^k / ((2k + 1) m^(2k + 1)).
-Wide atan_of_inverse(int n, std::uint64_t m) {
-  Wide power = over_small(wide_int(n, 1), m);
-  Wide sum = power;
-  for (std::uint64_t k = 1; !is_zero(power); ++k) {
-    power = over_small(power, m * m);
-    const Wide term = over_small(power, 2 * k + 1);
-    sum = (k % 2 != 0) ? sum - term : sum + term;
-  }
-  return sum;
+Wide as_wide(const std::uint64_t (&limbs)[kWideConstantLimbs]) {
+  Wide w;
+  w.n = kWideConstantLimbs;
+  for (int i = 0; i < kWideConstantLimbs; ++i) w.limb[i] = limbs[i];
+  return w;
 }
-
-Constants make_constants() {
-  constexpr int n = kMaxLimbs;
-  Constants c;
-  // ln 2 = 2 atanh(1/3) = sum over k of 2 / ((2k + 1) 3^(2k + 1)).
-  Wide power = over_small(wide_int(n, 2), 3);
-  c.ln2 = power;
-  for (std::uint64_t k = 1; !is_zero(power); ++k) {
-    power = over_small(power, 9);
-    c.ln2 = c.ln2 + over_small(power, 2 * k + 1);
-  }
-  // pi = 16 atan(1/5) - 4 atan(1/239).
-  const Wide pi = times_small(atan_of_inverse(n, 5), 16) - times_small(atan_of_inverse(n, 239), 4);
-  c.half_pi = shifted_right(pi, 1);
-  // 2 / pi by Newton's iteration y <- y + y (1 - y pi / 2), which doubles the
-  // correct bits each time from the 53 of a double.
-  Wide y = wide_from_double(n, 0.63661977236758134);
-  const Wide one = wide_int(n, 1);
-  for (int i = 0; i < 7; ++i) y = y + y * (one - y * c.half_pi);
-  c.two_over_pi = y;
-  return c;
-}
-
-const Constants& constants() {
-  static const Constants c = make_constants();
-  return c;
-}
-
-}  // namespace
 
 Wide ln2_wide(int n) {
-  return resized(constants().ln2, n);
+  return resized(as_wide(kWideConstants.ln2), n);
 }
 Wide half_pi_wide(int n) {
-  return resized(constants().half_pi, n);
+  return resized(as_wide(kWideConstants.half_pi), n);
 }
 Wide two_over_pi_wide(int n) {
-  return resized(constants().two_over_pi, n);
+  return resized(as_wide(kWideConstants.two_over_pi), n);
 }
 
 Wide exp_series(const Wide& r) {

@@ -35,6 +35,8 @@ Wide shifted_left(const Wide& a, int bits);        // bits above the integer par
 Wide resized(const Wide& a, int n);                // drops or adds fraction limbs
 double to_double(const Wide& a);                   // within 2^-52 of the value, relatively
 
+// A wide constant's limbs (services/real/real_tables.hpp) as a Wide of all of them.
+Wide as_wide(const std::uint64_t (&limbs)[21]);
 // ln 2, pi / 2 and 2 / pi to n limbs, each within two units of the last place.
 Wide ln2_wide(int n);
 Wide half_pi_wide(int n);

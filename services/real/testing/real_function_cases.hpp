@@ -68,7 +68,6 @@ inline Real random_fast_argument(std::string_view function, std::mt19937_64& rng
     if (x.is_zero()) continue;
     if (function == "exp" && v >= 88.72L) continue;
     if (function == "ln" && (x.is_negative() || x == Real::from_int(1))) continue;
-    if ((function == "sin" || function == "cos") && v >= 65536.0L) continue;
     return x;
   }
 }
