@@ -94,10 +94,19 @@ void append_symbol_rows(std::string& out, std::string_view printed, const Canvas
   }
 }
 
+// The status line, in white over the screen's black.
+void append_status(std::string& out, const PlacedText& status, const FrameStyle& style,
+                   std::string_view black) {
+  out += cursor_to(status.row, status.col);
+  out += sgr_color(style.depth, Rgb{255, 255, 255}, false);
+  out += black;
+  style.write_text(out, status.text);
+}
+
 }  // namespace
 
 std::string terminal_frame(std::string_view printed, const CanvasPlace& canvas, const FrameStyle& style,
-                           const std::vector<PlacedText>& texts) {
+                           const std::vector<PlacedText>& texts, const PlacedText* status) {
   const std::string black = sgr_color(style.depth, Rgb{}, true);
   std::string out = "\x1b[0m" + black + "\x1b[2J";
   if (style.pixels == TerminalPixels::kitty) out += "\x1b_Ga=d\x1b\\";
@@ -114,19 +123,21 @@ std::string terminal_frame(std::string_view printed, const CanvasPlace& canvas, 
       style.write_text(out, t.text);
     }
   }
+  if (status != nullptr) append_status(out, *status, style, black);
   out += "\x1b[0m";
   return out;
 }
 
-std::string terminal_notice(const TerminalSize& terminal, const TerminalSize& needed,
-                            const FrameStyle& style) {
+std::string terminal_notice(const TerminalSize& terminal, const TerminalSize& needed, const FrameStyle& style,
+                            const PlacedText* status) {
   const std::string lines[] = {
       "This chart needs a terminal of",
       "at least " + std::to_string(needed.cols) + " columns x " + std::to_string(needed.rows) + " rows",
       "(this one is " + std::to_string(terminal.cols) + " x " + std::to_string(terminal.rows) + ").",
   };
   const int count = static_cast<int>(std::size(lines));
-  std::string out = "\x1b[0m" + sgr_color(style.depth, Rgb{}, true) + "\x1b[2J";
+  const std::string black = sgr_color(style.depth, Rgb{}, true);
+  std::string out = "\x1b[0m" + black + "\x1b[2J";
   if (style.pixels == TerminalPixels::kitty) out += "\x1b_Ga=d\x1b\\";
   out += sgr_color(style.depth, Rgb{255, 255, 255}, false);
   const int first = std::max((terminal.rows - count) / 2, 0);
@@ -135,6 +146,9 @@ std::string terminal_notice(const TerminalSize& terminal, const TerminalSize& ne
     out += cursor_to(first + i, std::max((terminal.cols - static_cast<int>(line.size())) / 2, 0));
     out += line;
   }
+  // Below the notice, never over it.
+  if (status != nullptr && status->row >= first + count && status->row < terminal.rows)
+    append_status(out, *status, style, black);
   out += "\x1b[0m";
   return out;
 }

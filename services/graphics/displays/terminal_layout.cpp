@@ -256,12 +256,12 @@ std::vector<int> row_edges(const ScreenFacts& facts, int rows) {
 }
 
 std::optional<TerminalSize> size_needed(const ScreenFacts& facts, const TerminalSize& terminal,
-                                        std::u32string_view ellipsis) {
+                                        std::u32string_view ellipsis, bool with_status) {
   for (int rows = fit_canvas(terminal, false).rows + 1; rows <= kMaxRows; ++rows) {
     // Just the canvas, with as many columns as its shape asks for.
     TerminalSize bigger{1 << 20, rows, terminal.cell_width, terminal.cell_height};
     bigger.cols = fit_canvas(bigger, false).cols;
-    if (lay_out_symbols(facts, bigger, ellipsis).fits) return bigger;
+    if (lay_out_symbols(facts, bigger, ellipsis, with_status).fits) return bigger;
   }
   return std::nullopt;
 }

@@ -139,17 +139,27 @@ struct SymbolLayout {
   std::vector<int> row_edges;
   std::vector<PlacedText> texts;
   bool fits = false;
+  int status_row = -1;  // the terminal row kept for the status line; -1: none
 };
 // A text that stands alone and runs into a line (a title longer than its frame is wide)
 // moves left until it clears it; where it cannot, it is cut and ends in ellipsis, and
 // still fits.
+// with_status keeps a row for a status line just under the picture, where nothing of
+// the chart is: the row below it when the picture leaves one free, else the picture's
+// last row, the picture one row lower with its columns as they were.
 SymbolLayout lay_out_symbols(const ScreenFacts& facts, const TerminalSize& terminal,
-                             std::u32string_view ellipsis = U"\u2026");
+                             std::u32string_view ellipsis = U"\u2026", bool with_status = false);
 
 // The smallest terminal of more rows than this one (columns to keep the shape) on which
 // the layout fits; nothing when none up to a few hundred rows does.
 std::optional<TerminalSize> size_needed(const ScreenFacts& facts, const TerminalSize& terminal,
-                                        std::u32string_view ellipsis = U"\u2026");
+                                        std::u32string_view ellipsis = U"\u2026", bool with_status = false);
+
+// The status line of a chart that waits for Enter, in a row of the given width: the
+// chart's number and prompt ("Chart 2 - Press Enter to go on"), the prompt alone where
+// that is too long, and the prompt cut to the width where even that is; centred on
+// [col, col + cols) of the terminal's columns, in white.
+PlacedText status_line(std::u32string_view prompt, int chart, int row, int col, int cols);
 
 // The screen as packed RGB at width x height. Scaling down keeps thin lines at full
 // colour: each target pixel takes the most frequent non-black colour of the screen
@@ -227,12 +237,14 @@ struct FrameStyle {
 // top-left cell; symbols go row by row, with the black put back after each of chafa's
 // attribute resets (they fall back to the terminal's own background), and the texts
 // written over them in their colours.
+// A status line, when given, is written last, in white.
 std::string terminal_frame(std::string_view printed, const CanvasPlace& canvas, const FrameStyle& style,
-                           const std::vector<PlacedText>& texts);
+                           const std::vector<PlacedText>& texts, const PlacedText* status = nullptr);
 
 // The frame shown instead of a chart the terminal is too small for: the terminal
-// cleared, and in its middle which size the chart needs and which it has.
-std::string terminal_notice(const TerminalSize& terminal, const TerminalSize& needed,
-                            const FrameStyle& style);
+// cleared, and in its middle which size the chart needs and which it has; a status
+// line, when given, in the terminal's last row.
+std::string terminal_notice(const TerminalSize& terminal, const TerminalSize& needed, const FrameStyle& style,
+                            const PlacedText* status = nullptr);
 
 }  // namespace numlab::graphics
