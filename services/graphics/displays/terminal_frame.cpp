@@ -13,19 +13,19 @@ int distance2(Rgb a, Rgb c) {
   return (a.r - c.r) * (a.r - c.r) + (a.g - c.g) * (a.g - c.g) + (a.b - c.b) * (a.b - c.b);
 }
 
-// The nearest of the 6 x 6 x 6 cube and the grey ramp of the 256 indexed colours.
-int nearest_of_256(Rgb c) {
+// Colour i (16 to 255) of the 256 indexed colours: the 6 x 6 x 6 cube, then the grey ramp.
+Rgb indexed_256(int i) {
   static constexpr std::uint8_t kLevels[6] = {0, 95, 135, 175, 215, 255};
+  if (i < 232) return {kLevels[(i - 16) / 36], kLevels[(i - 16) / 6 % 6], kLevels[(i - 16) % 6]};
+  const auto grey = static_cast<std::uint8_t>(8 + 10 * (i - 232));
+  return {grey, grey, grey};
+}
+
+// The nearest of the cube and the grey ramp.
+int nearest_of_256(Rgb c) {
   int best = 16, best_d = 1 << 30;
   for (int i = 16; i < 256; ++i) {
-    Rgb candidate;
-    if (i < 232) {
-      candidate = {kLevels[(i - 16) / 36], kLevels[(i - 16) / 6 % 6], kLevels[(i - 16) % 6]};
-    } else {
-      const auto grey = static_cast<std::uint8_t>(8 + 10 * (i - 232));
-      candidate = {grey, grey, grey};
-    }
-    if (const int d = distance2(candidate, c); d < best_d) {
+    if (const int d = distance2(indexed_256(i), c); d < best_d) {
       best_d = d;
       best = i;
     }
@@ -66,6 +66,10 @@ std::string sgr_color(ColorDepth depth, Rgb c, bool background) {
   const int best = nearest_of(c, depth == ColorDepth::indexed_8 ? 8 : 16);
   const int base = (background ? 40 : 30) + (best >= 8 ? 60 : 0);
   return "\x1b[" + std::to_string(base + best % 8) + "m";
+}
+
+Rgb shown_color(ColorDepth depth, Rgb c) {
+  return depth == ColorDepth::indexed_240 ? indexed_256(nearest_of_256(c)) : c;
 }
 
 std::string cursor_to(int row, int col) {

@@ -190,7 +190,7 @@ enum class ColorDepth { truecolor, indexed_240, indexed_16, indexed_8, fgbg };
 class SymbolColors {
  public:
   SymbolColors(const ScreenFacts& facts, ColorDepth depth, PaletteRgb palette);
-  // A line of the picture in colour number color.
+  // A line of the picture in colour number color (at 256 colours, as shown_color has it).
   Rgb line(std::uint8_t color) const;
   // A text in colour number color.
   Rgb text(std::uint8_t color) const;
@@ -216,6 +216,12 @@ Picture symbol_picture(const ScreenFacts& facts, const SymbolLayout& layout, int
 // not depend on the user's choice of the basic colours); else the nearest of the 16 ANSI
 // colours by their usual xterm values (of the first 8, at 8 colours).
 std::string sgr_color(ColorDepth depth, Rgb c, bool background);
+
+// At 256 colours, the colour of the cube or the grey ramp that sgr_color sets for c;
+// at other depths c itself. The symbol picture's lines are given to chafa in these
+// colours, which it keeps as they are: a legend's name, written with sgr_color, and its
+// curve then show in the same colour (chafa's own nearest colour may be another).
+Rgb shown_color(ColorDepth depth, Rgb c);
 
 // The sequence that moves the cursor to a 0-based row and column.
 std::string cursor_to(int row, int col);
