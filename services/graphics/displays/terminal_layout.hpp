@@ -108,6 +108,9 @@ class ScreenFacts {
 
  private:
   static int count(const std::vector<int>& sums, int y1, int y2);
+  // Clears the picture's pixels of the character cell at (x0, y0), but for a line that
+  // runs through it.
+  void clear_glyph_cell(const Raster& raster, int x0, int y0);
   void find_groups();
   void find_lines();
 

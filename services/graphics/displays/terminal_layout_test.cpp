@@ -388,6 +388,25 @@ TEST(StatusLine, TheChartsNumberAndThePromptCentredWhereTheyFit) {
   }
 }
 
+// A text's characters leave the picture, lines through them stay: the frame's side under
+// a label's first digit, or under the blanks before it.
+TEST(ScreenFacts, ClearsTheGlyphsOfTextsButNotTheLinesThroughThem) {
+  Raster raster;
+  for (int y = 0; y < 200; ++y) raster.plot(1, y, 15);      // the frame's side
+  for (int x = 0; x < 300; ++x) raster.plot(x, 147, 15);    // a line through a title
+  for (int y = 41; y < 47; ++y) raster.plot(4, y, 15);      // the stem of the "1" at (1, 40)
+  for (int x = 100; x < 106; ++x) raster.plot(x, 145, 15);  // a stroke of the title's "T"
+  for (int y = 140; y < 148; ++y) raster.plot(120, y, 15);  // a glyph's full column: no line
+  const std::vector<TextRun> texts = {
+      {1, 40, 15, "142.65"}, {1, 80, 15, "  0.75"}, {100, 143, 15, "Title"}, {120, 140, 15, "|"}};
+  const ScreenFacts facts(ScreenView{raster, texts, {}}, &cp866_to_unicode);
+  for (const int y : {40, 44, 47, 80, 87}) EXPECT_EQ(facts.color_at(1, y), 15) << "frame at y " << y;
+  EXPECT_EQ(facts.color_at(4, 43), 0);  // the glyph
+  EXPECT_EQ(facts.color_at(103, 145), 0);
+  EXPECT_EQ(facts.color_at(103, 147), 15);  // the line through the title's cells
+  EXPECT_EQ(facts.color_at(120, 143), 0);   // a column that ends at the cell's edges
+}
+
 TEST(SymbolLayout, DecodesCodePage866AndSkipsWhatCannotShow) {
   Raster raster;
   const std::vector<TextRun> texts = {
