@@ -282,7 +282,8 @@ TEST(TerminalCharts, EveryChartOfEveryProgramIsLegibleAt80x24) {
       by_axis{{"Gasdynamic function,s by the axis"}, 4};
   const Chart ru_profile{{"Профиль сопла"}, 1}, ru_mach{{"Распределение числа маха вдоль оси сопла"}, 1};
   const Chart ru_functions{{"Газодинамические функции"}, 4};
-  const std::vector<std::string> methods = {"bisection", "Newton", "false position", "chord", "second method"};
+  const std::vector<std::string> methods = {"bisection", "Newton", "false position", "chord",
+                                            "second method"};
   const std::vector<std::string> interpolants = {"natural",  "clamped",  "degree 1",
                                                  "degree 2", "degree 3", "global"};
   const ProgramRun runs[] = {
