@@ -113,8 +113,27 @@ bool has_digit(const std::string& text) {
 struct Chart {
   std::vector<std::string> titles;    // UTF-8, whole, one row each
   int curves = 0;                     // colours the curves show in
-  std::vector<std::string> legend{};  // names written in their curves' colours
+  std::vector<std::string> legend{};  // names (ASCII) written in their curves' colours
+  // Questions the program asks once this chart is left: text to wait for, keys to type.
+  std::vector<std::pair<std::string, std::string>> then{};
 };
+
+// The columns at which name stands in the row as a whole (no other character of a text
+// right before or after it).
+std::vector<int> name_columns(const std::vector<Cell>& row, const std::string& name) {
+  auto text_at = [&](int c) {
+    return c >= 0 && c < static_cast<int>(row.size()) && row[static_cast<std::size_t>(c)].text != " " &&
+           !is_braille(row[static_cast<std::size_t>(c)]);
+  };
+  std::vector<int> found;
+  const int n = static_cast<int>(name.size());
+  for (int c = 0; c + n <= static_cast<int>(row.size()); ++c) {
+    bool same = !text_at(c - 1) && !text_at(c + n);
+    for (int i = 0; i < n && same; ++i) same = row[static_cast<std::size_t>(c + i)].text == name.substr(i, 1);
+    if (same) found.push_back(c);
+  }
+  return found;
+}
 
 // The frame's colour: its top-left corner, the first cell of the picture ("" when the
 // pane shows no picture).
@@ -160,9 +179,14 @@ void check_labels(const Pane& pane, const Chart& chart, const std::string& plain
     const auto& row = pane[static_cast<std::size_t>(r)];
     if (has_title(row, chart)) continue;
     const std::vector<Word> words = words_of(row);
+    // The words of the legend's names ("degree 1") are no labels.
+    std::set<int> named;
+    for (const std::string& name : chart.legend)
+      for (const int c : name_columns(row, name))
+        for (int k = c; k < c + static_cast<int>(name.size()); ++k) named.insert(k);
     int numbers = 0;
     for (std::size_t i = 0; i < words.size(); ++i) {
-      if (has_digit(words[i].text)) {
+      if (has_digit(words[i].text) && !named.contains(words[i].from)) {
         EXPECT_TRUE(std::regex_match(words[i].text, label)) << "not a whole label: " << words[i].text << "\n"
                                                             << plain;
         ++numbers;
@@ -178,7 +202,7 @@ void check_labels(const Pane& pane, const Chart& chart, const std::string& plain
       label_rows.push_back(words);
     } else {
       for (const Word& w : words) {
-        if (!has_digit(w.text)) continue;
+        if (!has_digit(w.text) || named.contains(w.from)) continue;
         ++number_ends[w.to];
         rows_ending[w.to].push_back(r);
       }
@@ -218,8 +242,8 @@ void check_chart(const Pane& pane, const Chart& chart, const std::string& plain)
   for (const std::string& name : chart.legend) {
     std::string fg;
     for (const auto& row : pane) {
-      for (const Word& w : words_of(row))
-        if (w.text == name) fg = row[static_cast<std::size_t>(w.from)].fg;
+      if (has_title(row, chart)) continue;
+      for (const int c : name_columns(row, name)) fg = row[static_cast<std::size_t>(c)].fg;
     }
     EXPECT_TRUE(colours.contains(fg)) << name << " in " << fg << "\n" << plain;
     EXPECT_TRUE(named.insert(fg).second) << name << " in the colour of another";
@@ -258,7 +282,10 @@ TEST(TerminalCharts, EveryChartOfEveryProgramIsLegibleAt80x24) {
       by_axis{{"Gasdynamic function,s by the axis"}, 4};
   const Chart ru_profile{{"Профиль сопла"}, 1}, ru_mach{{"Распределение числа маха вдоль оси сопла"}, 1};
   const Chart ru_functions{{"Газодинамические функции"}, 4};
-  const std::vector<std::string> methods = {"bisection", "Newton", "chord"};  // names of one word
+  const std::vector<std::string> methods = {"bisection", "Newton", "false position", "chord",
+                                            "second method"};
+  const std::vector<std::string> interpolants = {"natural",  "clamped",  "degree 1",
+                                                 "degree 2", "degree 3", "global"};
   const ProgramRun runs[] = {
       {"nozzle_study",
        {{"if no,enter - 2", "2 Enter"}, {"enter your choice", "1 Enter"}},
@@ -273,6 +300,14 @@ TEST(TerminalCharts, EveryChartOfEveryProgramIsLegibleAt80x24) {
        {{{"Residual evaluations by point"}, 5, methods},
         {{"lg of the error by point"}, 5, methods},
         {{"lg of the error by step at point 5"}, 5, methods}}},
+      {"interp_compare",
+       {{"Enter 1, 2 or 3", "1 Enter"}, {"or 320", "80 Enter"}},
+       {{{"lg of the largest error against lg h"}, 6, interpolants},
+        {{"lg of the error along x for n = 80"},
+         5,
+         {"natural", "clamped", "degree 1", "degree 2", "degree 3"},
+         {{"Which node count shall the last chart show", "20 Enter"}}},
+        {{"f and the interpolants for n = 20"}, 4, {"f", "global", "natural", "nodes"}}}},
   };
   for (const ProgramRun& run : runs) {
     SCOPED_TRACE(run.program);
@@ -287,11 +322,66 @@ TEST(TerminalCharts, EveryChartOfEveryProgramIsLegibleAt80x24) {
       std::string styled, plain;
       ASSERT_TRUE(wait_for_chart(term, run.charts[i], before, &styled, &plain)) << term.capture();
       const Pane pane = parse_pane(styled);
-      EXPECT_EQ(pane.size(), 24u);
+      ASSERT_EQ(pane.size(), 24u);
       check_chart(pane, run.charts[i], plain);
+      // The exact dialogue's picture as it always was: every row of the terminal, and no
+      // status line.
+      EXPECT_TRUE(std::any_of(pane.back().begin(), pane.back().end(), is_braille)) << plain;
+      EXPECT_EQ(plain.find("Press Enter"), std::string::npos) << plain;
       before = plain;
       term.keys("Enter");
+      for (const auto& [text, keys] : run.charts[i].then) {
+        ASSERT_TRUE(term.wait_for(text)) << term.capture();
+        term.keys(keys);
+      }
     }
+  }
+}
+
+// The guided dialogue's wait on a chart says so in the terminal's last row, which the
+// picture gives up: the chart is as legible as in the exact dialogue, nothing of it in
+// that row.
+TEST(TerminalCharts, TheGuidedDialogueSaysEnterGoesOnInARowUnderTheChart) {
+  if (const char* why = no_terminal_in_tmux()) GTEST_SKIP() << why;
+  const std::vector<Chart> charts = {{{"Profile of the Nozzle"}, 1},
+                                     {{"Disposition of  Mach number by the axis"}, 1},
+                                     {{"Gasdynamic function,s from Mach number"}, 4},
+                                     {{"Gasdynamic function,s by the axis"}, 4}};
+  TmuxTerminal term(
+      "env LC_ALL=C.UTF-8 NUMLAB_GRAPHICS=terminal NUMLAB_TERMINAL_PIXELS=symbols "
+      "NUMLAB_DIALOGUE=guided " +
+      program_path("nozzle_study") + "; sleep 600");
+  ASSERT_TRUE(type_to_the_first_chart(term)) << term.capture();
+  std::string before;
+  for (std::size_t i = 0; i < charts.size(); ++i) {
+    SCOPED_TRACE("chart " + std::to_string(i + 1));
+    std::string styled, plain;
+    ASSERT_TRUE(wait_for_chart(term, charts[i], before, &styled, &plain)) << term.capture();
+    Pane pane = parse_pane(styled);
+    ASSERT_EQ(pane.size(), 24u) << plain;
+    const std::vector<Cell> status = pane.back();
+    pane.pop_back();
+    check_chart(pane, charts[i], plain);
+    // The frame's bottom just above the status line, and nothing of the chart in it.
+    EXPECT_TRUE(std::any_of(pane.back().begin(), pane.back().end(), is_braille)) << plain;
+    EXPECT_FALSE(std::any_of(status.begin(), status.end(), is_braille)) << plain;
+    const std::vector<Word> words = words_of(status);
+    ASSERT_FALSE(words.empty()) << plain;
+    std::string line = row_text(status).substr(static_cast<std::size_t>(words.front().from));
+    line.erase(line.find_last_not_of(' ') + 1);
+    EXPECT_EQ(line, "Chart " + std::to_string(i + 1) + " - Press Enter to go on") << plain;
+    // Centred under the picture, in the white of the title.
+    EXPECT_LE(std::abs(words.front().from - (80 - words.back().to)), 1) << plain;
+    std::string title_fg;
+    for (const auto& row : pane) {
+      if (row_text(row).find(charts[i].titles[0]) == std::string::npos) continue;
+      for (const Word& w : words_of(row))
+        if (charts[i].titles[0].starts_with(w.text)) title_fg = row[static_cast<std::size_t>(w.from)].fg;
+    }
+    ASSERT_FALSE(title_fg.empty()) << plain;
+    for (const Word& w : words) EXPECT_EQ(status[static_cast<std::size_t>(w.from)].fg, title_fg) << w.text;
+    before = plain;
+    term.keys("Enter");
   }
 }
 

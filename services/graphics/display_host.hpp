@@ -19,7 +19,8 @@
 namespace numlab::graphics {
 
 // Raised whenever this table, Display, ScreenView or the entry's arguments change.
-inline constexpr std::uint32_t kDisplayInterfaceVersion = 1;
+// 2: the dialogue's mode and its words for a wait (guided_dialogue, enter_prompt).
+inline constexpr std::uint32_t kDisplayInterfaceVersion = 2;
 
 // The ELF note that carries a module's interface version in its file, so that the
 // program reads the version before it loads the module (display_module_file.hpp). Each
@@ -65,6 +66,12 @@ struct DisplayHost {
   Cp866Decoder cp866_to_unicode = nullptr;
   Cp866ToUtf8 cp866_to_utf8 = nullptr;
   Utf8Appender append_utf8 = nullptr;
+
+  // Whether this run has the guided dialogue (asked at each chart: the entry wrapper
+  // sets the mode once, before any). There a display that covers the console says what
+  // its wait is for, in the console's words (ASCII): enter_prompt.
+  bool (*guided_dialogue)() = nullptr;
+  std::string_view enter_prompt;
 };
 
 // Whether a module built with this header can work with the table it is given.

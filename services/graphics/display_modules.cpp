@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "services/console/dialogue_mode.hpp"
 #include "services/console/terminal.hpp"
 #include "services/console/write_all.hpp"
 #include "services/graphics/display_factories.hpp"
@@ -52,6 +53,8 @@ constexpr DisplayHost kHost{
     .cp866_to_unicode = &cp866_to_unicode,
     .cp866_to_utf8 = &cp866_to_utf8,
     .append_utf8 = &append_utf8,
+    .guided_dialogue = &guided_dialogue,
+    .enter_prompt = kEnterPrompt,
 };
 
 // File names and messages in a warning: long enough for a path of the build tree.

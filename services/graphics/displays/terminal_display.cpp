@@ -194,6 +194,12 @@ class TerminalDisplay final : public Display {
       host_.hide_cursor(fd_);
       on_alternate_ = true;
     }
+    ++shown_;
+    // The guided dialogue's words for the wait, in a status row: the console, where it
+    // would stand, is covered.
+    prompt_.clear();
+    if (host_.guided_dialogue && host_.guided_dialogue())
+      prompt_.assign(host_.enter_prompt.begin(), host_.enter_prompt.end());
     std::optional<ScreenFacts> facts;
     if (style_.pixels == TerminalPixels::symbols) facts.emplace(screen, host_.cp866_to_unicode);
     TerminalSize size = query_size(fd_);
@@ -237,24 +243,35 @@ class TerminalDisplay final : public Display {
                              out += charset_->convert(utf8);
                            },
                            colors ? &*colors : nullptr};
+    const bool with_status = !prompt_.empty();
+    std::optional<PlacedText> status;
+    auto status_at = [&](int row, const CanvasPlace& under) {
+      if (with_status && row >= 0 && row < size.rows)
+        status = status_line(prompt_, shown_, row, under.col, under.cols);
+    };
     if (!facts) {
+      // An image keeps the terminal's last row free: the status goes just under it.
       const CanvasPlace place = fit_canvas(size, true);
+      status_at(place.row + place.rows, place);
       const Picture picture = image_picture(screen.raster, place, size, host_.palette_rgb);
-      write_all(fd_, terminal_frame(chafa_print(style_, info_.get(), place, picture), place, frame, {}));
+      write_all(fd_, terminal_frame(chafa_print(style_, info_.get(), place, picture), place, frame, {},
+                                    status ? &*status : nullptr));
       return;
     }
-    const SymbolLayout layout = lay_out_symbols(*facts, size, ellipsis_);
+    const SymbolLayout layout = lay_out_symbols(*facts, size, ellipsis_, with_status);
     if (!layout.fits) {
       // Too small to show the chart legibly: say what it needs, until it is resized.
-      if (const std::optional<TerminalSize> needed = size_needed(*facts, size, ellipsis_)) {
-        write_all(fd_, terminal_notice(size, *needed, frame));
+      if (const std::optional<TerminalSize> needed = size_needed(*facts, size, ellipsis_, with_status)) {
+        status_at(size.rows - 1, CanvasPlace{0, 0, size.cols, size.rows});
+        write_all(fd_, terminal_notice(size, *needed, frame, status ? &*status : nullptr));
         return;
       }
     }
+    status_at(layout.status_row, layout.canvas);
     const int dots_y = style_.symbols == SymbolSet::braille ? 4 : 2;
     const Picture picture = symbol_picture(*facts, layout, dots_y, *colors);
     const std::string printed = charset_->convert(chafa_print(style_, info_.get(), layout.canvas, picture));
-    write_all(fd_, terminal_frame(printed, layout.canvas, frame, layout.texts));
+    write_all(fd_, terminal_frame(printed, layout.canvas, frame, layout.texts, status ? &*status : nullptr));
   }
 
   const DisplayHost& host_;
@@ -264,6 +281,8 @@ class TerminalDisplay final : public Display {
   TermInfo info_;
   std::unique_ptr<CharsetWriter> charset_;
   std::u32string ellipsis_;  // what ends a text cut short
+  int shown_ = 0;            // charts shown so far, this one included
+  std::u32string prompt_;    // the status line's words; empty: no status line
 };
 
 }  // namespace

@@ -13,19 +13,19 @@ int distance2(Rgb a, Rgb c) {
   return (a.r - c.r) * (a.r - c.r) + (a.g - c.g) * (a.g - c.g) + (a.b - c.b) * (a.b - c.b);
 }
 
-// The nearest of the 6 x 6 x 6 cube and the grey ramp of the 256 indexed colours.
-int nearest_of_256(Rgb c) {
+// Colour i (16 to 255) of the 256 indexed colours: the 6 x 6 x 6 cube, then the grey ramp.
+Rgb indexed_256(int i) {
   static constexpr std::uint8_t kLevels[6] = {0, 95, 135, 175, 215, 255};
+  if (i < 232) return {kLevels[(i - 16) / 36], kLevels[(i - 16) / 6 % 6], kLevels[(i - 16) % 6]};
+  const auto grey = static_cast<std::uint8_t>(8 + 10 * (i - 232));
+  return {grey, grey, grey};
+}
+
+// The nearest of the cube and the grey ramp.
+int nearest_of_256(Rgb c) {
   int best = 16, best_d = 1 << 30;
   for (int i = 16; i < 256; ++i) {
-    Rgb candidate;
-    if (i < 232) {
-      candidate = {kLevels[(i - 16) / 36], kLevels[(i - 16) / 6 % 6], kLevels[(i - 16) % 6]};
-    } else {
-      const auto grey = static_cast<std::uint8_t>(8 + 10 * (i - 232));
-      candidate = {grey, grey, grey};
-    }
-    if (const int d = distance2(candidate, c); d < best_d) {
+    if (const int d = distance2(indexed_256(i), c); d < best_d) {
       best_d = d;
       best = i;
     }
@@ -68,6 +68,10 @@ std::string sgr_color(ColorDepth depth, Rgb c, bool background) {
   return "\x1b[" + std::to_string(base + best % 8) + "m";
 }
 
+Rgb shown_color(ColorDepth depth, Rgb c) {
+  return depth == ColorDepth::indexed_240 ? indexed_256(nearest_of_256(c)) : c;
+}
+
 std::string cursor_to(int row, int col) {
   return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
 }
@@ -94,10 +98,19 @@ void append_symbol_rows(std::string& out, std::string_view printed, const Canvas
   }
 }
 
+// The status line, in white over the screen's black.
+void append_status(std::string& out, const PlacedText& status, const FrameStyle& style,
+                   std::string_view black) {
+  out += cursor_to(status.row, status.col);
+  out += sgr_color(style.depth, Rgb{255, 255, 255}, false);
+  out += black;
+  style.write_text(out, status.text);
+}
+
 }  // namespace
 
 std::string terminal_frame(std::string_view printed, const CanvasPlace& canvas, const FrameStyle& style,
-                           const std::vector<PlacedText>& texts) {
+                           const std::vector<PlacedText>& texts, const PlacedText* status) {
   const std::string black = sgr_color(style.depth, Rgb{}, true);
   std::string out = "\x1b[0m" + black + "\x1b[2J";
   if (style.pixels == TerminalPixels::kitty) out += "\x1b_Ga=d\x1b\\";
@@ -114,19 +127,21 @@ std::string terminal_frame(std::string_view printed, const CanvasPlace& canvas, 
       style.write_text(out, t.text);
     }
   }
+  if (status != nullptr) append_status(out, *status, style, black);
   out += "\x1b[0m";
   return out;
 }
 
-std::string terminal_notice(const TerminalSize& terminal, const TerminalSize& needed,
-                            const FrameStyle& style) {
+std::string terminal_notice(const TerminalSize& terminal, const TerminalSize& needed, const FrameStyle& style,
+                            const PlacedText* status) {
   const std::string lines[] = {
       "This chart needs a terminal of",
       "at least " + std::to_string(needed.cols) + " columns x " + std::to_string(needed.rows) + " rows",
       "(this one is " + std::to_string(terminal.cols) + " x " + std::to_string(terminal.rows) + ").",
   };
   const int count = static_cast<int>(std::size(lines));
-  std::string out = "\x1b[0m" + sgr_color(style.depth, Rgb{}, true) + "\x1b[2J";
+  const std::string black = sgr_color(style.depth, Rgb{}, true);
+  std::string out = "\x1b[0m" + black + "\x1b[2J";
   if (style.pixels == TerminalPixels::kitty) out += "\x1b_Ga=d\x1b\\";
   out += sgr_color(style.depth, Rgb{255, 255, 255}, false);
   const int first = std::max((terminal.rows - count) / 2, 0);
@@ -135,6 +150,9 @@ std::string terminal_notice(const TerminalSize& terminal, const TerminalSize& ne
     out += cursor_to(first + i, std::max((terminal.cols - static_cast<int>(line.size())) / 2, 0));
     out += line;
   }
+  // Below the notice, never over it.
+  if (status != nullptr && status->row >= first + count && status->row < terminal.rows)
+    append_status(out, *status, style, black);
   out += "\x1b[0m";
   return out;
 }

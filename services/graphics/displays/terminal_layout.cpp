@@ -62,14 +62,15 @@ CanvasPlace fit_canvas(const TerminalSize& terminal, bool pixel_image) {
 
 ScreenFacts::ScreenFacts(const ScreenView& screen, Cp866Decoder decode) : colors_(screen.raster.pixels()) {
   for (const TextRun& run : screen.texts) {
-    // Texts are written as characters, so their cells are cleared from the picture.
-    for (int y = std::max(run.y, 0); y < std::min(run.y + kScreenGlyph, kScreenHeight); ++y) {
-      for (int x = std::max(run.x, 0);
-           x < std::min(run.x + kScreenGlyph * static_cast<int>(run.text.size()), kScreenWidth); ++x)
-        colors_[static_cast<std::size_t>(y) * kScreenWidth + x] = 0;
-    }
     std::u32string decoded;
     for (char ch : run.text) decoded += decode(static_cast<unsigned char>(ch));
+    // Texts are written as characters, so their cells are cleared from the picture; not
+    // those of blanks, which draw nothing on the screen and leave what lies under them (the
+    // frame's side under the blanks before a label).
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+      if (!is_blank(decoded[i]))
+        clear_glyph_cell(screen.raster, run.x + kScreenGlyph * static_cast<int>(i), run.y);
+    }
     const auto first = std::find_if_not(decoded.begin(), decoded.end(), is_blank);
     if (first == decoded.end()) continue;
     // The glyphs' middle line must be on the screen.
@@ -124,6 +125,40 @@ ScreenFacts::ScreenFacts(const ScreenView& screen, Cp866Decoder decode) : colors
     if (seen[c] && !text_colors_[c]) curve_colors_.push_back(static_cast<std::uint8_t>(c));
   find_groups();
   find_lines();
+}
+
+void ScreenFacts::clear_glyph_cell(const Raster& raster, int x0, int y0) {
+  const int x1 = std::max(x0, 0), x2 = std::min(x0 + kScreenGlyph, kScreenWidth);
+  const int y1 = std::max(y0, 0), y2 = std::min(y0 + kScreenGlyph, kScreenHeight);
+  if (x1 >= x2 || y1 >= y2) return;
+  // A line that runs through the cell (the frame's side through a label's first digit)
+  // is kept: a whole column or row of the cell in one colour, which goes on beyond the
+  // cell at both ends. No glyph of the font fills its cell's height or width.
+  auto through = [&](int x, int y, int dx, int dy) {
+    const std::uint8_t c = raster.at(x, y);
+    if (c == 0) return false;
+    const int bx = x - dx, by = y - dy, ax = x + dx * kScreenGlyph, ay = y + dy * kScreenGlyph;
+    if (bx < 0 || by < 0 || ax >= kScreenWidth || ay >= kScreenHeight) return false;
+    if (raster.at(bx, by) != c || raster.at(ax, ay) != c) return false;
+    for (int k = 1; k < kScreenGlyph; ++k)
+      if (raster.at(x + dx * k, y + dy * k) != c) return false;
+    return true;
+  };
+  std::vector<std::uint8_t> kept(static_cast<std::size_t>(kScreenGlyph * kScreenGlyph), 0);
+  if (y1 == y0 && y2 == y0 + kScreenGlyph) {
+    for (int x = x1; x < x2; ++x)
+      if (through(x, y0, 0, 1))
+        for (int y = y1; y < y2; ++y) kept[static_cast<std::size_t>((y - y0) * kScreenGlyph + x - x0)] = 1;
+  }
+  if (x1 == x0 && x2 == x0 + kScreenGlyph) {
+    for (int y = y1; y < y2; ++y)
+      if (through(x0, y, 1, 0))
+        for (int x = x1; x < x2; ++x) kept[static_cast<std::size_t>((y - y0) * kScreenGlyph + x - x0)] = 1;
+  }
+  for (int y = y1; y < y2; ++y)
+    for (int x = x1; x < x2; ++x)
+      if (!kept[static_cast<std::size_t>((y - y0) * kScreenGlyph + x - x0)])
+        colors_[static_cast<std::size_t>(y) * kScreenWidth + x] = 0;
 }
 
 int ScreenFacts::count(const std::vector<int>& sums, int y1, int y2) {
@@ -256,12 +291,12 @@ std::vector<int> row_edges(const ScreenFacts& facts, int rows) {
 }
 
 std::optional<TerminalSize> size_needed(const ScreenFacts& facts, const TerminalSize& terminal,
-                                        std::u32string_view ellipsis) {
+                                        std::u32string_view ellipsis, bool with_status) {
   for (int rows = fit_canvas(terminal, false).rows + 1; rows <= kMaxRows; ++rows) {
     // Just the canvas, with as many columns as its shape asks for.
     TerminalSize bigger{1 << 20, rows, terminal.cell_width, terminal.cell_height};
     bigger.cols = fit_canvas(bigger, false).cols;
-    if (lay_out_symbols(facts, bigger, ellipsis).fits) return bigger;
+    if (lay_out_symbols(facts, bigger, ellipsis, with_status).fits) return bigger;
   }
   return std::nullopt;
 }

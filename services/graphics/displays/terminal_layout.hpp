@@ -108,6 +108,9 @@ class ScreenFacts {
 
  private:
   static int count(const std::vector<int>& sums, int y1, int y2);
+  // Clears the picture's pixels of the character cell at (x0, y0), but for a line that
+  // runs through it.
+  void clear_glyph_cell(const Raster& raster, int x0, int y0);
   void find_groups();
   void find_lines();
 
@@ -139,17 +142,27 @@ struct SymbolLayout {
   std::vector<int> row_edges;
   std::vector<PlacedText> texts;
   bool fits = false;
+  int status_row = -1;  // the terminal row kept for the status line; -1: none
 };
 // A text that stands alone and runs into a line (a title longer than its frame is wide)
 // moves left until it clears it; where it cannot, it is cut and ends in ellipsis, and
 // still fits.
+// with_status keeps a row for a status line just under the picture, where nothing of
+// the chart is: the row below it when the picture leaves one free, else the picture's
+// last row, the picture one row lower with its columns as they were.
 SymbolLayout lay_out_symbols(const ScreenFacts& facts, const TerminalSize& terminal,
-                             std::u32string_view ellipsis = U"\u2026");
+                             std::u32string_view ellipsis = U"\u2026", bool with_status = false);
 
 // The smallest terminal of more rows than this one (columns to keep the shape) on which
 // the layout fits; nothing when none up to a few hundred rows does.
 std::optional<TerminalSize> size_needed(const ScreenFacts& facts, const TerminalSize& terminal,
-                                        std::u32string_view ellipsis = U"\u2026");
+                                        std::u32string_view ellipsis = U"\u2026", bool with_status = false);
+
+// The status line of a chart that waits for Enter, in a row of the given width: the
+// chart's number and prompt ("Chart 2 - Press Enter to go on"), the prompt alone where
+// that is too long, and the prompt cut to the width where even that is; centred on
+// [col, col + cols) of the terminal's columns, in white.
+PlacedText status_line(std::u32string_view prompt, int chart, int row, int col, int cols);
 
 // The screen as packed RGB at width x height. Scaling down keeps thin lines at full
 // colour: each target pixel takes the most frequent non-black colour of the screen
@@ -180,7 +193,7 @@ enum class ColorDepth { truecolor, indexed_240, indexed_16, indexed_8, fgbg };
 class SymbolColors {
  public:
   SymbolColors(const ScreenFacts& facts, ColorDepth depth, PaletteRgb palette);
-  // A line of the picture in colour number color.
+  // A line of the picture in colour number color (at 256 colours, as shown_color has it).
   Rgb line(std::uint8_t color) const;
   // A text in colour number color.
   Rgb text(std::uint8_t color) const;
@@ -207,6 +220,12 @@ Picture symbol_picture(const ScreenFacts& facts, const SymbolLayout& layout, int
 // colours by their usual xterm values (of the first 8, at 8 colours).
 std::string sgr_color(ColorDepth depth, Rgb c, bool background);
 
+// At 256 colours, the colour of the cube or the grey ramp that sgr_color sets for c;
+// at other depths c itself. The symbol picture's lines are given to chafa in these
+// colours, which it keeps as they are: a legend's name, written with sgr_color, and its
+// curve then show in the same colour (chafa's own nearest colour may be another).
+Rgb shown_color(ColorDepth depth, Rgb c);
+
 // The sequence that moves the cursor to a 0-based row and column.
 std::string cursor_to(int row, int col);
 
@@ -227,12 +246,14 @@ struct FrameStyle {
 // top-left cell; symbols go row by row, with the black put back after each of chafa's
 // attribute resets (they fall back to the terminal's own background), and the texts
 // written over them in their colours.
+// A status line, when given, is written last, in white.
 std::string terminal_frame(std::string_view printed, const CanvasPlace& canvas, const FrameStyle& style,
-                           const std::vector<PlacedText>& texts);
+                           const std::vector<PlacedText>& texts, const PlacedText* status = nullptr);
 
 // The frame shown instead of a chart the terminal is too small for: the terminal
-// cleared, and in its middle which size the chart needs and which it has.
-std::string terminal_notice(const TerminalSize& terminal, const TerminalSize& needed,
-                            const FrameStyle& style);
+// cleared, and in its middle which size the chart needs and which it has; a status
+// line, when given, in the terminal's last row.
+std::string terminal_notice(const TerminalSize& terminal, const TerminalSize& needed, const FrameStyle& style,
+                            const PlacedText* status = nullptr);
 
 }  // namespace numlab::graphics

@@ -329,6 +329,84 @@ TEST(SymbolLayout, TooSmallATerminalIsToldTheSizeThatFits) {
   EXPECT_EQ(row_edges(facts, 24).size(), 25u);
 }
 
+// The guided dialogue's status row: under the picture, where nothing of the chart is; a
+// picture of the terminal's height gives up its last row and keeps its columns.
+TEST(SymbolLayout, AStatusRowUnderThePictureHoldsNothingOfTheChart) {
+  struct Case {
+    TerminalSize terminal;
+    CanvasPlace canvas;
+    int status_row;
+  };
+  const Case cases[] = {
+      {{80, 24, 0, 0}, {0, 0, 80, 23}, 23},
+      {{120, 40, 0, 0}, {6, 0, 107, 39}, 39},
+      {{80, 40, 0, 0}, {0, 5, 80, 30}, 35},  // the row the picture leaves free below it
+      {{200, 60, 0, 0}, {20, 0, 160, 59}, 59},
+  };
+  for (const ChartScreen& chart : {single_chart(), two_panels(), legend_chart({28, 29, 30, 31, 32, 33})}) {
+    const ScreenFacts facts(chart.view(), &cp866_to_unicode);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.terminal.cols) + "x" + std::to_string(c.terminal.rows));
+      const SymbolLayout layout = lay_out_symbols(facts, c.terminal, U"\u2026", true);
+      EXPECT_EQ(layout.canvas, c.canvas);
+      EXPECT_EQ(layout.status_row, c.status_row);
+      EXPECT_TRUE(layout.fits);
+      expect_apart(layout, c.terminal);
+      for (const PlacedText& t : layout.texts) EXPECT_LT(t.row, c.status_row) << utf8(t.text);
+      EXPECT_EQ(lay_out_symbols(facts, c.terminal).status_row, -1);
+    }
+    // A terminal too small: the size it needs keeps the status row too.
+    const std::optional<TerminalSize> needed = size_needed(facts, {40, 12, 0, 0}, U"\u2026", true);
+    ASSERT_TRUE(needed.has_value());
+    EXPECT_TRUE(lay_out_symbols(facts, *needed, U"\u2026", true).fits);
+    EXPECT_GE(needed->rows, size_needed(facts, {40, 12, 0, 0})->rows);
+  }
+  // A terminal of one row has no row to spare.
+  const ChartScreen chart = single_chart();
+  const ScreenFacts facts(chart.view(), &cp866_to_unicode);
+  EXPECT_EQ(lay_out_symbols(facts, {80, 1, 0, 0}, U"\u2026", true).status_row, -1);
+}
+
+TEST(StatusLine, TheChartsNumberAndThePromptCentredWhereTheyFit) {
+  struct Case {
+    int col, cols;
+    std::u32string text;
+    int expected_col;
+  };
+  const Case cases[] = {
+      {0, 80, U"Chart 3 - Press Enter to go on", 25},
+      {6, 107, U"Chart 3 - Press Enter to go on", 44},
+      {0, 25, U"Press Enter to go on", 2},  // the number left out
+      {2, 12, U"Press Enter ", 2},          // the prompt cut to the width
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cols);
+    const PlacedText line = status_line(U"Press Enter to go on", 3, 23, c.col, c.cols);
+    EXPECT_EQ(line.text, c.text);
+    EXPECT_EQ(line.col, c.expected_col);
+    EXPECT_EQ(line.row, 23);
+  }
+}
+
+// A text's characters leave the picture, lines through them stay: the frame's side under
+// a label's first digit, or under the blanks before it.
+TEST(ScreenFacts, ClearsTheGlyphsOfTextsButNotTheLinesThroughThem) {
+  Raster raster;
+  for (int y = 0; y < 200; ++y) raster.plot(1, y, 15);      // the frame's side
+  for (int x = 0; x < 300; ++x) raster.plot(x, 147, 15);    // a line through a title
+  for (int y = 41; y < 47; ++y) raster.plot(4, y, 15);      // the stem of the "1" at (1, 40)
+  for (int x = 100; x < 106; ++x) raster.plot(x, 145, 15);  // a stroke of the title's "T"
+  for (int y = 140; y < 148; ++y) raster.plot(120, y, 15);  // a glyph's full column: no line
+  const std::vector<TextRun> texts = {
+      {1, 40, 15, "142.65"}, {1, 80, 15, "  0.75"}, {100, 143, 15, "Title"}, {120, 140, 15, "|"}};
+  const ScreenFacts facts(ScreenView{raster, texts, {}}, &cp866_to_unicode);
+  for (const int y : {40, 44, 47, 80, 87}) EXPECT_EQ(facts.color_at(1, y), 15) << "frame at y " << y;
+  EXPECT_EQ(facts.color_at(4, 43), 0);  // the glyph
+  EXPECT_EQ(facts.color_at(103, 145), 0);
+  EXPECT_EQ(facts.color_at(103, 147), 15);  // the line through the title's cells
+  EXPECT_EQ(facts.color_at(120, 143), 0);   // a column that ends at the cell's edges
+}
+
 TEST(SymbolLayout, DecodesCodePage866AndSkipsWhatCannotShow) {
   Raster raster;
   const std::vector<TextRun> texts = {
@@ -443,6 +521,24 @@ TEST(TerminalFrame, AnImageGoesAtTheCanvasCornerWithoutTexts) {
   }
 }
 
+TEST(TerminalFrame, AStatusLineGoesLastInWhite) {
+  const PlacedText status{4, 23, U"Go on", 15};
+  struct Case {
+    TerminalPixels pixels;
+    std::string printed, expected;
+  };
+  const Case cases[] = {
+      {TerminalPixels::symbols, "AB",
+       "\x1b[0m\x1b[40m\x1b[2J\x1b[1;1HAB\x1b[3;6H\x1b[93m\x1b[40mX\x1b[24;5H\x1b[97m\x1b[40mGo on\x1b[0m"},
+      {TerminalPixels::sixels, "IMAGE",
+       "\x1b[0m\x1b[40m\x1b[2J\x1b[1;1HIMAGE\x1b[24;5H\x1b[97m\x1b[40mGo on\x1b[0m"},
+  };
+  for (const Case& c : cases) {
+    const FrameStyle style{c.pixels, ColorDepth::indexed_16, &palette_rgb, write_utf8};
+    EXPECT_EQ(terminal_frame(c.printed, {0, 0, 80, 23}, style, {{5, 2, U"X", 14}}, &status), c.expected);
+  }
+}
+
 TEST(TerminalNotice, SaysWhichSizeIsNeededInTheMiddle) {
   const FrameStyle style{TerminalPixels::symbols, ColorDepth::truecolor, &palette_rgb, write_utf8};
   const std::string notice = terminal_notice({40, 12, 0, 0}, {64, 24, 0, 0}, style);
@@ -451,6 +547,13 @@ TEST(TerminalNotice, SaysWhichSizeIsNeededInTheMiddle) {
   EXPECT_NE(notice.find("\x1b[5;6HThis chart needs a terminal of"), std::string::npos) << notice;
   EXPECT_NE(notice.find("\x1b[6;6Hat least 64 columns x 24 rows"), std::string::npos) << notice;
   EXPECT_NE(notice.find("\x1b[7;10H(this one is 40 x 12)."), std::string::npos) << notice;
+  // A status line in the last row, below the notice; never over it.
+  const PlacedText status{10, 11, U"Press Enter to go on", 15};
+  const std::string with_status = terminal_notice({40, 12, 0, 0}, {64, 24, 0, 0}, style, &status);
+  EXPECT_EQ(with_status, notice.substr(0, notice.size() - 4) +
+                             "\x1b[12;11H\x1b[38;2;255;255;255m\x1b[48;2;0;0;0mPress Enter to go on\x1b[0m");
+  const PlacedText over{10, 5, U"Press Enter to go on", 15};
+  EXPECT_EQ(terminal_notice({40, 12, 0, 0}, {64, 24, 0, 0}, style, &over), notice);
 }
 
 TEST(ImagePicture, TheScreenAtTheTerminalsCellSize) {
@@ -500,10 +603,15 @@ TEST(SymbolColors, EachCurveKeepsAColourOfItsOwnAndALegendNameTakesItsCurves) {
     ColorDepth depth;
   };
   const Case cases[] = {
-      {{28, 29, 30, 31}, ColorDepth::truecolor},     {{28, 29, 30, 31}, ColorDepth::indexed_240},
-      {{28, 29, 30, 31}, ColorDepth::indexed_16},    {{28, 29, 30, 31}, ColorDepth::indexed_8},
-      {{28, 29, 30, 31, 14}, ColorDepth::truecolor}, {{28, 29, 30, 31, 14}, ColorDepth::indexed_16},
-      {{28, 29, 30, 31, 14}, ColorDepth::indexed_8}, {{12, 10, 14}, ColorDepth::indexed_8},
+      {{28, 29, 30, 31}, ColorDepth::truecolor},
+      {{28, 29, 30, 31}, ColorDepth::indexed_240},
+      {{28, 29, 30, 31}, ColorDepth::indexed_16},
+      {{28, 29, 30, 31}, ColorDepth::indexed_8},
+      {{28, 29, 30, 31, 14}, ColorDepth::truecolor},
+      {{28, 29, 30, 31, 14}, ColorDepth::indexed_16},
+      {{28, 29, 30, 31, 14}, ColorDepth::indexed_8},
+      {{12, 10, 14}, ColorDepth::indexed_8},
+      {{28, 29, 30, 31, 32, 33, 34, 35}, ColorDepth::indexed_240},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.curves.size()) + " curves at depth " +
@@ -515,7 +623,11 @@ TEST(SymbolColors, EachCurveKeepsAColourOfItsOwnAndALegendNameTakesItsCurves) {
     std::set<std::string> seen = {sgr_color(c.depth, colors.line(15), false)};
     for (const std::uint8_t k : c.curves) {
       EXPECT_TRUE(seen.insert(sgr_color(c.depth, colors.line(k), false)).second) << "colour " << int{k};
-      EXPECT_EQ(colors.text(k), colors.line(k)) << "colour " << int{k};
+      // The name and its curve in one colour of the terminal, the curve's given to chafa
+      // as the terminal shows it, so that chafa cannot choose another.
+      EXPECT_EQ(sgr_color(c.depth, colors.text(k), false), sgr_color(c.depth, colors.line(k), false))
+          << "colour " << int{k};
+      EXPECT_EQ(shown_color(c.depth, colors.line(k)), colors.line(k)) << "colour " << int{k};
       if (c.depth == ColorDepth::truecolor) {
         EXPECT_EQ(colors.line(k), palette_rgb(k)) << "colour " << int{k};
       }

@@ -226,7 +226,7 @@ Rgb SymbolColors::line(std::uint8_t color) const {
   const bool few =
       depth_ == ColorDepth::indexed_16 || depth_ == ColorDepth::indexed_8 || depth_ == ColorDepth::fgbg;
   if (facts_.is_text_color(color)) return few ? Rgb{192, 192, 192} : Rgb{138, 138, 138};
-  return text(color);
+  return shown_color(depth_, text(color));
 }
 
 Rgb SymbolColors::text(std::uint8_t color) const {

@@ -174,9 +174,16 @@ std::vector<int> thinning_steps(int n) {
 
 // The canvas and the rows it shows; when no size fits, the rows are shared out evenly
 // so that the picture is still shown as best it can be.
-SymbolLayout canvas_layout(const ScreenFacts& facts, const TerminalSize& terminal) {
+SymbolLayout canvas_layout(const ScreenFacts& facts, const TerminalSize& terminal, bool with_status) {
   SymbolLayout layout;
   layout.canvas = fit_canvas(terminal, false);
+  if (with_status && terminal.rows > 1) {
+    // The row under the picture; a picture of the terminal's height gives up its last.
+    // Its columns stay: the texts keep the cells they fit in.
+    if (layout.canvas.row + layout.canvas.rows >= terminal.rows)
+      layout.canvas.rows = terminal.rows - 1 - layout.canvas.row;
+    layout.status_row = layout.canvas.row + layout.canvas.rows;
+  }
   const int rows = layout.canvas.rows;
   layout.row_edges = row_edges(facts, rows);
   layout.fits = !layout.row_edges.empty();
@@ -306,8 +313,8 @@ std::vector<int> thinned_labels(const Candidates& candidates, bool column) {
 }  // namespace
 
 SymbolLayout lay_out_symbols(const ScreenFacts& facts, const TerminalSize& terminal,
-                             std::u32string_view ellipsis) {
-  SymbolLayout layout = canvas_layout(facts, terminal);
+                             std::u32string_view ellipsis, bool with_status) {
+  SymbolLayout layout = canvas_layout(facts, terminal, with_status);
   Placer placer(facts, layout, terminal);
   place_singles(facts, terminal, ellipsis, placer, layout);
   // Labels, thinned until none touches another.
@@ -319,6 +326,15 @@ SymbolLayout lay_out_symbols(const ScreenFacts& facts, const TerminalSize& termi
       placer.take(std::move(*candidates[static_cast<std::size_t>(i)]), static_cast<int>(g), layout.texts);
   }
   return layout;
+}
+
+PlacedText status_line(std::u32string_view prompt, int chart, int row, int col, int cols) {
+  const std::string number = "Chart " + std::to_string(chart) + " - ";
+  std::u32string text(number.begin(), number.end());
+  text += prompt;
+  if (static_cast<int>(text.size()) > cols) text = prompt;
+  text.resize(std::min(text.size(), static_cast<std::size_t>(std::max(cols, 0))));
+  return {col + (cols - static_cast<int>(text.size())) / 2, row, std::move(text), 15};
 }
 
 }  // namespace numlab::graphics
