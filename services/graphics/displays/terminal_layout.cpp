@@ -61,6 +61,14 @@ CanvasPlace fit_canvas(const TerminalSize& terminal, bool pixel_image) {
 // --- What a screen holds ---------------------------------------------------------
 
 ScreenFacts::ScreenFacts(const ScreenView& screen, Cp866Decoder decode) : colors_(screen.raster.pixels()) {
+  take_texts(screen, decode);
+  mark_series_colours(screen);
+  scan_rows();
+  find_groups();
+  find_lines();
+}
+
+void ScreenFacts::take_texts(const ScreenView& screen, Cp866Decoder decode) {
   for (const TextRun& run : screen.texts) {
     std::u32string decoded;
     for (char ch : run.text) decoded += decode(static_cast<unsigned char>(ch));
@@ -87,6 +95,9 @@ ScreenFacts::ScreenFacts(const ScreenView& screen, Cp866Decoder decode) : colors
     texts_.push_back(std::move(t));
     text_colors_[run.color] = true;
   }
+}
+
+void ScreenFacts::mark_series_colours(const ScreenView& screen) {
   // A colour a point set names is a curve's, though a legend writes a name in it; not
   // the colour of the numbers, which is the grid's.
   bool label_colors[256] = {};
@@ -95,6 +106,10 @@ ScreenFacts::ScreenFacts(const ScreenView& screen, Cp866Decoder decode) : colors
         label_colors[t.color] || t.text.find_first_not_of(U"0123456789.+-E") == std::u32string::npos;
   for (const PointSet& set : screen.point_sets)
     if (!label_colors[set.color]) text_colors_[set.color] = false;
+}
+
+// Where something is drawn and where curves are, row by row, and the colours of curves.
+void ScreenFacts::scan_rows() {
   drawn_sums_.assign(static_cast<std::size_t>(kScreenWidth + 1) * (kScreenHeight + 1), 0);
   curve_rows_.assign(kScreenHeight + 1, 0);
   drawn_rows_.assign(kScreenHeight + 1, 0);
@@ -123,8 +138,6 @@ ScreenFacts::ScreenFacts(const ScreenView& screen, Cp866Decoder decode) : colors
   for (const std::uint8_t c : colors_) seen[c] = true;
   for (int c = 1; c < 256; ++c)
     if (seen[c] && !text_colors_[c]) curve_colors_.push_back(static_cast<std::uint8_t>(c));
-  find_groups();
-  find_lines();
 }
 
 void ScreenFacts::clear_glyph_cell(const Raster& raster, int x0, int y0) {

@@ -111,6 +111,9 @@ class ScreenFacts {
   // Clears the picture's pixels of the character cell at (x0, y0), but for a line that
   // runs through it.
   void clear_glyph_cell(const Raster& raster, int x0, int y0);
+  void take_texts(const ScreenView& screen, Cp866Decoder decode);
+  void mark_series_colours(const ScreenView& screen);
+  void scan_rows();
   void find_groups();
   void find_lines();
 
