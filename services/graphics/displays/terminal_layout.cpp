@@ -168,10 +168,12 @@ void ScreenFacts::clear_glyph_cell(const Raster& raster, int x0, int y0) {
       if (through(x0, y, 1, 0))
         for (int x = x1; x < x2; ++x) kept[static_cast<std::size_t>((y - y0) * kScreenGlyph + x - x0)] = 1;
   }
-  for (int y = y1; y < y2; ++y)
-    for (int x = x1; x < x2; ++x)
+  for (int y = y1; y < y2; ++y) {
+    for (int x = x1; x < x2; ++x) {
       if (!kept[static_cast<std::size_t>((y - y0) * kScreenGlyph + x - x0)])
         colors_[static_cast<std::size_t>(y) * kScreenWidth + x] = 0;
+    }
+  }
 }
 
 int ScreenFacts::count(const std::vector<int>& sums, int y1, int y2) {
