@@ -17,6 +17,11 @@ function(numlab_add_gtest name)
   target_compile_definitions(${name} PRIVATE NUMLAB_BIN_DIR="${NUMLAB_BIN_DIR}"
                                              NUMLAB_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              NUMLAB_LONG_SCANS=$<BOOL:${NUMLAB_LONG_SCANS}>)
+  # The tests' own code is built at -O1 in the optimised builds: it runs the product code
+  # (built at the build's level) and the level costs its compile a third of the time.
+  if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
 endfunction()
