@@ -378,19 +378,11 @@ double first_call_us(const std::string& name) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // --first_call=F (F one of exp, ln, sin, cos): time the first call of F in a fresh
-  // process, print microseconds, and do nothing else.
-  const std::string first_call_flag = "--first_call=";
-  if (argc == 2 && std::string(argv[1]).rfind(first_call_flag, 0) == 0) {
-    std::printf("%.2f\n", first_call_us(std::string(argv[1]).substr(first_call_flag.size())));
-    return 0;
-  }
+namespace {
+
+// + - x / on every operand mix, throughput and latency.
+void register_arithmetic(const Operands& signed_ops, const Operands& positive_ops) {
   // Operands of the kind the programs use: moderate magnitudes, mixed signs for + -.
-  static const Operands signed_ops = make_operands(0.001, 1000.0, true, 1);
-  static const Operands positive_ops = make_operands(0.001, 1000.0, false, 2);
-  static const Operands exp_ops = make_operands(0.0, 80.0, true, 3);
-  static const Operands sin_ops = make_operands(0.0, 40.0, true, 4);
 
   // Like magnitude: the sums of a sweep or a spline.
   static const Operands like_ops = make_operands(1.0, 2.0, false, 5);
@@ -419,6 +411,12 @@ int main(int argc, char** argv) {
   register_throughput<Divide>("divide/uniform", positive_ops);
   register_throughput<Divide>("divide/like", like_ops);
   register_latency<Divide>("divide/undoing", [](auto t) { return undoing_steps<decltype(t)>(true); });
+}
+
+// exp, ln, sin and cos on their argument ranges, and the decimal digits.
+void register_functions(const Operands& signed_ops, const Operands& positive_ops) {
+  static const Operands exp_ops = make_operands(0.0, 80.0, true, 3);
+  static const Operands sin_ops = make_operands(0.0, 40.0, true, 4);
   // sin and cos: near the origin, then three ranges of large arguments, spread evenly
   // over the logarithm of the magnitude.
   static const Operands sin_wide_ops = log_spread(0x1p16, 0x1p20, 15);
@@ -435,6 +433,23 @@ int main(int argc, char** argv) {
   register_unary<Cos>("cos/2p20to1e20", sin_far_ops);
   register_unary<Cos>("cos/1e20to1e38", sin_farthest_ops);
   register_unary<Decimal>("decimal_digits", signed_ops);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // --first_call=F (F one of exp, ln, sin, cos): time the first call of F in a fresh
+  // process, print microseconds, and do nothing else.
+  const std::string first_call_flag = "--first_call=";
+  if (argc == 2 && std::string(argv[1]).rfind(first_call_flag, 0) == 0) {
+    std::printf("%.2f\n", first_call_us(std::string(argv[1]).substr(first_call_flag.size())));
+    return 0;
+  }
+  // Operands of the kind the programs use: moderate magnitudes, mixed signs for + -.
+  static const Operands signed_ops = make_operands(0.001, 1000.0, true, 1);
+  static const Operands positive_ops = make_operands(0.001, 1000.0, false, 2);
+  register_arithmetic(signed_ops, positive_ops);
+  register_functions(signed_ops, positive_ops);
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -129,7 +129,8 @@ std::vector<int> name_columns(const std::vector<Cell>& row, const std::string& n
   const int n = static_cast<int>(name.size());
   for (int c = 0; c + n <= static_cast<int>(row.size()); ++c) {
     bool same = !text_at(c - 1) && !text_at(c + n);
-    for (int i = 0; i < n && same; ++i) same = row[static_cast<std::size_t>(c + i)].text == name.substr(i, 1);
+    for (int i = 0; i < n && same; ++i)
+      same = row[static_cast<std::size_t>(c) + static_cast<std::size_t>(i)].text == name.substr(i, 1);
     if (same) found.push_back(c);
   }
   return found;
