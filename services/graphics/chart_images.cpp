@@ -47,17 +47,19 @@ void ChartImageFiles::save(const ScreenView& screen) {
   for (const ChartFile& file : made) set.push_back({file.suffix, file.bytes});
   const SaveOutcome outcome = files_.save(set);
   if (outcome.number == 0) {
-    warn(outcome.file + ": " + outcome.reason());
+    warn(outcome.file, outcome.reason());
     return;
   }
   last_saved_ = (dir_ / files_.name(outcome.number, set.front().suffix)).string();
   ++saved_;
 }
 
-void ChartImageFiles::warn(const std::string& what) {
+void ChartImageFiles::warn(const std::string& what, const std::string& why) {
   if (warned_) return;
   warned_ = true;
-  write_all(STDERR_FILENO, "numlab: cannot save a chart (" + shown_text(what, 300) + "); the run goes on\n");
+  const std::string reason = why.empty() ? "" : ": " + shown_text(why, 300);
+  write_all(STDERR_FILENO,
+            "numlab: cannot save a chart (" + shown_text(what, 300) + reason + "); the run goes on\n");
 }
 
 }  // namespace numlab::graphics
