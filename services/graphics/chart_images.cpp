@@ -34,8 +34,9 @@ void ChartImageFiles::save(const ScreenView& screen) {
   if (!left_out.empty() && !warned_left_out_) {
     // Once a run: the module stays missing.
     warned_left_out_ = true;
-    write_all(STDERR_FILENO,
-              "numlab: cannot make " + shown_text(left_out, 400) + "; the other chart files are saved\n");
+    const char* rest =
+        made_them && made.empty() ? "; no chart files are saved\n" : "; the other chart files are saved\n";
+    write_all(STDERR_FILENO, "numlab: cannot make " + shown_text(left_out, 400) + rest);
   }
   if (!made_them) {
     warn(error);
