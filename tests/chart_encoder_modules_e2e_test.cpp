@@ -84,22 +84,37 @@ TEST(ChartEncoderModules, AMissingModuleLeavesItsFormatsOutWithOneWarning) {
   struct Case {
     std::vector<std::string> modules;
     const char* style;
+    const char* formats;
     std::vector<std::string> files;
     std::string warning;
+    std::string rest;  // how the warning ends
   };
   const Case cases[] = {
       {{"libnumlab_png_encoder.so"},
        "screen",
+       "png,svg,pdf,csv",
        {"spline_study-1.csv", "spline_study-1.png"},
-       "numlab: cannot make SVG and PDF files ("},
+       "numlab: cannot make SVG and PDF files (",
+       "; the other chart files are saved\n"},
       {{"libnumlab_png_encoder.so"},
        "print",
+       "png,svg,pdf,csv",
        {"spline_study-1.csv"},
-       "numlab: cannot make print-style PNG files ("},
+       "numlab: cannot make print-style PNG files (",
+       "; the other chart files are saved\n"},
       {{"libnumlab_vector_encoder.so"},
        "screen",
+       "png,svg,pdf,csv",
        {"spline_study-1.csv", "spline_study-1.pdf", "spline_study-1.svg"},
-       "numlab: cannot make PNG files ("},
+       "numlab: cannot make PNG files (",
+       "; the other chart files are saved\n"},
+      // Every format asked for needs the missing module: the warning does not promise others.
+      {{"libnumlab_png_encoder.so"},
+       "screen",
+       "svg,pdf",
+       {},
+       "numlab: cannot make SVG and PDF files (",
+       "; no chart files are saved\n"},
   };
   const ProcessResult plain =
       run_process(program_path("spline_study"), with_input(kSplineInput, {{"NUMLAB_GRAPHICS", "image"}}));
@@ -107,16 +122,17 @@ TEST(ChartEncoderModules, AMissingModuleLeavesItsFormatsOutWithOneWarning) {
     SCOPED_TRACE(c.modules.front() + ", " + c.style);
     const ProgramCopy copy(c.modules);
     TempDir dir;
-    const ProcessResult r = run_process(copy.program.string(),
-                                        with_input(kSplineInput, {{"NUMLAB_GRAPHICS", "image"},
-                                                                  {"NUMLAB_CHARTS", dir.path.string()},
-                                                                  {"NUMLAB_CHART_FORMATS", "png,svg,pdf,csv"},
-                                                                  {"NUMLAB_CHART_STYLE", c.style}}));
+    const ProcessResult r =
+        run_process(copy.program.string(), with_input(kSplineInput, {{"NUMLAB_GRAPHICS", "image"},
+                                                                     {"NUMLAB_CHARTS", dir.path.string()},
+                                                                     {"NUMLAB_CHART_FORMATS", c.formats},
+                                                                     {"NUMLAB_CHART_STYLE", c.style}}));
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, plain.out);
     EXPECT_EQ(names_in(dir.path), c.files);
     EXPECT_EQ(r.err.rfind(c.warning, 0), 0u) << r.err;
+    EXPECT_TRUE(r.err.ends_with(c.rest)) << r.err;
     EXPECT_NE(r.err.find("No such file or directory"), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }

@@ -111,6 +111,21 @@ TEST(ChartFilesEndToEnd, AFileSizeLimitWarnsOnceAndTheRunGoesOn) {
   EXPECT_TRUE(fs::is_empty(dir.path));
 }
 
+// A folder name too long to show whole is cut short in the warnings, and the reason still
+// follows it: the chart's and the result table's.
+TEST(ChartFilesEndToEnd, ALongFolderNameIsCutButTheReasonIsKept) {
+  const TempDir dir;
+  const fs::path charts = dir.path / std::string(300, 'd');  // longer than a name may be
+  ProcessOptions options =
+      with_input(study_input(1),
+                 {{"NUMLAB_GRAPHICS", "image"}, {"NUMLAB_DIALOGUE", "guided"}, {"NUMLAB_CHARTS", charts}});
+  const ProcessResult r = run_process(program_path("nozzle_study"), options);
+  EXPECT_EQ(r.exit_code, 0);
+  const std::string shown = charts.string().substr(0, 300) + "...: File name too long); the run goes on\n";
+  EXPECT_EQ(r.err, "numlab: cannot save a chart (" + shown + "numlab: cannot save a result table (" + shown);
+  EXPECT_TRUE(fs::is_empty(dir.path));
+}
+
 // Four runs into one folder at once, each with its own root finder: sixteen numbers, and
 // each image with its data as one run made them.
 TEST(ChartFilesEndToEnd, RunsAtOnceIntoOneFolderKeepEveryPairWholeAndTogether) {

@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "tests/support/files.hpp"
@@ -45,9 +47,11 @@ struct Ended {
 
 // Runs a program with standard input and output on the descriptors given (-1: closed)
 // and standard error into a pipe; `reader` is called while it runs, with the time it may
-// take, until it returns false.
+// take, until it returns false. A file size limit in bytes, when given, is the program's,
+// and so is an argument.
 template <typename Reader>
-Ended run_on(const std::string& program, int in_fd, int out_fd, Reader reader) {
+Ended run_on(const std::string& program, int in_fd, int out_fd, Reader reader,
+             rlim_t file_size_limit = RLIM_INFINITY, const char* argument = nullptr) {
   int err_pipe[2];
   if (pipe2(err_pipe, O_CLOEXEC) != 0) return {};
   const pid_t pid = fork();
@@ -58,12 +62,16 @@ Ended run_on(const std::string& program, int in_fd, int out_fd, Reader reader) {
     if (in_fd < 0) close(0);
     if (out_fd < 0) close(1);
     setsid();
+    if (file_size_limit != RLIM_INFINITY) {
+      const rlimit limit{file_size_limit, file_size_limit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     setenv("NUMLAB_GRAPHICS", "image", 1);  // charts wait on the console
     setenv("LC_ALL", "C.UTF-8", 1);
     const std::string path = program_path(program);
-    execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+    execl(path.c_str(), path.c_str(), argument, static_cast<char*>(nullptr));
     _exit(127);
   }
   close(err_pipe[1]);
@@ -150,6 +158,21 @@ TEST_P(EveryProgram, AnOutputThatRefusesTextEndsTheRunWith74) {
     EXPECT_EQ(ended.err, unwritable(ENOSPC));
   }
   {
+    SCOPED_TRACE("a file at the file size limit");
+    lseek(input.fd(), 0, SEEK_SET);
+    const TempDir dir;
+    const std::string path = (dir.path / "output").string();
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(file, 0);
+    const Ended ended = run_on(
+        program.name, input.fd(), file, [] { return false; }, 16);
+    close(file);
+    ASSERT_FALSE(ended.timed_out);
+    EXPECT_EQ(ended.exit_code, 74);
+    EXPECT_EQ(ended.err, unwritable(EFBIG));
+    EXPECT_EQ(std::filesystem::file_size(path), 16u);
+  }
+  {
     SCOPED_TRACE("a pipe nobody reads");
     lseek(input.fd(), 0, SEEK_SET);
     int out[2];
@@ -215,6 +238,45 @@ TEST_P(EveryProgram, AnInputThatCannotBeReadEndsTheRunWith66) {
   }
   close(null_out);
   close(directory);
+}
+
+// --help and --version write on the same output, and it refuses them the same way.
+TEST(ConsoleStreams, HelpAndVersionIntoAnOutputThatRefusesThemEndWith74) {
+  const TempDir dir;
+  const std::string path = (dir.path / "output").string();
+  struct Refusal {
+    const char* name;
+    int error;
+  };
+  for (const Refusal refusal :
+       {Refusal{"closed", EBADF}, Refusal{"full", ENOSPC}, Refusal{"a pipe nobody reads", EPIPE},
+        Refusal{"a file at the size limit", EFBIG}}) {
+    for (const char* argument : {"--help", "--version"}) {
+      SCOPED_TRACE(std::string(refusal.name) + ", " + argument);
+      int out = -1;
+      rlim_t limit = RLIM_INFINITY;
+      if (refusal.error == ENOSPC) out = open("/dev/full", O_WRONLY | O_CLOEXEC);
+      if (refusal.error == EPIPE) {
+        int ends[2];
+        ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+        close(ends[0]);
+        out = ends[1];
+      }
+      if (refusal.error == EFBIG) {
+        out = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        limit = 0;
+      }
+      if (refusal.error != EBADF) {
+        ASSERT_GE(out, 0);
+      }
+      const Ended ended = run_on(
+          "nozzle_study", -1, out, [] { return false; }, limit, argument);
+      if (out >= 0) close(out);
+      ASSERT_FALSE(ended.timed_out);
+      EXPECT_EQ(ended.exit_code, 74);
+      EXPECT_EQ(ended.err, unwritable(refusal.error));
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, EveryProgram, ::testing::ValuesIn(kPrograms),

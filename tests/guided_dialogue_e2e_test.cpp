@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <string_view>
@@ -389,6 +390,21 @@ TEST(GuidedDialogue, TheResultTableIsShownAndSavedBesideTheCharts) {
                                           with_input("2.5\n\n\n", {{"NUMLAB_CHARTS", dir.path.string()}}));
   EXPECT_EQ(exact.exit_code, 0);
   EXPECT_FALSE(std::filesystem::exists(dir.path / "lagrange_point-table-1.csv"));
+}
+
+// A folder whose table numbers are used up saves no table, and the warning gives that
+// reason, not an error code that was never set.
+TEST(GuidedDialogue, ATableFolderWithNoNumberLeftIsSaidToBeFull) {
+  const TempDir dir;
+  ASSERT_FALSE(dir.path.empty());
+  const std::string last = "spline_study-table-18446744073709551615";
+  std::ofstream(dir.path / (last + ".csv")).put('\n');
+  const ProcessResult r = run_guided("spline_study", "\n\n\n", {{"NUMLAB_CHARTS", dir.path.string()}});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "numlab: cannot save a result table (" + dir.path.string() +
+                       ": the folder is full: no number is left after " + last + "); the run goes on\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "spline_study-table-1.csv"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path / "spline_study-1.png"));
 }
 
 TEST(GuidedDialogue, TheInterpolationProgramsTabulateTheirResults) {

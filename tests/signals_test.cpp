@@ -143,7 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
                                          Signal{SIGVTALRM, "SIGVTALRM"}, Signal{SIGPROF, "SIGPROF"},
                                          Signal{SIGBUS, "SIGBUS"}, Signal{SIGSEGV, "SIGSEGV"},
                                          Signal{SIGFPE, "SIGFPE"}, Signal{SIGILL, "SIGILL"},
-                                         Signal{SIGABRT, "SIGABRT"})),
+                                         Signal{SIGABRT, "SIGABRT"}, Signal{SIGIO, "SIGIO"},
+                                         Signal{SIGSYS, "SIGSYS"}, Signal{SIGTRAP, "SIGTRAP"},
+                                         Signal{SIGPWR, "SIGPWR"}, Signal{SIGSTKFLT, "SIGSTKFLT"},
+                                         Signal{SIGRTMIN, "SIGRTMIN"}, Signal{SIGRTMAX, "SIGRTMAX"})),
     [](const ::testing::TestParamInfo<Case>& param) {
       return std::string(stage_name(std::get<0>(param.param))) + "_" + std::get<1>(param.param).name;
     });

@@ -38,10 +38,17 @@ bool hold_standard_stream(int fd, int flags) {
   return false;
 }
 
+// An output whose reader has gone (EPIPE) or a file at the size limit of ulimit -f
+// (EFBIG) is a refused write, reported as such, not a signal that ends the program.
+void refuse_writes_without_signals() {
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
+}
+
 }  // namespace
 
 int run_program(const std::function<void()>& body) {
-  ::signal(SIGPIPE, SIG_IGN);  // a closed output is a refused write, reported as such
+  refuse_writes_without_signals();
   terminal::install_signal_handlers();
 
   const int input_fd = hold_standard_stream(STDIN_FILENO, O_RDONLY) ? STDIN_FILENO : -1;
@@ -60,6 +67,7 @@ int run_program(const std::function<void()>& body) {
 }
 
 int run_program(const ProgramInfo& info, int argc, char** argv, const std::function<void()>& body) {
+  refuse_writes_without_signals();  // --help and --version write too
   const ProgramArguments arguments = parse_program_arguments(argc, argv);
   switch (arguments.action) {
     case ProgramArguments::Action::usage: write_error_line(program_usage(info)); return kUsageExit;

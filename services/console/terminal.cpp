@@ -37,9 +37,18 @@ constexpr char kAlternateOff[] = "\x1b[0m\x1b[2J\x1b[H\x1b[?1049l";
 constexpr char kCursorOff[] = "\x1b[?25l";
 constexpr char kCursorOn[] = "\x1b[?25h";
 
-// Whose default action ends the process: restore, then that action.
-constexpr int kTerminatingSignals[] = {SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
-                                       SIGVTALRM, SIGPROF, SIGBUS,  SIGSEGV, SIGFPE,  SIGILL,  SIGABRT};
+// Whose default action ends the process: restore, then that action. (SIGPIPE and SIGXFSZ
+// are ignored, so that a refused write is reported; the real-time signals, which also
+// end it, are counted at run time.)
+constexpr int kTerminatingSignals[] = {SIGTERM,   SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                                       SIGXCPU,   SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,  SIGTRAP,
+#ifdef SIGPWR
+                                       SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+                                       SIGSTKFLT,
+#endif
+                                       SIGBUS,    SIGSEGV,   SIGFPE,  SIGILL,  SIGABRT};
 // Whose default action stops the process: give the terminal back, stop, take it again.
 constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
@@ -171,6 +180,7 @@ void set_handler(int signal_number, void (*handler)(int)) {
   sigaddset(&action.sa_mask, SIGINT);
   sigaddset(&action.sa_mask, SIGCONT);
   for (int other : kTerminatingSignals) sigaddset(&action.sa_mask, other);
+  for (int other = SIGRTMIN; other <= SIGRTMAX; ++other) sigaddset(&action.sa_mask, other);
   for (int other : kStopSignals) sigaddset(&action.sa_mask, other);
   // An interrupted wait for input goes on; a read that returns early is read again.
   action.sa_flags = handler == on_interrupt || handler == on_termination ? 0 : SA_RESTART;
@@ -246,6 +256,8 @@ void install_signal_handlers() {
   installed = true;
   set_handler(SIGINT, on_interrupt);
   for (int signal_number : kTerminatingSignals) set_handler(signal_number, on_termination);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
+    set_handler(signal_number, on_termination);
   for (int signal_number : kStopSignals) set_handler(signal_number, on_stop);
   set_handler(SIGCONT, on_continue);
   set_handler(SIGWINCH, on_resize);

@@ -34,8 +34,9 @@ void ChartImageFiles::save(const ScreenView& screen) {
   if (!left_out.empty() && !warned_left_out_) {
     // Once a run: the module stays missing.
     warned_left_out_ = true;
-    write_all(STDERR_FILENO,
-              "numlab: cannot make " + shown_text(left_out, 400) + "; the other chart files are saved\n");
+    const char* rest =
+        made_them && made.empty() ? "; no chart files are saved\n" : "; the other chart files are saved\n";
+    write_all(STDERR_FILENO, "numlab: cannot make " + shown_text(left_out, 400) + rest);
   }
   if (!made_them) {
     warn(error);
@@ -47,17 +48,19 @@ void ChartImageFiles::save(const ScreenView& screen) {
   for (const ChartFile& file : made) set.push_back({file.suffix, file.bytes});
   const SaveOutcome outcome = files_.save(set);
   if (outcome.number == 0) {
-    warn(outcome.file + ": " + outcome.reason());
+    warn(outcome.file, outcome.reason());
     return;
   }
   last_saved_ = (dir_ / files_.name(outcome.number, set.front().suffix)).string();
   ++saved_;
 }
 
-void ChartImageFiles::warn(const std::string& what) {
+void ChartImageFiles::warn(const std::string& what, const std::string& why) {
   if (warned_) return;
   warned_ = true;
-  write_all(STDERR_FILENO, "numlab: cannot save a chart (" + shown_text(what, 300) + "); the run goes on\n");
+  const std::string reason = why.empty() ? "" : ": " + shown_text(why, 300);
+  write_all(STDERR_FILENO,
+            "numlab: cannot save a chart (" + shown_text(what, 300) + reason + "); the run goes on\n");
 }
 
 }  // namespace numlab::graphics

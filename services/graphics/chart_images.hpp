@@ -31,7 +31,8 @@ class ChartImageFiles {
   const std::string& last_saved() const { return last_saved_; }
 
  private:
-  void warn(const std::string& what);
+  // what is cut short when long; why, the reason, is always shown whole.
+  void warn(const std::string& what, const std::string& why = {});
 
   std::filesystem::path dir_;
   std::string last_saved_;

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -29,9 +28,8 @@ void save_result_table(std::string_view program_name, const ResultTable& table) 
   const SaveOutcome outcome = files.save({&file, 1});
   if (outcome.number != 0 || warned) return;
   warned = true;
-  write_all(STDERR_FILENO, "numlab: cannot save a result table (" +
-                               shown_text(outcome.file + ": " + std::strerror(outcome.error), 300) +
-                               "); the run goes on\n");
+  write_all(STDERR_FILENO, "numlab: cannot save a result table (" + shown_text(outcome.file, 300) + ": " +
+                               shown_text(outcome.reason(), 300) + "); the run goes on\n");
 }
 #endif
 
