@@ -172,7 +172,7 @@ TEST(ConsoleReading, ScriptedLinesAreReadWholeUpToTheirBound) {
       {"at the bound, unended", std::string(limit - 1, ' ') + "7", 7},
       {"past the bound", std::string(limit, ' ') + "7\n", -1},
       {"past the bound, unended", std::string(limit, ' ') + "7", -1},
-      {"past the bound after a short line", "\n" + std::string(limit + 5, '1') + "\n", -1},
+      {"past the bound after a short line", std::string(1, '\n').append(limit + 5, '1').append(1, '\n'), -1},
   };
   for (const Case& c : cases) {
     ConsoleCapture console(c.typed);

@@ -153,7 +153,8 @@ TEST(SeriesStyles, EveryOutputShowsEachSeriesInItsStyle) {
     for (double d : s.dash.dashes()) {
       std::ostringstream one;
       one << d;
-      dashes += (dashes.empty() ? "" : ",") + one.str();
+      if (!dashes.empty()) dashes += ',';
+      dashes += one.str();
     }
     bool found = false;
     for (const std::string& style : styles) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "services/console/console.hpp"
@@ -47,7 +48,11 @@ std::string no_picture_line(int n, const ScreenView& screen, const std::string& 
   for (const PointSet& set : screen.point_sets) {
     std::string title = cp866_to_utf8(set.title);
     while (!title.empty() && title.back() == ' ') title.pop_back();
-    title = "\"" + shown_text(title, 80) + "\"";
+    // Built by appending: g++ 12 at -O3 takes "\"" + s + "\"" for an overlapping copy.
+    std::string quoted(1, '"');
+    quoted += shown_text(title, 80);
+    quoted += '"';
+    title = std::move(quoted);
     bool seen = false;
     for (const std::string& t : titles) seen = seen || t == title;
     if (!seen && title != "\"\"") titles.push_back(title);
