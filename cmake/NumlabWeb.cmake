@@ -14,6 +14,7 @@ foreach(program IN LISTS NUMLAB_PROGRAMS)
     -sEXPORT_NAME=numlab_${program}
     -sENVIRONMENT=web
     -sEXIT_RUNTIME
+    -sEXPORTED_RUNTIME_METHODS=ENV
     -sALLOW_MEMORY_GROWTH
     -sTOTAL_STACK=1MB)
 endforeach()

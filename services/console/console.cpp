@@ -97,7 +97,9 @@ void Console::wait_enter(const WaitOptions& options) {
   input_line_.clear();
   read_position_ = 0;
   output_->flush();
-  (void)source_->take_line(options);  // at the end of input this returns at once
+  WaitOptions wait = options;
+  wait.enter_only = true;
+  (void)source_->take_line(wait);  // at the end of input this returns at once
 }
 
 Console& current_console() {

@@ -83,7 +83,7 @@ async function differingPixels(page, index, pngBase64) {
     context.drawImage(image, 0, 0);
     const want = context.getImageData(0, 0, 640, 480).data;
     const shown = document.querySelectorAll('figure.chart canvas')[index];
-    const got = shown.getContext('2d').getImageData(0, 0, 640, 480).data;
+    const got = shown.pixels.data;
     let differing = 0;
     for (let i = 0; i < want.length; i += 4) {
       if (want[i] !== got[i] || want[i + 1] !== got[i + 1] || want[i + 2] !== got[i + 2]) differing += 1;
@@ -316,6 +316,8 @@ describe('keys typed on the page', () => {
         }
       }
       await page.waitForSelector('figure.chart:not(.waiting)[data-name$="-4"]');
+      // Keys go to the program only from the console: the clicked button has the focus.
+      await page.focus('#line');
       await page.keyboard.type('\n');  // the closing wait, at the end: its line end is echoed
       const got = await ended(page);
       const echoed = want.transcript.replace('if no,enter - 2\n', 'if no,enter - 2\n2\n').replace('enter your choice\n', 'enter your choice\n1\n');
@@ -369,6 +371,68 @@ describe('charts', () => {
       await page.keyboard.type('2\n1\n');
       await waitingChart(page, 1);
       await page.screenshot({path: process.env.NUMLAB_WEB_SCREENSHOT});
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+// What the browser holds in memory: the resident memory (VmRSS of /proc/PID/status) of its
+// renderer and GPU processes, whose ids the browser's DevTools protocol gives
+// (SystemInfo.getProcessInfo), after a garbage collection in the page. The JavaScript heap
+// alone (performance.memory) would miss the programs' WebAssembly memories and the
+// canvases. Waits go through locators: an element handle (waitForSelector's) would keep
+// its element, and so a whole run, alive.
+describe('memory', () => {
+  test('every ending frees its run: 100 runs of each hold the memory within 50 MB', async (t) => {
+    const page = await browser.newPage();
+    const session = await page.context().newCDPSession(page);
+    const browserSession = await browser.newBrowserCDPSession();
+    const resident = async () => {
+      await session.send('HeapProfiler.collectGarbage');
+      const {processInfo} = await browserSession.send('SystemInfo.getProcessInfo');
+      let kilobytes = 0;
+      for (const {id, type} of processInfo) {
+        if (type !== 'renderer' && type !== 'GPU') continue;
+        const status = fs.readFileSync(`/proc/${id}/status`, 'utf8');
+        kilobytes += Number(/VmRSS:\s+(\d+)/.exec(status)[1]);
+      }
+      return kilobytes / 1024;
+    };
+    const question = 'Enter the point where you want to see the function\n';
+    const endings = {
+      'Run while the chart waits': async () => {},
+      'Stop at the chart': async () => {
+        await page.click('#stop');
+        await page.locator('body[data-exit-code]').waitFor();
+      },
+      'typed to its end': async () => {
+        // Enter at the chart, at the wait after it and at the closing one.
+        for (const wait of ['enter', 'enter']) {
+          await page.keyboard.press('Enter');
+          await page.locator(`body[data-wait="${wait}"]`).waitFor();
+        }
+        await page.keyboard.press('Enter');
+        await page.locator('body[data-exit-code="0"]').waitFor();
+      },
+    };
+    try {
+      await page.goto(`${base}/index.html`);
+      await page.selectOption('#program', 'lagrange_point');
+      for (const [name, end] of Object.entries(endings)) {
+        let level = null;
+        for (let run = 1; run <= 100; ++run) {
+          await page.click('#run');
+          await page.waitForFunction((q) => document.getElementById('console').textContent.endsWith(q), question);
+          await page.keyboard.type('2.5\n');
+          await page.locator('body[data-wait="chart"]').waitFor();
+          await end();
+          if (run === 10) level = await resident();
+        }
+        const last = await resident();
+        t.diagnostic(`${name}: ${level.toFixed(1)} MB after 10 runs, ${last.toFixed(1)} MB after 100`);
+        assert.ok(last - level < 50, `${name}: ${level.toFixed(1)} MB after 10 runs, ${last.toFixed(1)} MB after 100`);
+      }
     } finally {
       await page.close();
     }
