@@ -377,6 +377,50 @@ describe('charts', () => {
   });
 });
 
+// The input in the address's fragment, which no server sees: blanks as '+', the other
+// bytes that need it percent-encoded, so that 1 MiB of input fits in Chromium's 2 MiB
+// addresses.
+function fragmentAddressOf(program, input) {
+  const encoded = [...Buffer.from(input, 'latin1')].map((b) => {
+    if (b === 0x20) return '+';
+    const ch = String.fromCharCode(b);
+    return /[A-Za-z0-9._~-]/.test(ch) ? ch : '%' + b.toString(16).padStart(2, '0');
+  }).join('');
+  return `${base}/index.html#program=${program}&input=${encoded}`;
+}
+
+describe('addresses', () => {
+  test('a 1 MiB input in the fragment runs as the native pipe run of it', async () => {
+    const tail = '2.5\n\n\n';
+    const input = ' '.repeat(1024 * 1024 - tail.length) + tail;
+    const want = runNative('lagrange_point', input);
+    const page = await browser.newPage();
+    try {
+      await page.goto(fragmentAddressOf('lagrange_point', input));
+      const got = await ended(page);
+      assert.equal(got.transcript, want.transcript);
+      assert.equal(got.code, want.code);
+      assert.equal(got.code, 0);
+      assert.deepEqual(got.charts.map((c) => c.csv), want.charts.map((c) => c.csv));
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a new fragment starts its run; the fragment wins over the query', async () => {
+    const page = await browser.newPage();
+    try {
+      await page.goto(`${base}/index.html?program=spline_point&input=x%0A#program=lagrange_point&input=abc%0A`);
+      assert.equal((await ended(page)).transcript, runNative('lagrange_point', 'abc\n').transcript);
+      await page.evaluate(() => { location.hash = 'program=spline_point&input=%0A'; });
+      await page.waitForFunction(() => document.title.endsWith('spline_point') && document.body.dataset.exitCode === '0');
+      assert.equal((await ended(page)).transcript, runNative('spline_point', '\n').transcript);
+    } finally {
+      await page.close();
+    }
+  });
+});
+
 // What the browser holds in memory: the resident memory (VmRSS of /proc/PID/status) of its
 // renderer and GPU processes, whose ids the browser's DevTools protocol gives
 // (SystemInfo.getProcessInfo), after a garbage collection in the page. The JavaScript heap
