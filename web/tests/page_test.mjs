@@ -182,6 +182,42 @@ describe('the page against the native programs', () => {
   }
 });
 
+// With echo=1 the page shows each line of the address's input after the question that read
+// it, as typed input. Natively: the same program fed its input line by line through a pipe,
+// each line written into the transcript where the program read it (native_echo.py). Inputs
+// of printable ASCII only: the page shows a line as the program took it (control
+// characters as blanks, bytes as code page 866), the native side as it was sent.
+function runNativeEchoed(program, input) {
+  const run = spawnSync('python3', [path.join(import.meta.dirname, 'native_echo.py'), path.join(nativeBin, program)],
+                        {input: Buffer.from(input, 'latin1')});
+  return {transcript: run.stdout.toString('utf8'), code: run.status};
+}
+
+describe('address runs with echo=1 against the native runs fed line by line', () => {
+  for (const [program, input] of differential.filter(([, text]) => /^[\x20-\x7e\n]*$/.test(text) && text.length < 200)) {
+    test(`${program} with ${JSON.stringify(input)}`, async () => {
+      const want = runNativeEchoed(program, input);
+      const page = await browser.newPage();
+      try {
+        await page.goto(addressOf(program, input) + '&echo=1');
+        const got = await ended(page);
+        assert.equal(got.transcript, want.transcript);
+        assert.equal(got.code, want.code);
+        // The echoed lines are marked as input, and only they: without them the transcript
+        // is the pipe run's.
+        const typed = await page.evaluate(() => [...document.querySelectorAll('#console .typed')].map((e) => e.textContent));
+        const lines = input.split('\n');
+        assert.deepEqual(typed, lines.slice(0, typed.length).map((line) => line + '\n'));
+        let plain = got.transcript;
+        for (const line of typed) plain = plain.replace(line, '');
+        assert.equal(plain.length, got.transcript.length - typed.join('').length);
+      } finally {
+        await page.close();
+      }
+    });
+  }
+});
+
 // The console text once it ends with `tail`.
 async function consoleEndingWith(page, tail) {
   await page.waitForFunction((t) => document.getElementById('console').textContent.endsWith(t), tail, {timeout: 30000});
