@@ -253,6 +253,7 @@ class RunPage {
     show.setAttribute('aria-expanded', 'false');
     const table = dataTable(csv, title);
     table.className = 'data visually-hidden';
+    table.tabIndex = 0;  // it scrolls: the keyboard reaches all of it
     table.id = base + '-data';
     show.setAttribute('aria-controls', table.id);
     show.onclick = () => {
