@@ -174,6 +174,7 @@ class RunPage {
     this.charts = 0;
     this.waitingChart = null;
     this.running = true;
+    this.startedAt = performance.now();
   }
 
   // Calls from the program.
@@ -207,6 +208,7 @@ class RunPage {
     continueButton.hidden = true;
     statusLine.textContent = this.program + ' ended with exit code ' + code;
     document.body.dataset.exitCode = String(code);
+    document.body.dataset.runMs = (performance.now() - this.startedAt).toFixed(1);  // for measurements
     stopButton.disabled = true;
     againButton.hidden = false;
   }
@@ -248,21 +250,28 @@ class RunPage {
     const data = document.createElement('button');
     data.textContent = 'Download CSV';
     data.onclick = () => download(base + '.csv', new Blob([csv], {type: 'text/csv'}));
+    // The data table is made when it is asked for: a run's tables can hold thousands of
+    // rows that nobody may want.
     const show = document.createElement('button');
     show.textContent = 'Show data';
     show.setAttribute('aria-expanded', 'false');
-    const table = dataTable(csv, title);
-    table.className = 'data visually-hidden';
-    table.tabIndex = 0;  // it scrolls: the keyboard reaches all of it
-    table.id = base + '-data';
-    show.setAttribute('aria-controls', table.id);
+    show.setAttribute('aria-controls', base + '-data');
+    let table = null;
     show.onclick = () => {
-      const shown = table.classList.toggle('visually-hidden') === false;
-      show.setAttribute('aria-expanded', String(shown));
-      show.textContent = shown ? 'Hide data' : 'Show data';
+      if (!table) {
+        table = dataTable(csv, title);
+        table.className = 'data';
+        table.id = base + '-data';
+        table.tabIndex = 0;  // it scrolls: the keyboard reaches all of it
+        table.hidden = true;
+        figure.append(table);
+      }
+      table.hidden = !table.hidden;
+      show.setAttribute('aria-expanded', String(!table.hidden));
+      show.textContent = table.hidden ? 'Show data' : 'Hide data';
     };
     caption.append(name, go, png, data, show);
-    figure.append(canvas, caption, table);
+    figure.append(canvas, caption);
     figure.dataset.csv = csv;
     figure.dataset.name = base;
     figure.dataset.title = title;

@@ -674,16 +674,15 @@ for (const [screen, options] of screens) {
         // Scaled up: the screen's own colours only (crisp); scaled down: smoothed.
         if (drawn.width >= 640) assert.equal(drawn.blended, 0); else assert.ok(drawn.blended > 0);
 
-        const table = page.locator('figure.chart table.data');
         const csv = await page.locator('figure.chart').getAttribute('data-csv');
-        assert.equal(await table.locator('tr').count(), csv.trimEnd().split('\n').length);
-        // Hidden from sight (one pixel), not from screen readers (displayed).
-        assert.ok((await table.boundingBox()).width <= 1);
-        assert.equal(await page.evaluate(() => getComputedStyle(document.querySelector('table.data')).display), 'block');
-        await page.click('figure.chart button:text("Show data")');
-        assert.ok((await table.boundingBox()).width > 100);
-        assert.equal(await page.locator('figure.chart button[aria-expanded="true"]').count(), 1);
-
+        const show = page.locator('figure.chart button[aria-controls]');
+        await show.click();
+        const table = page.locator('figure.chart table.data');
+        assert.equal(await show.getAttribute('aria-expanded'), 'true');
+        assert.equal(await table.locator('caption').textContent(), 'Data of ' + await page.locator('figure.chart').getAttribute('data-title'));
+        const rows = await table.evaluate((t) => [...t.rows].map((row) => [...row.cells].map((cell) => cell.textContent).join(',')));
+        assert.deepEqual(rows, csv.trimEnd().split('\n'));
+        assert.ok(await table.isVisible());
         await page.addScriptTag({path: path.join(import.meta.dirname, 'node_modules/axe-core/axe.min.js')});
         const findings = await page.evaluate(async () => (await axe.run(document)).violations
           .filter((v) => v.impact === 'serious' || v.impact === 'critical')
