@@ -4,8 +4,8 @@
 // line editor, the ways a chart's wait ends, the downloads, Stop and Ctrl-C.
 //
 // NUMLAB_WEB_URL: the served folder; NUMLAB_NATIVE_BIN: the native programs' folder;
-// NUMLAB_CHROMIUM: the browser (Debian's chromium); NUMLAB_WEB_SCREENSHOT: where to
-// save a screenshot of the page, when set.
+// NUMLAB_CHROMIUM: the browser (Debian's chromium); NUMLAB_WEB_SCREENSHOTS: a folder where
+// to save screenshots of the page (web_laptop.png, web_phone.png), when set.
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -399,16 +399,25 @@ describe('charts', () => {
     }
   });
 
-  test('the page as a person sees it', {skip: !process.env.NUMLAB_WEB_SCREENSHOT}, async () => {
-    const page = await browser.newPage({viewport: {width: 1500, height: 900}});
-    try {
-      await page.goto(addressOf('nozzle_study', null));
-      await consoleEndingWith(page, 'if no,enter - 2\n');
-      await page.keyboard.type('2\n1\n');
-      await waitingChart(page, 1);
-      await page.screenshot({path: process.env.NUMLAB_WEB_SCREENSHOT});
-    } finally {
-      await page.close();
+  test('the page as a person sees it, on a laptop and on a phone', {skip: !process.env.NUMLAB_WEB_SCREENSHOTS}, async () => {
+    const shots = {
+      web_laptop: {viewport: {width: 1366, height: 768}},
+      web_phone: {viewport: {width: 390, height: 844}, deviceScaleFactor: 2, isMobile: true, hasTouch: true},
+    };
+    for (const [name, options] of Object.entries(shots)) {
+      const context = await browser.newContext(options);
+      const page = await context.newPage();
+      try {
+        await page.goto(addressOf('nozzle_study', null));
+        await consoleEndingWith(page, 'if no,enter - 2\n');
+        await page.keyboard.type('2\n1\n');
+        await waitingChart(page, 1);
+        await page.keyboard.press('Enter');
+        await waitingChart(page, 2);
+        await page.screenshot({path: path.join(process.env.NUMLAB_WEB_SCREENSHOTS, name + '.png')});
+      } finally {
+        await context.close();
+      }
     }
   });
 });
