@@ -400,20 +400,24 @@ describe('charts', () => {
   });
 
   test('the page as a person sees it, on a laptop and on a phone', {skip: !process.env.NUMLAB_WEB_SCREENSHOTS}, async () => {
-    const shots = {
-      web_laptop: {viewport: {width: 1366, height: 768}},
-      web_phone: {viewport: {width: 390, height: 844}, deviceScaleFactor: 2, isMobile: true, hasTouch: true},
-    };
-    for (const [name, options] of Object.entries(shots)) {
+    const laptop = {viewport: {width: 1366, height: 768}};
+    const phone = {viewport: {width: 390, height: 844}, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
+    // web_phone: at the menu's question, the prompt in view; the others at the second chart.
+    const shots = [['web_laptop', laptop, 2], ['web_phone', phone, 0], ['web_phone_chart', phone, 2]];
+    for (const [name, options, chart] of shots) {
       const context = await browser.newContext(options);
       const page = await context.newPage();
       try {
         await page.goto(addressOf('nozzle_study', null));
         await consoleEndingWith(page, 'if no,enter - 2\n');
-        await page.keyboard.type('2\n1\n');
-        await waitingChart(page, 1);
-        await page.keyboard.press('Enter');
-        await waitingChart(page, 2);
+        await page.keyboard.type('2\n');
+        await page.locator('body[data-wait="line"]').waitFor();
+        if (chart) {
+          await page.keyboard.type('1\n');
+          await waitingChart(page, 1);
+          await page.keyboard.press('Enter');
+          await waitingChart(page, 2);
+        }
         await page.screenshot({path: path.join(process.env.NUMLAB_WEB_SCREENSHOTS, name + '.png')});
       } finally {
         await context.close();
