@@ -96,6 +96,22 @@ function loadProgram(name) {
   return factories[name];
 }
 
+// Each program's code is compiled once per page: a new run is a new instance of it, and
+// the code the browser has optimized in earlier runs serves the next one at once.
+const compiled = {};
+function compileProgram(name) {
+  if (!compiled[name]) {
+    compiled[name] = fetch(name + '.wasm')
+      .then((response) => {
+        if (!response.ok) throw new Error('cannot load ' + name + '.wasm');
+        return response.arrayBuffer();
+      })
+      .then((bytes) => WebAssembly.compile(bytes));
+    compiled[name].catch(() => delete compiled[name]);
+  }
+  return compiled[name];
+}
+
 function download(name, blob) {
   const link = document.createElement('a');
   link.href = URL.createObjectURL(blob);
@@ -276,8 +292,7 @@ class RunPage {
     figure.dataset.name = base;
     figure.dataset.title = title;
     chartList.append(figure);
-    resized.observe(canvas);
-    drawChart(canvas);
+    resized.observe(canvas);  // draws it once it has its size on the screen
     this.waitingChart = figure;
   }
   chartDone() {
@@ -361,6 +376,14 @@ async function start(program, settings) {
     // print (a failure of its own) goes to the browser's console.
     await factory({
       numlabPage: page,
+      instantiateWasm: (imports, receive) => {
+        compileProgram(program)
+          .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+          .catch((error) => {
+            if (page === current) statusLine.textContent = program + ' could not run: ' + error;
+          });
+        return {};
+      },
       preRun: [(module) => Object.assign(module.ENV, settings.environment)],
       print: (line) => console.log(line),
       printErr: (line) => console.warn(line),

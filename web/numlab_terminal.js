@@ -36,7 +36,17 @@ class NumlabTerminal {
       }
     }
     this.current.data = this.line.join('');
-    this.element.scrollTop = this.element.scrollHeight;
+    this.scrollToEnd();
+  }
+
+  // Once a frame, not at every write: reading the height lays the page out.
+  scrollToEnd() {
+    if (this.scrolling) return;
+    this.scrolling = true;
+    requestAnimationFrame(() => {
+      this.scrolling = false;
+      this.element.scrollTop = this.element.scrollHeight;
+    });
   }
 
   // The input goes after what the current line holds, and ends the line.
@@ -47,7 +57,7 @@ class NumlabTerminal {
     typed.textContent = line + '\n';
     this.element.append(typed);
     this.newLine();
-    this.element.scrollTop = this.element.scrollHeight;
+    this.scrollToEnd();
   }
 
   newLine() {

@@ -673,6 +673,7 @@ for (const [screen, options] of screens) {
           await page.waitForSelector('body[data-wait]');
           if (await page.evaluate(() => document.body.dataset.wait !== 'chart')) await page.click('#enter');
         }
+        await page.waitForFunction(() => document.querySelector('figure.chart canvas').drawn);
         const drawn = await page.evaluate(() => {
           const canvas = document.querySelector('figure.chart canvas');
           const source = new Set();
