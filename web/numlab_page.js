@@ -434,7 +434,8 @@ lineInput.addEventListener('keydown', consoleKeydown);
 // On-screen keyboards send text, not keys: whatever reaches the input goes to the line
 // editor and the input stays empty (the console echoes the line).
 lineInput.addEventListener('beforeinput', (event) => {
-  if (!current || !current.running) return;
+  // A word being composed (a phone's predictive keyboard) is sent when it is finished.
+  if (!current || !current.running || event.isComposing || event.inputType === 'insertCompositionText') return;
   if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') {
     sendKey(13);
   } else if (event.inputType.startsWith('deleteContentBackward')) {
@@ -446,12 +447,16 @@ lineInput.addEventListener('beforeinput', (event) => {
   }
   event.preventDefault();
 });
-lineInput.addEventListener('input', () => {
-  // What an input method wrote without a beforeinput the page could take.
+function sendInputValue() {
   if (!current || !current.running || !lineInput.value) return;
   for (const ch of lineInput.value) sendKey(ch.codePointAt(0));
   lineInput.value = '';
+}
+// What an input method wrote without a beforeinput the page could take.
+lineInput.addEventListener('input', (event) => {
+  if (!event.isComposing) sendInputValue();
 });
+lineInput.addEventListener('compositionend', sendInputValue);
 consoleText.addEventListener('click', () => {
   if (!String(window.getSelection())) lineInput.focus({preventScroll: true});
 });

@@ -665,6 +665,26 @@ for (const [screen, options] of screens) {
       }
     });
 
+    test('a word composed on a phone keyboard reaches the line editor once', {skip: !options.hasTouch}, async () => {
+      const page = await context.newPage();
+      const session = await context.newCDPSession(page);
+      try {
+        await page.goto(`${base}/index.html?program=lagrange_point`);
+        const asked = await consoleEndingWith(page, 'function\n');
+        await page.tap('#line');
+        for (const text of ['2', '2.', '2.5']) {
+          await session.send('Input.imeSetComposition', {text, selectionStart: text.length, selectionEnd: text.length});
+        }
+        await session.send('Input.insertText', {text: '2.5'});
+        assert.equal(await consoleEndingWith(page, '2.5'), asked + '2.5');
+        assert.equal(await page.inputValue('#line'), '');
+        await page.tap('#enter');
+        await page.locator('body[data-wait="chart"]').waitFor();
+      } finally {
+        await page.close();
+      }
+    });
+
     test('charts: drawn for the pixel ratio, a data table on request, no serious accessibility finding', async () => {
       const page = await context.newPage();
       try {
