@@ -14,8 +14,11 @@ foreach(program IN LISTS NUMLAB_PROGRAMS)
     -sEXPORT_NAME=numlab_${program}
     -sENVIRONMENT=web
     -sEXIT_RUNTIME
+    -sEXPORTED_RUNTIME_METHODS=ENV
     -sALLOW_MEMORY_GROWTH
-    -sTOTAL_STACK=1MB)
+    -sTOTAL_STACK=1MB
+    --post-js ${PROJECT_SOURCE_DIR}/web/fast_exports.js)
+  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/fast_exports.js)
 endforeach()
 
 set(_numlab_page_files index.html numlab_page.js numlab_terminal.js numlab_page.css)

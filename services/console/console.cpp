@@ -102,7 +102,9 @@ void Console::wait_enter(const WaitOptions& options) {
     output_->write("\r\n");
   }
   output_->flush();
-  (void)source_->take_line(options);  // at the end of input this returns at once
+  WaitOptions wait = options;
+  wait.enter_only = true;
+  (void)source_->take_line(wait);  // at the end of input this returns at once
 }
 
 std::optional<std::string> Console::take_token(std::size_t limit) {

@@ -32,6 +32,8 @@ void end_read();
 struct WaitOptions {
   bool echo = true;
   std::function<bool()> tick;
+  // The wait is for Enter alone (wait_enter), not for an answer: a page offers Continue.
+  bool enter_only = false;
 };
 void wait_enter();
 void wait_enter(const WaitOptions& options);

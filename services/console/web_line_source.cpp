@@ -1,6 +1,7 @@
 #include "services/console/web_line_source.hpp"
 
 #include <string>
+#include <utility>
 
 #include "services/console/line_editor.hpp"
 #include "services/console/web_page.hpp"
@@ -25,7 +26,7 @@ class KeyboardSource final : public LineSource {
     std::string shown;
     for (;;) {
       pending_text().send();  // the question is on the page before the wait
-      const int key = next_key();
+      const int key = next_key(options.tick ? Wait::kChart : options.enter_only ? Wait::kEnter : Wait::kLine);
       if (key == kEscapeAlone) {
         // The page sends keys, not a terminal's byte sequences: its Esc is the Esc key.
         editor_.escape_timeout(shown);
@@ -53,7 +54,29 @@ class KeyboardSource final : public LineSource {
   LineEditor editor_;
 };
 
+// The address's lines, each shown after the question that read it, as typed input.
+class EchoingSource final : public LineSource {
+ public:
+  explicit EchoingSource(std::unique_ptr<LineSource> lines) : lines_(std::move(lines)) {}
+
+  std::optional<std::string> take_line(const WaitOptions& options) override {
+    std::optional<std::string> line = lines_->take_line(options);
+    if (line) {
+      pending_text().send();  // the question first
+      show_input_line(cp866_to_utf8(*line));
+    }
+    return line;
+  }
+
+ private:
+  std::unique_ptr<LineSource> lines_;
+};
+
 }  // namespace
+
+std::unique_ptr<LineSource> make_echoing_source(std::unique_ptr<LineSource> lines) {
+  return std::make_unique<EchoingSource>(std::move(lines));
+}
 
 std::unique_ptr<LineSource> make_keyboard_source(ConsoleOutput& screen) {
   return std::make_unique<KeyboardSource>(screen);

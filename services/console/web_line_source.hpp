@@ -14,4 +14,8 @@ namespace numlab::web {
 // until the page sends one. A chart's Continue ends a wait for Enter whose tick says so.
 std::unique_ptr<LineSource> make_keyboard_source(ConsoleOutput& screen);
 
+// `lines` (the address's scripted input), each line shown on the page as typed input after
+// the text written before it was read.
+std::unique_ptr<LineSource> make_echoing_source(std::unique_ptr<LineSource> lines);
+
 }  // namespace numlab::web

@@ -3,8 +3,14 @@
 #include <emscripten.h>
 
 // clang-format off
-EM_ASYNC_JS(int, numlab_page_next_key, (), {
-  return await Module.numlabPage.nextKey();
+EM_ASYNC_JS(int, numlab_page_next_key, (int wait), {
+  return await Module.numlabPage.nextKey(wait);
+});
+EM_JS(int, numlab_page_echo, (), {
+  return Module.numlabPage.echo ? 1 : 0;
+});
+EM_JS(void, numlab_page_input_line, (const char* text, int size), {
+  Module.numlabPage.writeInput(new TextDecoder().decode(HEAPU8.subarray(text, text + size)));
 });
 EM_JS(int, numlab_page_script_size, (), {
   const script = Module.numlabPage.script;
@@ -26,8 +32,16 @@ EM_JS(void, numlab_page_exit_code, (int code), {
 
 namespace numlab::web {
 
-int next_key() {
-  return numlab_page_next_key();
+int next_key(Wait wait) {
+  return numlab_page_next_key(static_cast<int>(wait));
+}
+
+bool echo_scripted_input() {
+  return numlab_page_echo() != 0;
+}
+
+void show_input_line(std::string_view utf8) {
+  numlab_page_input_line(utf8.data(), static_cast<int>(utf8.size()));
 }
 
 std::optional<std::string> scripted_input() {

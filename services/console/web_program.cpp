@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "services/console/console_binding.hpp"
 #include "services/console/dialogue_mode.hpp"
@@ -17,7 +18,9 @@ namespace numlab {
 int run_program(const std::function<void()>& body) {
   Console console(nullptr, std::make_unique<ConsoleOutput>(web::pending_text().text(), true));
   if (std::optional<std::string> script = web::scripted_input()) {
-    console.set_source(make_text_source(*script, true));
+    std::unique_ptr<LineSource> lines = make_text_source(*script, true);
+    if (web::echo_scripted_input()) lines = web::make_echoing_source(std::move(lines));
+    console.set_source(std::move(lines));
   } else {
     console.set_source(web::make_keyboard_source(console.output()));
   }

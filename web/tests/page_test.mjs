@@ -4,8 +4,8 @@
 // line editor, the ways a chart's wait ends, the downloads, Stop and Ctrl-C.
 //
 // NUMLAB_WEB_URL: the served folder; NUMLAB_NATIVE_BIN: the native programs' folder;
-// NUMLAB_CHROMIUM: the browser (Debian's chromium); NUMLAB_WEB_SCREENSHOT: where to
-// save a screenshot of the page, when set.
+// NUMLAB_CHROMIUM: the browser (Debian's chromium); NUMLAB_WEB_SCREENSHOTS: a folder where
+// to save screenshots of the page (web_laptop.png, web_phone.png), when set.
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -83,7 +83,7 @@ async function differingPixels(page, index, pngBase64) {
     context.drawImage(image, 0, 0);
     const want = context.getImageData(0, 0, 640, 480).data;
     const shown = document.querySelectorAll('figure.chart canvas')[index];
-    const got = shown.getContext('2d').getImageData(0, 0, 640, 480).data;
+    const got = shown.pixels.data;
     let differing = 0;
     for (let i = 0; i < want.length; i += 4) {
       if (want[i] !== got[i] || want[i + 1] !== got[i + 1] || want[i + 2] !== got[i + 2]) differing += 1;
@@ -175,6 +175,42 @@ describe('the page against the native programs', () => {
           }
           assert.equal(await differingPixels(page, i, want.charts[i].png), 0, `chart ${i + 1} pixels`);
         }
+      } finally {
+        await page.close();
+      }
+    });
+  }
+});
+
+// With echo=1 the page shows each line of the address's input after the question that read
+// it, as typed input. Natively: the same program fed its input line by line through a pipe,
+// each line written into the transcript where the program read it (native_echo.py). Inputs
+// of printable ASCII only: the page shows a line as the program took it (control
+// characters as blanks, bytes as code page 866), the native side as it was sent.
+function runNativeEchoed(program, input) {
+  const run = spawnSync('python3', [path.join(import.meta.dirname, 'native_echo.py'), path.join(nativeBin, program)],
+                        {input: Buffer.from(input, 'latin1')});
+  return {transcript: run.stdout.toString('utf8'), code: run.status};
+}
+
+describe('address runs with echo=1 against the native runs fed line by line', () => {
+  for (const [program, input] of differential.filter(([, text]) => /^[\x20-\x7e\n]*$/.test(text) && text.length < 200)) {
+    test(`${program} with ${JSON.stringify(input)}`, async () => {
+      const want = runNativeEchoed(program, input);
+      const page = await browser.newPage();
+      try {
+        await page.goto(addressOf(program, input) + '&echo=1');
+        const got = await ended(page);
+        assert.equal(got.transcript, want.transcript);
+        assert.equal(got.code, want.code);
+        // The echoed lines are marked as input, and only they: without them the transcript
+        // is the pipe run's.
+        const typed = await page.evaluate(() => [...document.querySelectorAll('#console .typed')].map((e) => e.textContent));
+        const lines = input.split('\n');
+        assert.deepEqual(typed, lines.slice(0, typed.length).map((line) => line + '\n'));
+        let plain = got.transcript;
+        for (const line of typed) plain = plain.replace(line, '');
+        assert.equal(plain.length, got.transcript.length - typed.join('').length);
       } finally {
         await page.close();
       }
@@ -316,6 +352,8 @@ describe('keys typed on the page', () => {
         }
       }
       await page.waitForSelector('figure.chart:not(.waiting)[data-name$="-4"]');
+      // Keys go to the program only from the console: the clicked button has the focus.
+      await page.focus('#line');
       await page.keyboard.type('\n');  // the closing wait, at the end: its line end is echoed
       const got = await ended(page);
       const echoed = want.transcript.replace('if no,enter - 2\n', 'if no,enter - 2\n2\n').replace('enter your choice\n', 'enter your choice\n1\n');
@@ -361,16 +399,332 @@ describe('charts', () => {
     }
   });
 
-  test('the page as a person sees it', {skip: !process.env.NUMLAB_WEB_SCREENSHOT}, async () => {
-    const page = await browser.newPage({viewport: {width: 1500, height: 900}});
+  test('the page as a person sees it, on a laptop and on a phone', {skip: !process.env.NUMLAB_WEB_SCREENSHOTS}, async () => {
+    const laptop = {viewport: {width: 1366, height: 768}};
+    const phone = {viewport: {width: 390, height: 844}, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
+    // web_phone: at the menu's question, the prompt in view; the others at the second chart.
+    const shots = [['web_laptop', laptop, 2], ['web_phone', phone, 0], ['web_phone_chart', phone, 2]];
+    for (const [name, options, chart] of shots) {
+      const context = await browser.newContext(options);
+      const page = await context.newPage();
+      try {
+        await page.goto(addressOf('nozzle_study', null));
+        await consoleEndingWith(page, 'if no,enter - 2\n');
+        await page.keyboard.type('2\n');
+        await page.locator('body[data-wait="line"]').waitFor();
+        if (chart) {
+          await page.keyboard.type('1\n');
+          await waitingChart(page, 1);
+          await page.keyboard.press('Enter');
+          await waitingChart(page, 2);
+        }
+        await page.screenshot({path: path.join(process.env.NUMLAB_WEB_SCREENSHOTS, name + '.png')});
+      } finally {
+        await context.close();
+      }
+    }
+  });
+});
+
+// The input in the address's fragment, which no server sees: blanks as '+', the other
+// bytes that need it percent-encoded, so that 1 MiB of input fits in Chromium's 2 MiB
+// addresses.
+function fragmentAddressOf(program, input) {
+  const encoded = [...Buffer.from(input, 'latin1')].map((b) => {
+    if (b === 0x20) return '+';
+    const ch = String.fromCharCode(b);
+    return /[A-Za-z0-9._~-]/.test(ch) ? ch : '%' + b.toString(16).padStart(2, '0');
+  }).join('');
+  return `${base}/index.html#program=${program}&input=${encoded}`;
+}
+
+describe('addresses', () => {
+  test('a 1 MiB input in the fragment runs as the native pipe run of it', async () => {
+    const tail = '2.5\n\n\n';
+    const input = ' '.repeat(1024 * 1024 - tail.length) + tail;
+    const want = runNative('lagrange_point', input);
+    const page = await browser.newPage();
     try {
-      await page.goto(addressOf('nozzle_study', null));
-      await consoleEndingWith(page, 'if no,enter - 2\n');
-      await page.keyboard.type('2\n1\n');
-      await waitingChart(page, 1);
-      await page.screenshot({path: process.env.NUMLAB_WEB_SCREENSHOT});
+      await page.goto(fragmentAddressOf('lagrange_point', input));
+      const got = await ended(page);
+      assert.equal(got.transcript, want.transcript);
+      assert.equal(got.code, want.code);
+      assert.equal(got.code, 0);
+      assert.deepEqual(got.charts.map((c) => c.csv), want.charts.map((c) => c.csv));
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a new fragment starts its run; the fragment wins over the query', async () => {
+    const page = await browser.newPage();
+    try {
+      await page.goto(`${base}/index.html?program=spline_point&input=x%0A#program=lagrange_point&input=abc%0A`);
+      assert.equal((await ended(page)).transcript, runNative('lagrange_point', 'abc\n').transcript);
+      await page.evaluate(() => { location.hash = 'program=spline_point&input=%0A'; });
+      await page.waitForFunction(() => document.title.endsWith('spline_point') && document.body.dataset.exitCode === '0');
+      assert.equal((await ended(page)).transcript, runNative('spline_point', '\n').transcript);
     } finally {
       await page.close();
     }
   });
 });
+
+// What the browser holds in memory: the resident memory (VmRSS of /proc/PID/status) of its
+// renderer and GPU processes, whose ids the browser's DevTools protocol gives
+// (SystemInfo.getProcessInfo), after a garbage collection in the page. The JavaScript heap
+// alone (performance.memory) would miss the programs' WebAssembly memories and the
+// canvases. Waits go through locators: an element handle (waitForSelector's) would keep
+// its element, and so a whole run, alive.
+describe('memory', () => {
+  test('every ending frees its run: 100 runs of each hold the memory within 50 MB', async (t) => {
+    const page = await browser.newPage();
+    const session = await page.context().newCDPSession(page);
+    const browserSession = await browser.newBrowserCDPSession();
+    const resident = async () => {
+      await session.send('HeapProfiler.collectGarbage');
+      const {processInfo} = await browserSession.send('SystemInfo.getProcessInfo');
+      let kilobytes = 0;
+      for (const {id, type} of processInfo) {
+        if (type !== 'renderer' && type !== 'GPU') continue;
+        const status = fs.readFileSync(`/proc/${id}/status`, 'utf8');
+        kilobytes += Number(/VmRSS:\s+(\d+)/.exec(status)[1]);
+      }
+      return kilobytes / 1024;
+    };
+    const question = 'Enter the point where you want to see the function\n';
+    const endings = {
+      'Run while the chart waits': async () => {},
+      'Stop at the chart': async () => {
+        await page.click('#stop');
+        await page.locator('body[data-exit-code]').waitFor();
+      },
+      'typed to its end': async () => {
+        // Enter at the chart, at the wait after it and at the closing one.
+        for (const wait of ['enter', 'enter']) {
+          await page.keyboard.press('Enter');
+          await page.locator(`body[data-wait="${wait}"]`).waitFor();
+        }
+        await page.keyboard.press('Enter');
+        await page.locator('body[data-exit-code="0"]').waitFor();
+      },
+    };
+    try {
+      await page.goto(`${base}/index.html`);
+      await page.selectOption('#program', 'lagrange_point');
+      for (const [name, end] of Object.entries(endings)) {
+        let level = null;
+        for (let run = 1; run <= 100; ++run) {
+          await page.click('#run');
+          await page.waitForFunction((q) => document.getElementById('console').textContent.endsWith(q), question);
+          await page.keyboard.type('2.5\n');
+          await page.locator('body[data-wait="chart"]').waitFor();
+          await end();
+          if (run === 10) level = await resident();
+        }
+        const last = await resident();
+        t.diagnostic(`${name}: ${level.toFixed(1)} MB after 10 runs, ${last.toFixed(1)} MB after 100`);
+        assert.ok(last - level < 50, `${name}: ${level.toFixed(1)} MB after 10 runs, ${last.toFixed(1)} MB after 100`);
+      }
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+// The page on the screens a class has: laptops, the smallest side by side, a phone (touch).
+const screens = [
+  ['1366x768', {viewport: {width: 1366, height: 768}}],
+  ['1024x768', {viewport: {width: 1024, height: 768}}],
+  ['390x844', {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true, hasTouch: true}],
+];
+// Each program's lines for its questions; every wait for Enter or a chart is ended by Continue.
+const touchRuns = {
+  nozzle_study: ['2', '1'],
+  nozzle_bisect: [],
+  nozzle_compare: ['2', '0', '21', '20'],
+  spline_study: [],
+  spline_point: [],
+  lagrange_point: ['2.5'],
+  interp_compare: ['3', '80', '90', '10'],
+};
+const chartsOfRun = {nozzle_study: 4, nozzle_bisect: 8, nozzle_compare: 3, spline_study: 1, spline_point: 0, lagrange_point: 1, interp_compare: 3};
+
+const inView = (page, selector) => page.evaluate((s) => {
+  const box = document.querySelector(s).getBoundingClientRect();
+  return box.top >= 0 && box.bottom <= innerHeight && box.left >= 0 && box.right <= innerWidth;
+}, selector);
+
+for (const [screen, options] of screens) {
+  describe(`the page at ${screen}`, () => {
+    let context;
+    before(async () => {
+      context = await browser.newContext(options);
+    });
+    after(async () => {
+      await context.close();
+    });
+
+    test('layout: side by side from 1024 px, stacked below; 80 columns or a console that scrolls; no sideways page', async () => {
+      const page = await context.newPage();
+      try {
+        await page.goto(`${base}/index.html?program=nozzle_study&input=2%0A1%0A`);
+        await ended(page);
+        const layout = await page.evaluate(() => {
+          const pane = document.getElementById('console-pane').getBoundingClientRect();
+          const charts = document.getElementById('charts').getBoundingClientRect();
+          const text = document.getElementById('console');
+          return {
+            sideBySide: pane.right <= charts.left && charts.top < pane.bottom,
+            pageWidth: document.documentElement.scrollWidth,
+            font: parseFloat(getComputedStyle(text).fontSize),
+            fits: text.scrollWidth <= text.clientWidth,
+            scrollsItself: ['auto', 'scroll'].includes(getComputedStyle(text).overflowX),
+          };
+        });
+        assert.equal(layout.sideBySide, options.viewport.width >= 1024);
+        assert.ok(layout.pageWidth <= options.viewport.width, `page ${layout.pageWidth} px wide`);
+        assert.ok(layout.font >= 10, `font ${layout.font}`);
+        assert.ok(layout.fits || (layout.font === 10 && layout.scrollsItself), JSON.stringify(layout));
+        if (options.viewport.width < 1024) {
+          await page.setViewportSize({width: 360, height: 740});
+          await page.waitForFunction(() => document.documentElement.scrollWidth <= 360);
+        }
+      } finally {
+        await page.close();
+      }
+    });
+
+    test('every program by touch: typed into the input, Enter and Continue on screen, the prompt or the chart in view', async () => {
+      const page = await context.newPage();
+      try {
+        for (const [program, lines] of Object.entries(touchRuns)) {
+          await page.goto(`${base}/index.html?program=${program}`);
+          const answers = [...lines];
+          let charts = 0;
+          for (;;) {
+            await page.waitForSelector('body[data-wait], body[data-exit-code]');
+            const state = await page.evaluate(() => ({wait: document.body.dataset.wait, waits: document.body.dataset.waiting,
+              status: document.getElementById('status').textContent}));
+            if (state.wait === undefined) break;
+            if (state.wait === 'line') {
+              assert.ok(await inView(page, '#line'), `${program}: the prompt is out of view`);
+              const tap = options.hasTouch ? (s) => page.tap(s) : (s) => page.click(s);
+              await tap('#line');
+              await page.keyboard.insertText(answers.shift() ?? '');
+              await tap('#enter');
+            } else {
+              assert.ok(await inView(page, '#continue') || await inView(page, 'figure.chart.waiting button.continue'), `${program}: no Continue in view`);
+              if (state.wait === 'chart') {
+                charts += 1;
+                const title = await page.locator('figure.chart.waiting').getAttribute('data-title');
+                assert.equal(state.status, `Chart ${charts} of ${chartsOfRun[program]}, ${title}: press Enter or Continue`);
+                assert.ok(await inView(page, 'figure.chart.waiting canvas') || options.viewport.height < 900, `${program}: chart out of view`);
+              } else {
+                assert.match(state.status, /press Enter or Continue$/);
+              }
+              await page.click('#continue');
+            }
+            await page.waitForFunction((w) => document.body.dataset.waiting !== w, state.waits);
+          }
+          assert.equal(await page.evaluate(() => document.body.dataset.exitCode), '0', program);
+          assert.equal(charts, chartsOfRun[program], program);
+          assert.deepEqual(answers, [], program);
+        }
+      } finally {
+        await page.close();
+      }
+    });
+
+    test('keys: only in the console; the browser keeps its shortcuts; Ctrl-C only with nothing selected', async () => {
+      const page = await context.newPage();
+      try {
+        await page.goto(`${base}/index.html?program=lagrange_point`);
+        await consoleEndingWith(page, 'function\n');
+        await page.evaluate(() => {
+          window.taken = [];
+          window.addEventListener('keydown', (e) => {
+            if (!['Control', 'Shift'].includes(e.key)) window.taken.push(e.defaultPrevented ? e.key : '-');
+          });
+        });
+        for (const key of ['Control+p', 'Control+s', 'Control+l', 'Control+r', 'Control+t', 'Tab']) await page.keyboard.press(key);
+        await page.focus('#program');
+        await page.keyboard.type('9');
+        await page.keyboard.press('Control+c');
+        assert.deepEqual(await page.evaluate(() => window.taken), Array(8).fill('-'));
+        assert.equal(await page.evaluate(() => document.body.dataset.exitCode), undefined);
+        await page.focus('#line');
+        await page.evaluate(() => getSelection().selectAllChildren(document.getElementById('console')));
+        await page.keyboard.press('Control+c');  // copies
+        assert.equal(await page.evaluate(() => document.body.dataset.exitCode), undefined);
+        await page.evaluate(() => getSelection().removeAllRanges());
+        await page.keyboard.press('Control+c');
+        assert.equal((await ended(page)).code, 255);
+      } finally {
+        await page.close();
+      }
+    });
+
+    test('a word composed on a phone keyboard reaches the line editor once', {skip: !options.hasTouch}, async () => {
+      const page = await context.newPage();
+      const session = await context.newCDPSession(page);
+      try {
+        await page.goto(`${base}/index.html?program=lagrange_point`);
+        const asked = await consoleEndingWith(page, 'function\n');
+        await page.tap('#line');
+        for (const text of ['2', '2.', '2.5']) {
+          await session.send('Input.imeSetComposition', {text, selectionStart: text.length, selectionEnd: text.length});
+        }
+        await session.send('Input.insertText', {text: '2.5'});
+        assert.equal(await consoleEndingWith(page, '2.5'), asked + '2.5');
+        assert.equal(await page.inputValue('#line'), '');
+        await page.tap('#enter');
+        await page.locator('body[data-wait="chart"]').waitFor();
+      } finally {
+        await page.close();
+      }
+    });
+
+    test('charts: drawn for the pixel ratio, a data table on request, no serious accessibility finding', async () => {
+      const page = await context.newPage();
+      try {
+        await page.goto(`${base}/index.html?program=spline_study`);
+        while (await page.evaluate(() => document.body.dataset.wait !== 'chart')) {
+          await page.waitForSelector('body[data-wait]');
+          if (await page.evaluate(() => document.body.dataset.wait !== 'chart')) await page.click('#enter');
+        }
+        await page.waitForFunction(() => document.querySelector('figure.chart canvas').drawn);
+        const drawn = await page.evaluate(() => {
+          const canvas = document.querySelector('figure.chart canvas');
+          const source = new Set();
+          const src = canvas.pixels.data;
+          for (let i = 0; i < src.length; i += 4) source.add((src[i] << 16) | (src[i + 1] << 8) | src[i + 2]);
+          const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+          let blended = 0;
+          for (let i = 0; i < data.length; i += 4) if (!source.has((data[i] << 16) | (data[i + 1] << 8) | data[i + 2])) blended += 1;
+          return {width: canvas.width, css: canvas.getBoundingClientRect().width, ratio: devicePixelRatio, blended};
+        });
+        assert.equal(drawn.width, Math.round(drawn.css * drawn.ratio));
+        // Scaled up: the screen's own colours only (crisp); scaled down: smoothed.
+        if (drawn.width >= 640) assert.equal(drawn.blended, 0); else assert.ok(drawn.blended > 0);
+
+        const csv = await page.locator('figure.chart').getAttribute('data-csv');
+        const show = page.locator('figure.chart button[aria-controls]');
+        await show.click();
+        const table = page.locator('figure.chart table.data');
+        assert.equal(await show.getAttribute('aria-expanded'), 'true');
+        assert.equal(await table.locator('caption').textContent(), 'Data of ' + await page.locator('figure.chart').getAttribute('data-title'));
+        const rows = await table.evaluate((t) => [...t.rows].map((row) => [...row.cells].map((cell) => cell.textContent).join(',')));
+        assert.deepEqual(rows, csv.trimEnd().split('\n'));
+        assert.ok(await table.isVisible());
+        await page.addScriptTag({path: path.join(import.meta.dirname, 'node_modules/axe-core/axe.min.js')});
+        const findings = await page.evaluate(async () => (await axe.run(document)).violations
+          .filter((v) => v.impact === 'serious' || v.impact === 'critical')
+          .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
+        assert.deepEqual(findings, []);
+      } finally {
+        await page.close();
+      }
+    });
+  });
+}
