@@ -282,8 +282,10 @@ TEST(SettingsInMessages, EverySettingIsQuotedEscapedCutAndOnOneLine) {
            " is not one of auto, image, none, terminal, window; charts cannot be shown\n",
        1, false},
       {"NUMLAB_TERMINAL_PIXELS", with({{"NUMLAB_GRAPHICS", "terminal"}}, "NUMLAB_TERMINAL_PIXELS"),
-       "numlab: NUMLAB_TERMINAL_PIXELS=" + shown + " is not one of kitty, iterm2, sixels, symbols\n", 1,
-       true},
+       "numlab: NUMLAB_TERMINAL_PIXELS=" + shown +
+           " is not one of kitty, iterm2, sixels, symbols; the form the terminal is detected to show is "
+           "used\n",
+       1, true},
       // The chart files' settings: the run goes on.
       {"NUMLAB_CHART_FORMATS", with(saving, "NUMLAB_CHART_FORMATS"),
        "numlab: NUMLAB_CHART_FORMATS: " + shown +

@@ -29,7 +29,10 @@ std::optional<TerminalPixels> parse_terminal_pixels(std::string_view value) {
   static bool warned = false;  // the factory may ask more than once per run
   if (warned) return std::nullopt;
   warned = true;
-  std::fputs(setting_warning("NUMLAB_TERMINAL_PIXELS", value, kWords).c_str(), stderr);
+  std::fputs(setting_warning("NUMLAB_TERMINAL_PIXELS", value, kWords,
+                             "the form the terminal is detected to show is used")
+                 .c_str(),
+             stderr);
   return std::nullopt;
 }
 

@@ -465,7 +465,7 @@ TEST(TerminalPixelsSetting, AcceptsTheFourFormsAndDetectsOtherwise) {
   EXPECT_EQ(
       ::testing::internal::GetCapturedStderr(),
       "numlab: NUMLAB_TERMINAL_PIXELS=\"sixel\\x1B]0;x\\x07\\x0A\" is not one of kitty, iterm2, sixels, "
-      "symbols\n");
+      "symbols; the form the terminal is detected to show is used\n");
 }
 
 TEST(SgrColor, NearestColourOfTheTerminalsDepth) {
