@@ -9,6 +9,7 @@
 
 #include "services/real/real.hpp"
 #include "services/real/real_array.hpp"
+#include "spline_study/spline.hpp"
 
 namespace numlab {
 
@@ -23,7 +24,6 @@ RealArray<Capacity> clamped_moments(std::uint16_t n, const RealArray<Capacity>& 
                                     const RealArray<Capacity>& Y, Real first_slope, Real last_slope) {
   const Real three(3.0L);
   const Real six(6.0L);
-  const Real two(2.0L);
   RealArray<Capacity> alpha;
   RealArray<Capacity> beta;
   {
@@ -32,17 +32,7 @@ RealArray<Capacity> clamped_moments(std::uint16_t n, const RealArray<Capacity>& 
     alpha[1] = -(h / six) / D;
     beta[1] = ((Y[2] - Y[1]) / h - first_slope) / D;
   }
-  for (std::size_t i = 2; i + 1 <= n; ++i) {
-    const Real h1 = X[i] - X[i - 1];
-    const Real h2 = X[i + 1] - X[i];
-    const Real A = h1 / six;
-    const Real B = (h1 + h2) / six;
-    const Real C = h2 / six;
-    const Real F = (Y[i + 1] - Y[i]) / h2 - (Y[i] - Y[i - 1]) / h1;
-    const Real D = alpha[i - 1] * A + two * B;
-    alpha[i] = -C / D;
-    beta[i] = (F - beta[i - 1] * A) / D;
-  }
+  for (std::size_t i = 2; i + 1 <= n; ++i) sweep_row(i, X, Y, alpha, beta);
   RealArray<Capacity> M;
   {
     const Real h = X[n] - X[n - 1];

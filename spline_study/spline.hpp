@@ -13,30 +13,36 @@
 
 namespace numlab {
 
+// One interior row i of the forward sweep: alpha[i] and beta[i] from those of row i - 1
+// (shared by the natural and the clamped spline, whose end rows differ).
+template <std::size_t Capacity>
+void sweep_row(std::size_t i, const RealArray<Capacity>& X, const RealArray<Capacity>& Y,
+               RealArray<Capacity>& alpha, RealArray<Capacity>& beta) {
+  const Real six(6.0L);
+  const Real two(2.0L);
+  const Real h1 = X[i] - X[i - 1];
+  const Real h2 = X[i + 1] - X[i];
+  const Real A = h1 / six;
+  const Real B = (h1 + h2) / six;
+  const Real C = h2 / six;
+  const Real F = (Y[i + 1] - Y[i]) / h2 - (Y[i] - Y[i - 1]) / h1;
+  const Real D = alpha[i - 1] * A + two * B;
+  alpha[i] = -C / D;
+  beta[i] = (F - beta[i - 1] * A) / D;
+}
+
 // Moments of the natural spline: M[1] = M[n] = 0 and, for the interior nodes,
 // A*M[i-1] + 2B*M[i] + C*M[i+1] = F, solved by the forward sweep M[i] = alpha[i]*M[i+1] +
 // beta[i] and the back substitution. Needs 2 <= n <= Capacity and X strictly increasing.
 template <std::size_t Capacity>
 RealArray<Capacity> spline_moments(std::uint16_t n, const RealArray<Capacity>& X,
                                    const RealArray<Capacity>& Y) {
-  const Real six(6.0L);
-  const Real two(2.0L);
   // Sweep coefficients: working storage, as large as the caller's arrays.
   RealArray<Capacity> alpha;
   RealArray<Capacity> beta;
   alpha[1] = Real();
   beta[1] = Real();
-  for (std::size_t i = 2; i + 1 <= n; ++i) {
-    const Real h1 = X[i] - X[i - 1];
-    const Real h2 = X[i + 1] - X[i];
-    const Real A = h1 / six;
-    const Real B = (h1 + h2) / six;
-    const Real C = h2 / six;
-    const Real F = (Y[i + 1] - Y[i]) / h2 - (Y[i] - Y[i - 1]) / h1;
-    const Real D = alpha[i - 1] * A + two * B;
-    alpha[i] = -C / D;
-    beta[i] = (F - beta[i - 1] * A) / D;
-  }
+  for (std::size_t i = 2; i + 1 <= n; ++i) sweep_row(i, X, Y, alpha, beta);
   RealArray<Capacity> M;
   M[n] = Real();
   for (std::size_t i = n - 1; i >= 1; --i) M[i] = M[i + 1] * alpha[i] + beta[i];
