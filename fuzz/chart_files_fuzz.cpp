@@ -5,8 +5,9 @@
 // disk would after some bytes; or start a later run on the same folder. After every save
 // the folder holds exactly what it held before plus, when the save succeeded, the set's
 // two files, whole, under the smallest number at or above where the run stands whose two
-// names are free; the private file and everything outside the folder are untouched; a
-// save fails exactly when its writes fail, with their errno, naming the file.
+// names are free, or nothing when the run found a name of ours at or past the largest
+// number (the folder is full); the private file and everything outside the folder are
+// untouched; a save fails exactly when its writes fail, with their errno, naming the file.
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -86,17 +87,17 @@ std::map<std::string, std::string> folder_state(const fs::path& dir) {
 }
 
 // The number of a name the writer counts as its own: prog-<n>.png or .csv, n without
-// leading zeros and of at most 18 digits.
+// leading zeros; UINT64_MAX stands for the largest number and for any past it, both of
+// which leave no number above them.
 std::optional<std::uint64_t> own_number(const std::string& name) {
   for (const char* suffix : {".png", ".csv"}) {
     if (!name.starts_with("prog-") || !name.ends_with(suffix)) continue;
     const std::string digits = name.substr(5, name.size() - 9);
-    if (digits.empty() || digits.size() > 18 || digits[0] == '0' ||
-        digits.find_first_not_of("0123456789") != std::string::npos)
+    if (digits.empty() || digits[0] == '0' || digits.find_first_not_of("0123456789") != std::string::npos)
       continue;
     std::uint64_t n = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), n);
-    return n;
+    const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    return parsed.ec == std::errc::result_out_of_range ? UINT64_MAX : n;
   }
   return std::nullopt;
 }
@@ -161,20 +162,26 @@ struct Session {
   };
   std::unique_ptr<NumberedFiles> files = std::make_unique<NumberedFiles>(folders.dir, "prog", write);
   std::uint64_t next = 0;  // where the run stands; 0 before its first save
+  bool full = false;       // the run found a name of ours at or past the largest number
 
   void start_later_run() {
     files = std::make_unique<NumberedFiles>(folders.dir, "prog", write);
     next = 0;
+    full = false;
   }
 
-  // The smallest number at or above the run's that neither file of a set holds.
+  // The smallest number at or above the run's that neither file of a set holds; 0 when the
+  // folder is full.
   std::uint64_t free_number(const std::map<std::string, std::string>& state) {
-    if (next == 0) {
-      next = 1;
+    if (next == 0 && !full) {
+      std::uint64_t highest = 0;
       for (const auto& [name, kind] : state) {
-        if (const auto n = own_number(name)) next = std::max(next, *n + 1);
+        if (const auto n = own_number(name)) highest = std::max(highest, *n);
       }
+      full = highest == UINT64_MAX;
+      next = full ? 0 : highest + 1;
     }
+    if (full) return 0;
     std::uint64_t number = next;
     while (state.contains(files->name(number, ".png")) || state.contains(files->name(number, ".csv")))
       ++number;
@@ -196,7 +203,10 @@ struct Session {
     const std::uint64_t number = free_number(expected);
     const NewFile set[] = {{".png", png}, {".csv", csv}};
     const SaveOutcome outcome = files->save(set);
-    if (disk->room >= png.size() + csv.size()) {
+    if (full) {
+      FUZZ_CHECK(outcome.full && outcome.number == 0 && outcome.error == 0, "save %d: number %llu, full %d",
+                 step, static_cast<unsigned long long>(outcome.number), static_cast<int>(outcome.full));
+    } else if (disk->room >= png.size() + csv.size()) {
       FUZZ_CHECK(outcome.number == number, "save %d got number %llu, not %llu (error %d)", step,
                  static_cast<unsigned long long>(outcome.number), static_cast<unsigned long long>(number),
                  outcome.error);
