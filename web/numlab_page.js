@@ -71,16 +71,38 @@ function addressText(name) {
 
 // The one place where an address's parameters become a run's settings: the scripted input,
 // its echo, and the environment the program reads (a setting of the form
-// {param, variable, values} in kAddressEnvironment passes param=value as variable=value).
-const kAddressEnvironment = [];
+// {param, variable, values} in kAddressEnvironment passes param=value as variable=value;
+// one without `values` passes every value, which the program judges as it judges its
+// environment natively: dialogue=guided, or an unknown value that it warns of and ignores).
+const kAddressEnvironment = [
+  {param: 'dialogue', variable: 'NUMLAB_DIALOGUE'},
+];
 function settingsFromAddress() {
   const settings = {script: addressBytes('input'), echo: addressText('echo') === '1', environment: {}};
   for (const {param, variable, values} of kAddressEnvironment) {
     const value = addressText(param);
-    if (value !== null && values.includes(value)) settings.environment[variable] = value;
+    if (value !== null && (!values || values.includes(value))) settings.environment[variable] = value;
   }
   return settings;
 }
+
+// The "Guided" switch shows the address's dialogue=guided and keeps it there: switched, it
+// rewrites the address (without starting a run: the switch is for the runs that follow),
+// in the fragment when the address has one, else in the query, dialogue= taken out of both.
+const guidedSwitch = document.getElementById('guided');
+function showAddressSwitches() {
+  guidedSwitch.checked = addressText('dialogue') === 'guided';
+}
+function addressWith(param, value) {
+  const without = (source) => source.split('&').filter((part) => part !== '' && part.split('=')[0] !== param);
+  const query = without(location.search.replace(/^\?/, ''));
+  const fragment = without(location.hash.replace(/^#/, ''));
+  if (value !== null) (location.hash.length > 1 ? fragment : query).push(param + '=' + value);
+  return location.pathname + (query.length ? '?' + query.join('&') : '') + (fragment.length ? '#' + fragment.join('&') : '');
+}
+guidedSwitch.addEventListener('change', () => {
+  history.replaceState(history.state, '', addressWith('dialogue', guidedSwitch.checked ? 'guided' : null));
+});
 
 const factories = {};
 function loadProgram(name) {
@@ -501,11 +523,13 @@ pickerForm.addEventListener('submit', (event) => {
 stopButton.addEventListener('click', () => {
   if (current) current.send(kCtrlC);
 });
+// Run again: the same program and input, in the dialogue the switch now shows.
 againButton.addEventListener('click', () => {
-  if (current) start(current.program, current.settings);
+  if (current) start(current.program, {...current.settings, environment: settingsFromAddress().environment});
 });
 
 function startFromAddress() {
+  showAddressSwitches();
   const name = addressText('program');
   if (name === null) return;
   if ([...picker.options].some((option) => option.value === name)) {
