@@ -167,6 +167,33 @@ function drawChart(canvas) {
   context.imageSmoothingQuality = 'high';
   context.drawImage(scratch, 0, 0, width, height);
 }
+// The print style's figures: its texts are measured here, in the font the SVG names, so
+// that the layout made in the program fits the letters the browser draws.
+const kPrintFont = "'Liberation Sans', Arimo, Arial, Helvetica, sans-serif";
+const measuring = new OffscreenCanvas(1, 1).getContext('2d');
+function measureText(size, text) {
+  measuring.font = `${size}px ${kPrintFont}`;
+  const m = measuring.measureText(text);
+  // As cairo's text extents: x and y bearings, ink width and height, advance.
+  return [-m.actualBoundingBoxLeft, -m.actualBoundingBoxAscent, m.actualBoundingBoxLeft + m.actualBoundingBoxRight,
+    m.actualBoundingBoxAscent + m.actualBoundingBoxDescent, m.width];
+}
+// The SVG figure drawn at 640 * scale x 480 * scale pixels, as a PNG.
+async function printPng(svg, scale) {
+  const image = new Image();
+  image.src = URL.createObjectURL(new Blob([svg], {type: 'image/svg+xml'}));
+  try {
+    await image.decode();
+  } finally {
+    URL.revokeObjectURL(image.src);
+  }
+  const canvas = document.createElement('canvas');
+  canvas.width = 640 * scale;
+  canvas.height = 480 * scale;
+  canvas.getContext('2d').drawImage(image, 0, 0, canvas.width, canvas.height);
+  return new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
+}
+
 const resized = new ResizeObserver((entries) => {
   for (const entry of entries) drawChart(entry.target);
 });
@@ -250,7 +277,10 @@ class RunPage {
     stopButton.disabled = true;
     againButton.hidden = false;
   }
-  showChart(rgba, title, csv) {
+  measureText(size, text) {
+    return measureText(size, text);
+  }
+  showChart(rgba, title, csv, svg) {
     if (this !== current) return;
     this.charts += 1;
     const base = this.program + '-' + this.charts;
@@ -308,7 +338,21 @@ class RunPage {
       show.setAttribute('aria-expanded', String(!table.hidden));
       show.textContent = table.hidden ? 'Show data' : 'Hide data';
     };
-    caption.append(name, go, png, data, show);
+    // The print style (a white page, dark inks with dash patterns, a legend), for reports.
+    const printSvg = document.createElement('button');
+    printSvg.textContent = 'Download print SVG';
+    printSvg.onclick = () => download(base + '-print.svg', new Blob([svg], {type: 'image/svg+xml'}));
+    const scale = document.createElement('select');
+    scale.className = 'scale';
+    scale.setAttribute('aria-label', 'Scale of the print PNG');
+    for (const n of [1, 2, 3, 4]) scale.add(new Option(n + '\u00d7', String(n), n === 2, n === 2));
+    const printPngButton = document.createElement('button');
+    printPngButton.textContent = 'Download print PNG';
+    printPngButton.onclick = async () => {
+      const n = Number(scale.value);
+      download(`${base}-print-${n}x.png`, await printPng(svg, n));
+    };
+    caption.append(name, go, png, data, show, printSvg, printPngButton, scale);
     figure.append(canvas, caption);
     figure.dataset.csv = csv;
     figure.dataset.name = base;

@@ -474,6 +474,61 @@ describe('charts', () => {
     }
   });
 
+  // The print style from the same layout code as the native one: the same texts (title,
+  // tick labels, axis names, legend) in the same order at the same places as in the native
+  // print-style SVG, the texts measured by the page in the same font; its PNG at the scale
+  // chosen, inked about as much as the native PNG at that scale.
+  test('the print style downloads as SVG and as PNG at a chosen scale, laid out as natively', async () => {
+    const input = '2\n1\n\n\n\n\n\n';
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'numlab-print-'));
+    const env = {...process.env, NUMLAB_GRAPHICS: 'image', NUMLAB_CHARTS: dir, NUMLAB_CHART_STYLE: 'print',
+      NUMLAB_CHART_FORMATS: 'svg,png', NUMLAB_CHART_SCALE: '3'};
+    delete env.NUMLAB_DIALOGUE;
+    assert.equal(spawnSync(path.join(nativeBin, 'nozzle_study'), {input, env}).status, 0);
+    const page = await browser.newPage({acceptDownloads: true});
+    const texts = (svg) => page.evaluate((text) => [...new DOMParser().parseFromString(text, 'image/svg+xml').querySelectorAll('text')]
+      .map((t) => ({text: t.textContent, x: Number(t.getAttribute('x')), y: Number(t.getAttribute('y')), turned: t.hasAttribute('transform')})), svg);
+    const inked = (png) => page.evaluate(async (data) => {
+      const image = new Image();
+      image.src = 'data:image/png;base64,' + data;
+      await image.decode();
+      const context = new OffscreenCanvas(image.width, image.height).getContext('2d');
+      context.drawImage(image, 0, 0);
+      const pixels = context.getImageData(0, 0, image.width, image.height).data;
+      let dark = 0;
+      for (let i = 0; i < pixels.length; i += 4) if (pixels[i] + pixels[i + 1] + pixels[i + 2] < 600) dark += 1;
+      return {width: image.width, height: image.height, dark};
+    }, png.toString('base64'));
+    try {
+      await page.goto(addressOf('nozzle_study', input));
+      assert.equal((await ended(page)).code, 0);
+      for (let n = 1; n <= 4; ++n) {
+        const figure = page.locator(`figure.chart[data-name="nozzle_study-${n}"]`);
+        const [svg] = await Promise.all([page.waitForEvent('download'), figure.getByRole('button', {name: 'Download print SVG'}).click()]);
+        assert.equal(svg.suggestedFilename(), `nozzle_study-${n}-print.svg`);
+        const [got, want] = [await texts(fs.readFileSync(await svg.path(), 'utf8')),
+          await texts(fs.readFileSync(path.join(dir, `nozzle_study-${n}.svg`), 'utf8'))];
+        assert.deepEqual(got.map((t) => t.text), want.map((t) => t.text), `chart ${n} texts`);
+        assert.ok(got.length > 10, `chart ${n}: ${got.length} texts`);
+        for (let i = 0; i < got.length; ++i) {
+          if (got[i].turned || want[i].turned) continue;
+          assert.ok(Math.abs(got[i].x - want[i].x) < 3 && Math.abs(got[i].y - want[i].y) < 3,
+            `chart ${n}, ${got[i].text}: at ${got[i].x} ${got[i].y}, natively ${want[i].x} ${want[i].y}`);
+        }
+      }
+      const figure = page.locator('figure.chart[data-name="nozzle_study-2"]');
+      await figure.getByRole('combobox', {name: 'Scale of the print PNG'}).selectOption('3');
+      const [png] = await Promise.all([page.waitForEvent('download'), figure.getByRole('button', {name: 'Download print PNG'}).click()]);
+      assert.equal(png.suggestedFilename(), 'nozzle_study-2-print-3x.png');
+      const [got, want] = [await inked(fs.readFileSync(await png.path())), await inked(fs.readFileSync(path.join(dir, 'nozzle_study-2.png')))];
+      assert.deepEqual([got.width, got.height], [1920, 1440]);
+      assert.ok(Math.abs(got.dark - want.dark) < 0.25 * want.dark, `${got.dark} dark pixels, natively ${want.dark}`);
+    } finally {
+      await page.close();
+      fs.rmSync(dir, {recursive: true});
+    }
+  });
+
   test('the page as a person sees it, on a laptop and on a phone', {skip: !process.env.NUMLAB_WEB_SCREENSHOTS}, async () => {
     const laptop = {viewport: {width: 1366, height: 768}};
     const phone = {viewport: {width: 390, height: 844}, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
