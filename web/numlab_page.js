@@ -170,13 +170,26 @@ function drawChart(canvas) {
 // The print style's figures: its texts are measured here, in the font the SVG names, so
 // that the layout made in the program fits the letters the browser draws.
 const kPrintFont = "'Liberation Sans', Arimo, Arial, Helvetica, sans-serif";
+// The layout asks for the same few texts (tick labels, names) many times: each size and
+// text is measured once a page.
 const measuring = new OffscreenCanvas(1, 1).getContext('2d');
+const measured = new Map();
+let measuringSize = null;
 function measureText(size, text) {
-  measuring.font = `${size}px ${kPrintFont}`;
+  const key = size + ' ' + text;
+  let extents = measured.get(key);
+  if (extents) return extents;
+  if (size !== measuringSize) {
+    measuring.font = `${size}px ${kPrintFont}`;
+    measuringSize = size;
+  }
   const m = measuring.measureText(text);
   // As cairo's text extents: x and y bearings, ink width and height, advance.
-  return [-m.actualBoundingBoxLeft, -m.actualBoundingBoxAscent, m.actualBoundingBoxLeft + m.actualBoundingBoxRight,
+  extents = [-m.actualBoundingBoxLeft, -m.actualBoundingBoxAscent, m.actualBoundingBoxLeft + m.actualBoundingBoxRight,
     m.actualBoundingBoxAscent + m.actualBoundingBoxDescent, m.width];
+  if (measured.size > 10000) measured.clear();
+  measured.set(key, extents);
+  return extents;
 }
 // The SVG figure drawn at 640 * scale x 480 * scale pixels, as a PNG.
 async function printPng(svg, scale) {
