@@ -71,16 +71,38 @@ function addressText(name) {
 
 // The one place where an address's parameters become a run's settings: the scripted input,
 // its echo, and the environment the program reads (a setting of the form
-// {param, variable, values} in kAddressEnvironment passes param=value as variable=value).
-const kAddressEnvironment = [];
+// {param, variable, values} in kAddressEnvironment passes param=value as variable=value;
+// one without `values` passes every value, which the program judges as it judges its
+// environment natively: dialogue=guided, or an unknown value that it warns of and ignores).
+const kAddressEnvironment = [
+  {param: 'dialogue', variable: 'NUMLAB_DIALOGUE'},
+];
 function settingsFromAddress() {
   const settings = {script: addressBytes('input'), echo: addressText('echo') === '1', environment: {}};
   for (const {param, variable, values} of kAddressEnvironment) {
     const value = addressText(param);
-    if (value !== null && values.includes(value)) settings.environment[variable] = value;
+    if (value !== null && (!values || values.includes(value))) settings.environment[variable] = value;
   }
   return settings;
 }
+
+// The "Guided" switch shows the address's dialogue=guided and keeps it there: switched, it
+// rewrites the address (without starting a run: the switch is for the runs that follow),
+// in the fragment when the address has one, else in the query, dialogue= taken out of both.
+const guidedSwitch = document.getElementById('guided');
+function showAddressSwitches() {
+  guidedSwitch.checked = addressText('dialogue') === 'guided';
+}
+function addressWith(param, value) {
+  const without = (source) => source.split('&').filter((part) => part !== '' && part.split('=')[0] !== param);
+  const query = without(location.search.replace(/^\?/, ''));
+  const fragment = without(location.hash.replace(/^#/, ''));
+  if (value !== null) (location.hash.length > 1 ? fragment : query).push(param + '=' + value);
+  return location.pathname + (query.length ? '?' + query.join('&') : '') + (fragment.length ? '#' + fragment.join('&') : '');
+}
+guidedSwitch.addEventListener('change', () => {
+  history.replaceState(history.state, '', addressWith('dialogue', guidedSwitch.checked ? 'guided' : null));
+});
 
 const factories = {};
 function loadProgram(name) {
@@ -145,6 +167,46 @@ function drawChart(canvas) {
   context.imageSmoothingQuality = 'high';
   context.drawImage(scratch, 0, 0, width, height);
 }
+// The print style's figures: its texts are measured here, in the font the SVG names, so
+// that the layout made in the program fits the letters the browser draws.
+const kPrintFont = "'Liberation Sans', Arimo, Arial, Helvetica, sans-serif";
+// The layout asks for the same few texts (tick labels, names) many times: each size and
+// text is measured once a page.
+const measuring = new OffscreenCanvas(1, 1).getContext('2d');
+const measured = new Map();
+let measuringSize = null;
+function measureText(size, text) {
+  const key = size + ' ' + text;
+  let extents = measured.get(key);
+  if (extents) return extents;
+  if (size !== measuringSize) {
+    measuring.font = `${size}px ${kPrintFont}`;
+    measuringSize = size;
+  }
+  const m = measuring.measureText(text);
+  // As cairo's text extents: x and y bearings, ink width and height, advance.
+  extents = [-m.actualBoundingBoxLeft, -m.actualBoundingBoxAscent, m.actualBoundingBoxLeft + m.actualBoundingBoxRight,
+    m.actualBoundingBoxAscent + m.actualBoundingBoxDescent, m.width];
+  if (measured.size > 10000) measured.clear();
+  measured.set(key, extents);
+  return extents;
+}
+// The SVG figure drawn at 640 * scale x 480 * scale pixels, as a PNG.
+async function printPng(svg, scale) {
+  const image = new Image();
+  image.src = URL.createObjectURL(new Blob([svg], {type: 'image/svg+xml'}));
+  try {
+    await image.decode();
+  } finally {
+    URL.revokeObjectURL(image.src);
+  }
+  const canvas = document.createElement('canvas');
+  canvas.width = 640 * scale;
+  canvas.height = 480 * scale;
+  canvas.getContext('2d').drawImage(image, 0, 0, canvas.width, canvas.height);
+  return new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
+}
+
 const resized = new ResizeObserver((entries) => {
   for (const entry of entries) drawChart(entry.target);
 });
@@ -228,7 +290,10 @@ class RunPage {
     stopButton.disabled = true;
     againButton.hidden = false;
   }
-  showChart(rgba, title, csv) {
+  measureText(size, text) {
+    return measureText(size, text);
+  }
+  showChart(rgba, title, csv, svg) {
     if (this !== current) return;
     this.charts += 1;
     const base = this.program + '-' + this.charts;
@@ -286,7 +351,21 @@ class RunPage {
       show.setAttribute('aria-expanded', String(!table.hidden));
       show.textContent = table.hidden ? 'Show data' : 'Hide data';
     };
-    caption.append(name, go, png, data, show);
+    // The print style (a white page, dark inks with dash patterns, a legend), for reports.
+    const printSvg = document.createElement('button');
+    printSvg.textContent = 'Download print SVG';
+    printSvg.onclick = () => download(base + '-print.svg', new Blob([svg], {type: 'image/svg+xml'}));
+    const scale = document.createElement('select');
+    scale.className = 'scale';
+    scale.setAttribute('aria-label', 'Scale of the print PNG');
+    for (const n of [1, 2, 3, 4]) scale.add(new Option(n + '\u00d7', String(n), n === 2, n === 2));
+    const printPngButton = document.createElement('button');
+    printPngButton.textContent = 'Download print PNG';
+    printPngButton.onclick = async () => {
+      const n = Number(scale.value);
+      download(`${base}-print-${n}x.png`, await printPng(svg, n));
+    };
+    caption.append(name, go, png, data, show, printSvg, printPngButton, scale);
     figure.append(canvas, caption);
     figure.dataset.csv = csv;
     figure.dataset.name = base;
@@ -501,11 +580,13 @@ pickerForm.addEventListener('submit', (event) => {
 stopButton.addEventListener('click', () => {
   if (current) current.send(kCtrlC);
 });
+// Run again: the same program and input, in the dialogue the switch now shows.
 againButton.addEventListener('click', () => {
-  if (current) start(current.program, current.settings);
+  if (current) start(current.program, {...current.settings, environment: settingsFromAddress().environment});
 });
 
 function startFromAddress() {
+  showAddressSwitches();
   const name = addressText('program');
   if (name === null) return;
   if ([...picker.options].some((option) => option.value === name)) {

@@ -31,8 +31,8 @@ int run_program(const std::function<void()>& body) {
   return code;
 }
 
-// The page passes its "Guided" switch as the argument --guided (the factory's
-// `arguments`), or NUMLAB_DIALOGUE in the module's environment.
+// The page passes its "Guided" switch and the address's dialogue= as NUMLAB_DIALOGUE in
+// the module's environment; the arguments (the factory's `arguments`) are taken as natively.
 int run_program(const ProgramInfo& info, int argc, char** argv, const std::function<void()>& body) {
   const ProgramArguments arguments = parse_program_arguments(argc, argv);
   int code = -1;

@@ -29,10 +29,13 @@ after(async () => {
   await browser.close();
 });
 
-// A native run through a pipe, its charts saved: stdout with CR LF as LF.
-function runNative(program, input) {
+// A native run through a pipe, its charts saved: stdout with CR LF as LF. `dialogue`, when
+// given, is its NUMLAB_DIALOGUE.
+function runNative(program, input, dialogue = null) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'numlab-web-'));
   const env = {...process.env, NUMLAB_GRAPHICS: 'image', NUMLAB_CHARTS: dir, LC_ALL: 'C.UTF-8'};
+  delete env.NUMLAB_DIALOGUE;
+  if (dialogue !== null) env.NUMLAB_DIALOGUE = dialogue;
   const run = spawnSync(path.join(nativeBin, program), {input: Buffer.from(input, 'latin1'), env});
   const charts = [];
   for (let n = 1; fs.existsSync(path.join(dir, `${program}-${n}.png`)); ++n) {
@@ -51,8 +54,10 @@ function runNative(program, input) {
 }
 
 // Every byte percent-encoded: the address carries the input exactly, bad UTF-8 included.
-function addressOf(program, input) {
+// `dialogue`, when given, is the address's dialogue=.
+function addressOf(program, input, dialogue = null) {
   let url = `${base}/index.html?program=${program}`;
+  if (dialogue !== null) url += '&dialogue=' + encodeURIComponent(dialogue);
   if (input !== null) url += '&input=' + [...Buffer.from(input, 'latin1')].map((b) => '%' + b.toString(16).padStart(2, '0')).join('');
   return url;
 }
@@ -151,35 +156,105 @@ const differential = [
   ['interp_compare', '4\n2\n15\nx\n'],
 ];
 
+// The same run in the page and natively: transcript, standard error, exit code, charts.
+async function assertSameAsNative(program, input, dialogue = null) {
+  const want = runNative(program, input, dialogue);
+  const page = await browser.newPage();
+  const pageErrors = [];
+  page.on('pageerror', (error) => pageErrors.push(String(error)));
+  page.on('console', (message) => pageErrors.push(message.text()));
+  try {
+    await page.goto(addressOf(program, input, dialogue));
+    const got = await ended(page);
+    assert.deepEqual(pageErrors, []);
+    assert.equal(got.transcript, want.transcript);
+    assert.equal(got.errors, want.errors);
+    assert.equal(got.code, want.code);
+    assert.equal(got.charts.length, want.charts.length);
+    for (let i = 0; i < want.charts.length; ++i) {
+      if (measuredAgainstLongDouble.test(want.charts[i].csv.split('\n')[1])) {
+        assertCloseCsv(got.charts[i].csv, want.charts[i].csv, `chart ${i + 1} data`);
+      } else {
+        assert.equal(got.charts[i].csv, want.charts[i].csv, `chart ${i + 1} data`);
+      }
+      assert.equal(await differingPixels(page, i, want.charts[i].png), 0, `chart ${i + 1} pixels`);
+    }
+    return got;
+  } finally {
+    await page.close();
+  }
+}
+
 describe('the page against the native programs', () => {
   for (const [program, input] of differential) {
+    test(`${program} with ${JSON.stringify(input)}`, () => assertSameAsNative(program, input));
+  }
+});
+
+// The guided dialogue, dialogue=guided in the address, against the native runs with
+// NUMLAB_DIALOGUE=guided: for each family of programs a typo asked again, a refusal with
+// its reason, a clean run; the end of input at a question; and an unknown value, which
+// warns and keeps the exact dialogue, as natively.
+const guidedDifferential = [
+  ['nozzle_study', `1\n1 1.4\n20 1,4\n20 1.4\n${profile}3\n\n\n\n\n\n`, 'Cannot read "1,4"'],
+  ['nozzle_study', '2\n1\n\n\n\n\n\n', 'Results with bisection'],
+  ['nozzle_study', '1\n20 1.4\n0 0.1 0.25 0.1 0.2 0.75\n', 'must be the smallest of the three radii'],
+  ['nozzle_bisect', '\n\n\n\n\n\n\n\n\n', 'Results with the second method'],
+  ['nozzle_compare', '2\nx\n0\n21\n20\n\n\n\n\n', 'Cannot read "x"'],
+  ['spline_study', '\n\n\n', 'Results at the 100 points'],
+  ['spline_point', '\n', 'Result at the point'],
+  ['lagrange_point', '9.5\n2,5\n2.5\n\n\n', 'Cannot read "2,5"'],
+  ['interp_compare', '4\n3\n80\n\n\n9o\n90\n10\n\n', 'Cannot read "9o"'],
+];
+
+describe('the guided dialogue in the page against the native programs', () => {
+  for (const [program, input, shows] of guidedDifferential) {
     test(`${program} with ${JSON.stringify(input)}`, async () => {
-      const want = runNative(program, input);
-      const page = await browser.newPage();
-      const pageErrors = [];
-      page.on('pageerror', (error) => pageErrors.push(String(error)));
-      page.on('console', (message) => pageErrors.push(message.text()));
-      try {
-        await page.goto(addressOf(program, input));
-        const got = await ended(page);
-        assert.deepEqual(pageErrors, []);
-        assert.equal(got.transcript, want.transcript);
-        assert.equal(got.errors, want.errors);
-        assert.equal(got.code, want.code);
-        assert.equal(got.charts.length, want.charts.length);
-        for (let i = 0; i < want.charts.length; ++i) {
-          if (measuredAgainstLongDouble.test(want.charts[i].csv.split('\n')[1])) {
-            assertCloseCsv(got.charts[i].csv, want.charts[i].csv, `chart ${i + 1} data`);
-          } else {
-            assert.equal(got.charts[i].csv, want.charts[i].csv, `chart ${i + 1} data`);
-          }
-          assert.equal(await differingPixels(page, i, want.charts[i].png), 0, `chart ${i + 1} pixels`);
-        }
-      } finally {
-        await page.close();
-      }
+      const got = await assertSameAsNative(program, input, 'guided');
+      assert.ok(got.transcript.includes(shows), `shows ${shows}`);
     });
   }
+  test('an unknown dialogue= warns once and runs the exact dialogue', async () => {
+    const got = await assertSameAsNative('lagrange_point', '2.5\n\n\n', 'Guided');
+    assert.equal(got.errors, 'numlab: NUMLAB_DIALOGUE="Guided" is not exact or guided; the exact dialogue is used\n');
+    assert.equal(got.transcript, runNative('lagrange_point', '2.5\n\n\n').transcript);
+  });
+
+  test('the Guided switch: shown from the address, kept in it, used from the next run', async () => {
+    const input = '2,5\n2.5\n\n\n';
+    const [exact, guided] = [runNative('lagrange_point', input), runNative('lagrange_point', input, 'guided')];
+    assert.notEqual(exact.code, guided.code);  // 106 at the comma, 0 asked again
+    const page = await browser.newPage();
+    const transcript = () => page.evaluate(() => document.getElementById('console').textContent);
+    try {
+      await page.goto(`${base}/index.html#program=lagrange_point&input=2%2C5%0A2.5%0A%0A%0A`);
+      const toggle = page.getByRole('checkbox', {name: 'Guided'});
+      assert.equal((await ended(page)).transcript, exact.transcript);
+      assert.equal(await toggle.isChecked(), false);
+      // By the keyboard: the address takes it at once, the run on the screen stays.
+      await toggle.focus();
+      await page.keyboard.press('Space');
+      assert.equal(await toggle.isChecked(), true);
+      assert.equal(await page.evaluate(() => location.hash), '#program=lagrange_point&input=2%2C5%0A2.5%0A%0A%0A&dialogue=guided');
+      assert.equal(await transcript(), exact.transcript);
+      await page.click('#again');
+      let got = await ended(page);
+      assert.equal(got.transcript, guided.transcript);
+      assert.equal(got.code, guided.code);
+      // The address keeps it: a reload runs guided again, the switch on.
+      await page.reload();
+      assert.equal((await ended(page)).transcript, guided.transcript);
+      assert.equal(await toggle.isChecked(), true);
+      await toggle.click();
+      assert.equal(await page.evaluate(() => location.href), `${base}/index.html#program=lagrange_point&input=2%2C5%0A2.5%0A%0A%0A`);
+      await page.click('#again');
+      got = await ended(page);
+      assert.equal(got.transcript, exact.transcript);
+      assert.equal(got.code, exact.code);
+    } finally {
+      await page.close();
+    }
+  });
 });
 
 // With echo=1 the page shows each line of the address's input after the question that read
@@ -396,6 +471,61 @@ describe('charts', () => {
       assert.ok(same, 'downloaded PNG pixels');
     } finally {
       await page.close();
+    }
+  });
+
+  // The print style from the same layout code as the native one: the same texts (title,
+  // tick labels, axis names, legend) in the same order at the same places as in the native
+  // print-style SVG, the texts measured by the page in the same font; its PNG at the scale
+  // chosen, inked about as much as the native PNG at that scale.
+  test('the print style downloads as SVG and as PNG at a chosen scale, laid out as natively', async () => {
+    const input = '2\n1\n\n\n\n\n\n';
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'numlab-print-'));
+    const env = {...process.env, NUMLAB_GRAPHICS: 'image', NUMLAB_CHARTS: dir, NUMLAB_CHART_STYLE: 'print',
+      NUMLAB_CHART_FORMATS: 'svg,png', NUMLAB_CHART_SCALE: '3'};
+    delete env.NUMLAB_DIALOGUE;
+    assert.equal(spawnSync(path.join(nativeBin, 'nozzle_study'), {input, env}).status, 0);
+    const page = await browser.newPage({acceptDownloads: true});
+    const texts = (svg) => page.evaluate((text) => [...new DOMParser().parseFromString(text, 'image/svg+xml').querySelectorAll('text')]
+      .map((t) => ({text: t.textContent, x: Number(t.getAttribute('x')), y: Number(t.getAttribute('y')), turned: t.hasAttribute('transform')})), svg);
+    const inked = (png) => page.evaluate(async (data) => {
+      const image = new Image();
+      image.src = 'data:image/png;base64,' + data;
+      await image.decode();
+      const context = new OffscreenCanvas(image.width, image.height).getContext('2d');
+      context.drawImage(image, 0, 0);
+      const pixels = context.getImageData(0, 0, image.width, image.height).data;
+      let dark = 0;
+      for (let i = 0; i < pixels.length; i += 4) if (pixels[i] + pixels[i + 1] + pixels[i + 2] < 600) dark += 1;
+      return {width: image.width, height: image.height, dark};
+    }, png.toString('base64'));
+    try {
+      await page.goto(addressOf('nozzle_study', input));
+      assert.equal((await ended(page)).code, 0);
+      for (let n = 1; n <= 4; ++n) {
+        const figure = page.locator(`figure.chart[data-name="nozzle_study-${n}"]`);
+        const [svg] = await Promise.all([page.waitForEvent('download'), figure.getByRole('button', {name: 'Download print SVG'}).click()]);
+        assert.equal(svg.suggestedFilename(), `nozzle_study-${n}-print.svg`);
+        const [got, want] = [await texts(fs.readFileSync(await svg.path(), 'utf8')),
+          await texts(fs.readFileSync(path.join(dir, `nozzle_study-${n}.svg`), 'utf8'))];
+        assert.deepEqual(got.map((t) => t.text), want.map((t) => t.text), `chart ${n} texts`);
+        assert.ok(got.length > 10, `chart ${n}: ${got.length} texts`);
+        for (let i = 0; i < got.length; ++i) {
+          if (got[i].turned || want[i].turned) continue;
+          assert.ok(Math.abs(got[i].x - want[i].x) < 3 && Math.abs(got[i].y - want[i].y) < 3,
+            `chart ${n}, ${got[i].text}: at ${got[i].x} ${got[i].y}, natively ${want[i].x} ${want[i].y}`);
+        }
+      }
+      const figure = page.locator('figure.chart[data-name="nozzle_study-2"]');
+      await figure.getByRole('combobox', {name: 'Scale of the print PNG'}).selectOption('3');
+      const [png] = await Promise.all([page.waitForEvent('download'), figure.getByRole('button', {name: 'Download print PNG'}).click()]);
+      assert.equal(png.suggestedFilename(), 'nozzle_study-2-print-3x.png');
+      const [got, want] = [await inked(fs.readFileSync(await png.path())), await inked(fs.readFileSync(path.join(dir, 'nozzle_study-2.png')))];
+      assert.deepEqual([got.width, got.height], [1920, 1440]);
+      assert.ok(Math.abs(got.dark - want.dark) < 0.25 * want.dark, `${got.dark} dark pixels, natively ${want.dark}`);
+    } finally {
+      await page.close();
+      fs.rmSync(dir, {recursive: true});
     }
   });
 

@@ -13,14 +13,15 @@
 #include "services/graphics/raster.hpp"
 #include "services/graphics/raster_device.hpp"
 #include "services/graphics/select_display.hpp"
+#include "services/graphics/web_svg/print_svg.hpp"
 #include "services/text/cp866.hpp"
 
 // clang-format off
 EM_JS(void, numlab_page_show_chart, (const std::uint8_t* rgba, const char* title, int title_size,
-                                     const char* csv, int csv_size), {
+                                     const char* csv, int csv_size, const char* svg, int svg_size), {
   const decode = (p, n) => new TextDecoder().decode(HEAPU8.subarray(p, p + n));
   Module.numlabPage.showChart(HEAPU8.slice(rgba, rgba + 640 * 480 * 4), decode(title, title_size),
-                              decode(csv, csv_size));
+                              decode(csv, csv_size), decode(svg, svg_size));
 });
 EM_JS(void, numlab_page_chart_done, (), {
   Module.numlabPage.chartDone();
@@ -51,8 +52,10 @@ class WebDisplay final : public Display {
     const std::vector<std::uint8_t> rgba = rgba_pixels(screen.raster);
     const std::string title = window_title(program_, screen, &cp866_to_utf8);
     const std::string csv = chart_csv(screen.point_sets);
+    // The print style's figure is made now, while the chart's drawing calls are at hand.
+    const std::string svg = print_style_svg(screen);
     numlab_page_show_chart(rgba.data(), title.data(), static_cast<int>(title.size()), csv.data(),
-                           static_cast<int>(csv.size()));
+                           static_cast<int>(csv.size()), svg.data(), static_cast<int>(svg.size()));
     // The page's Continue ends the wait like Enter on the console.
     WaitOptions options;
     options.tick = [] { return true; };
