@@ -27,14 +27,8 @@ int main(int argc, char** argv) {
   const int per_band = argc > 1 ? static_cast<int>(std::strtol(argv[1], nullptr, 10)) : 4000;
   const int first_band = argc > 2 ? static_cast<int>(std::strtol(argv[2], nullptr, 10)) : -50;
   const int last_band = argc > 3 ? static_cast<int>(std::strtol(argv[3], nullptr, 10)) : 74;
-  const std::vector<ScannedFinder> finders = {
-      {"bisection", solve_bisection, 100.0L, 0.0005L, kBisectionNoRootMessage, {}},
-      {"newton", solve_newton, 100.01L, 0.001L, kNewtonNoRootMessage, {}},
-      {"false_position", solve_false_position, 100.01L, 0.001L, kFalsePositionNoRootMessage,
-       kFalsePositionEqualResidualsMessage},
-      {"chord", solve_chord, 100.0L, 0.001L, kChordNoRootMessage, kChordEqualResidualsMessage},
-      {"second_method", solve_second_method, 100.0L, 0.0005L, kNozzleBisectNoRootMessage, {}},
-  };
+  std::vector<ScannedFinder> finders = nozzle_study_finders();
+  finders.push_back({"second_method", solve_second_method, 100.0L, 0.0005L, kNozzleBisectNoRootMessage, {}});
   std::printf(
       "k_minus_one_from,k_minus_one_to,method,roots,worst_error,beyond_tolerance,missed_roots,stops,other\n");
   for (int band = first_band; band <= last_band; ++band) {

@@ -199,13 +199,7 @@ TEST(RootFinders, NoStopNoSilentWrongRootAtHugeGasConstantsOrNearTheThroat) {
 TEST(RootFinders, RandomScanFindsEveryRootWithinTheToleranceOrSaysThereIsNone) {
   const int count = NUMLAB_LONG_SCANS ? 150000 : 4000;
   const std::vector<ScanCase> cases = area_mach_scan(20261226, count);
-  const std::vector<ScannedFinder> finders = {
-      {"bisection", solve_bisection, 100.0L, 0.0005L, kBisectionNoRootMessage, {}},
-      {"newton", solve_newton, 100.01L, 0.001L, kNewtonNoRootMessage, {}},
-      {"false_position", solve_false_position, 100.01L, 0.001L, kFalsePositionNoRootMessage,
-       kFalsePositionEqualResidualsMessage},
-      {"chord", solve_chord, 100.0L, 0.001L, kChordNoRootMessage, kChordEqualResidualsMessage},
-  };
+  const std::vector<ScannedFinder> finders = nozzle_study_finders();
   const std::vector<ScanReport> reports = run_scan(solve_bisection, finders, cases, roots_hold_tolerance);
   for (std::size_t f = 0; f < finders.size(); ++f) {
     const ScanReport& report = reports[f];

@@ -23,6 +23,7 @@
 
 #include "root_finders/reference_root.hpp"
 #include "root_finders/root_finder.hpp"
+#include "root_finders/solve.hpp"
 #include "services/console/console.hpp"
 #include "services/console/testing/console_capture.hpp"
 #include "services/real/fault.hpp"
@@ -212,6 +213,18 @@ std::vector<ScanReport> run_scan(RootFinder baseline, const std::vector<ScannedF
                          baseline_fault, inside);
   }
   return reports;
+}
+
+// nozzle_study's four finders with their brackets' far ends, tolerances and messages, as the
+// scans check them.
+inline std::vector<ScannedFinder> nozzle_study_finders() {
+  return {
+      {"bisection", solve_bisection, 100.0L, 0.0005L, kBisectionNoRootMessage, {}},
+      {"newton", solve_newton, 100.01L, 0.001L, kNewtonNoRootMessage, {}},
+      {"false_position", solve_false_position, 100.01L, 0.001L, kFalsePositionNoRootMessage,
+       kFalsePositionEqualResidualsMessage},
+      {"chord", solve_chord, 100.0L, 0.001L, kChordNoRootMessage, kChordEqualResidualsMessage},
+  };
 }
 
 }  // namespace numlab
