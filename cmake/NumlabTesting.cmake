@@ -56,6 +56,9 @@ function(numlab_add_gtest name)
   if(NOT ARG_OWN_HEADERS)
     target_precompile_headers(${name} REUSE_FROM numlab_test_headers)
   endif()
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # A test program's sources are compiled as one (a unity source): they share its headers'
+  # parse, and the static checks analyse them the same way.
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests UNITY_BUILD ON
+                                           UNITY_BUILD_BATCH_SIZE 0)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
 endfunction()

@@ -63,7 +63,7 @@ bool same_kind(const std::unique_ptr<Display>& display, std::unique_ptr<Display>
   return typeid(a) == typeid(b);
 }
 
-class DisplayChoiceTest : public testing::Test {
+class DisplayChoiceTest : public ::testing::Test {
  protected:
   // No display server: auto must not pick a window in these tests.
   void SetUp() override {
@@ -103,9 +103,9 @@ TEST_F(DisplayChoiceTest, DeviceFromTheEnvironment) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     setenv("NUMLAB_GRAPHICS", c.value, 1);
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     auto device = make_graphics_device("prog");
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = ::testing::internal::GetCapturedStderr();
     std::int16_t driver = 0, mode = 0;
     device->InitGraph(driver, mode, "");
     EXPECT_EQ(device->GraphResult() == 0, c.opens);
@@ -144,7 +144,7 @@ std::string terminfo_entry(std::optional<int> colors, bool alternate, bool wide_
   return out;
 }
 
-class Terminfo : public testing::Test {
+class Terminfo : public ::testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/numlab_terminfo_XXXXXX";
