@@ -108,6 +108,34 @@ std::uint64_t round_careful(const FastValue& v) {
   return {hi, lo, 0x1p-58, static_cast<int>(ni >> 8), 1};
 }
 
+// The quick value of e^x for |x| < kExpQuickLimit, as exp_path without the low parts
+// of the table and of r and with the series to r^4/24: T is within 2^-53 of 2^(j/256),
+// the series within 2^-54.4, r and the three roundings of the low part within 2^-62.4
+// each; the value, below 2.0002, within 2^-51.5 in all.
+[[gnu::always_inline]] inline FastValue exp_quick_path(double x, const Tables& t) {
+  const double n = (x * 369.32982238160644 + kShifter) - kShifter;  // 256 / ln 2
+  const auto ni = static_cast<std::int64_t>(n);
+  const double r = (x - n * t.ln2_by_256_hi) - n * t.ln2_by_256_lo;
+  const double r2 = r * r;
+  const double q = r2 * ((0.5 + r * (1.0 / 6)) + r2 * (1.0 / 24));
+  const double hi = t.exp_hi[ni & 255];
+  // s in [0.99, 2.0002): 2^-50 is below 8 of its last places.
+  return {hi, hi * (r + q), 0x1p-50, static_cast<int>(ni >> 8), 8};
+}
+
+// The quick test and rounding for a value whose scaled result is known to lie within
+// the Real's range: u = s + half a Real's place rounds by truncation, and s is more
+// than slack places from the midpoint unless u's 13 low bits lie within slack of 0.
+// No tie can pass. The Real's double, with the scale in its exponent.
+[[gnu::always_inline]] inline bool rounded_quickly(const FastValue& v, double& result) {
+  const std::uint64_t u = std::bit_cast<std::uint64_t>(v.hi + v.lo) + 0x1000;
+  if (((u + v.slack) & 0x1FFF) <= 2 * v.slack) [[unlikely]]
+    return false;
+  result = std::bit_cast<double>((u & ~0x1FFFull) +
+                                 (static_cast<std::uint64_t>(static_cast<std::int64_t>(v.scale)) << 52));
+  return true;
+}
+
 // x = 2^e m; r = m c - 1 is exact (m has 40 bits, c 13) and |r| < 2^-8. log1p(r) to
 // r^7/7 is within |r| 2^-59; its evaluation within |r| 2^-60; the table and ln 2 parts
 // within 2^-89, the sums of the low part within 2^-69. Near x = 1 (c = 1 or 1/2, no
@@ -285,6 +313,9 @@ std::uint64_t rounded_or_undecided(const FastValue& v) {
 FastValue exp_fast(double x) {
   return exp_path(x, tables());
 }
+FastValue exp_quick(double x) {
+  return exp_quick_path(x, tables());
+}
 FastValue ln_fast(Real x) {
   return ln_path(x, tables());
 }
@@ -301,12 +332,24 @@ using real_detail::kUndecided;
 namespace {
 
 // The rare ends, out of line: faults, and the careful test and evaluation.
-[[gnu::noinline]] Real exp_rest(Real x, std::uint64_t bits) {
-  if (bits == kUndecided)
-    bits = real_detail::round_careful(real_detail::exp_path(x.to_double(), real_detail::tables()));
+[[gnu::noinline]] Real exp_rest(Real x) {
+  std::uint64_t bits =
+      real_detail::round_careful(real_detail::exp_path(x.to_double(), real_detail::tables()));
   if (bits == kUndecided) bits = real_detail::exp_wide(x);
   if (bits == kOverflow) raise_fault(fault_code::kOverflow, fault_site::kExp);
   return Real::from_bits(bits);
+}
+
+// |x| from kExpQuickLimit on: the careful fast path with its range test, or the fault.
+[[gnu::noinline]] Real exp_edge(Real x) {
+  // 128 ln 2, the argument bound on both sides: no Real lies between it and this double.
+  constexpr double kLimit = 88.722839111672999628;
+  const double v = x.to_double();
+  if (!(std::fabs(v) < kLimit)) raise_fault(fault_code::kOverflow, fault_site::kExp);
+  const double held = real_detail::round_quick_held<true>(real_detail::exp_path(v, real_detail::kTables));
+  if (held == held) return real_detail::held_real(held);
+  // Near a midpoint, or beyond the range either way: the careful test says which.
+  return exp_rest(x);
 }
 
 [[gnu::noinline]] Real ln_rest(Real x) {
@@ -351,16 +394,13 @@ namespace {
 }  // namespace
 
 Real exp(Real x) {
-  // 128 ln 2, the argument bound on both sides: no Real lies between it and this double.
-  constexpr double kLimit = 88.722839111672999628;
   const double v = x.to_double();
-  if (!(std::fabs(v) < kLimit)) [[unlikely]]
-    raise_fault(fault_code::kOverflow, fault_site::kExp);
-  const double held = real_detail::round_quick_held<true>(real_detail::exp_path(v, real_detail::kTables));
-  if (held == held) [[likely]]
-    return real_detail::held_real(held);
-  // Near a midpoint, or beyond the range either way: the careful test says which.
-  return exp_rest(x, kUndecided);
+  if (!(std::fabs(v) < real_detail::kExpQuickLimit)) [[unlikely]]
+    return exp_edge(x);
+  double held = 0;
+  if (!real_detail::rounded_quickly(real_detail::exp_quick_path(v, real_detail::kTables), held)) [[unlikely]]
+    return exp_rest(x);  // near a midpoint: the careful test says on which side
+  return real_detail::held_real(held);
 }
 
 Real ln(Real x) {

@@ -191,14 +191,22 @@ INSTANTIATE_TEST_SUITE_P(Functions, RealFunctionsAgainstMpfr, testing::ValuesIn(
 TEST(RealFunctionsFastPaths, ErrorBoundsHold) {
   struct Path {
     const char* name;
+    const char* function;  // whose arguments
     MpfrFunction reference;
     FastValue (*fast)(Real);
   };
   const Path paths[] = {
-      {"exp", mpfr_exp, [](Real x) { return real_detail::exp_fast(x.to_double()); }},
-      {"ln", mpfr_log, [](Real x) { return real_detail::ln_fast(x); }},
-      {"sin", mpfr_sin, [](Real x) { return real_detail::sin_fast(x, 0); }},
-      {"cos", mpfr_cos, [](Real x) { return real_detail::sin_fast(x, 16); }},
+      {"exp", "exp", mpfr_exp, [](Real x) { return real_detail::exp_fast(x.to_double()); }},
+      // The quick value where it is taken, the careful one beyond.
+      {"exp_quick", "exp", mpfr_exp,
+       [](Real x) {
+         const double v = x.to_double();
+         return std::fabs(v) < real_detail::kExpQuickLimit ? real_detail::exp_quick(v)
+                                                           : real_detail::exp_fast(v);
+       }},
+      {"ln", "ln", mpfr_log, [](Real x) { return real_detail::ln_fast(x); }},
+      {"sin", "sin", mpfr_sin, [](Real x) { return real_detail::sin_fast(x, 0); }},
+      {"cos", "cos", mpfr_cos, [](Real x) { return real_detail::sin_fast(x, 16); }},
   };
   Mpfr in(40), truth(200), approx(200), lo(200);
   for (const Path& p : paths) {
@@ -207,7 +215,7 @@ TEST(RealFunctionsFastPaths, ErrorBoundsHold) {
     int slack_short = 0;
     Real worst_at;
     for (int i = 0; i < NUMLAB_REAL_FUNCTION_CASES / 20; ++i) {
-      const Real x = real_test::random_fast_argument(p.name, rng);
+      const Real x = real_test::random_fast_argument(p.function, rng);
       const FastValue v = p.fast(x);
       set_real(in.get(), x);
       p.reference(truth.get(), in.get(), MPFR_RNDN);

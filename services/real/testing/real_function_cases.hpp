@@ -88,7 +88,7 @@ inline std::vector<Real> boundary_arguments(std::string_view function) {
   }
   if (function == "exp") {
     for (const long double v : {0x1p-40L, 0x1p-41L, 0x1p-42L, 0.693147180559945309L, 88.0296919311130543L,
-                                88.7228391116729996L, 87.3365447505529796L, 0.5L})
+                                88.0L, 88.7228391116729996L, 87.3365447505529796L, 0.5L})
       for (const long double s : {v, -v}) add_neighbours(a, Real(s), 3);
     // Where n ln2 / 256 changes n, and the tables' ends.
     for (int n = -32768; n <= 32768; n += 97)
