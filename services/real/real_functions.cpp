@@ -175,6 +175,20 @@ struct Reduced {
   return {ni, two_sum(r1.s, r1.e - n * t.pi_by_32[2]), ni != 0};
 }
 
+// 2^16 <= |x| < 2^20: the same with pi/32 in four parts (|n| < 2^23.4). The first three
+// have 29 bits, so n P1, n P2 and n P3 are exact; x - n P1 is exact too (both multiples
+// of 2^-32, the difference below 2^-4), and so are both sums of two. The low parts' sum
+// (below 2^-55) and n P4 (below 2^-72) are within 2^-106, the last sum of two exact:
+// r within 2^-105 of x - n pi/32.
+[[gnu::always_inline]] inline Reduced reduce_middle(double x, const Tables& t) {
+  const double n = (x * 10.185916357881302 + kShifter) - kShifter;  // 32 / pi
+  const auto ni = static_cast<std::int64_t>(n);
+  const double(&p)[4] = t.pi_by_32_in_four;
+  const Sum r1 = two_sum(x - n * p[0], -n * p[1]);
+  const Sum r2 = two_sum(r1.s, -n * p[2]);
+  return {ni, two_sum(r2.s, (r1.e + r2.e) - n * p[3]), true};
+}
+
 // 64 bits of the Wide constant c (services/real/real_tables.hpp) from bit `position` of its
 // limbs up; bits beyond the top limb are 0.
 [[gnu::always_inline]] inline std::uint64_t constant_bits(const std::uint64_t (&c)[kWideConstantLimbs],
@@ -296,9 +310,11 @@ double power_of_two(int k) {
   return sin_of_reduced(reduce_near(x, t), quarter, t);
 }
 
-// The same for |x| >= 2^16.
+// The same for |x| >= 2^16: by four parts of pi/32 below 2^20, by the bits of 2/pi beyond.
 [[gnu::always_inline]] inline FastValue sin_far_path(Real x, int quarter) {
-  return sin_of_reduced(reduce_far(x), quarter, kTables);
+  const double v = x.to_double();
+  return sin_of_reduced(std::fabs(v) < kSinMiddleLimit ? reduce_middle(v, kTables) : reduce_far(x), quarter,
+                        kTables);
 }
 
 }  // namespace
@@ -373,8 +389,8 @@ namespace {
 // |x| >= 2^16: the far reduction, then the same rounding tests.
 [[gnu::noinline]] Real sin_or_cos_far(Real x, int quarter) {
   const real_detail::FastValue value = real_detail::sin_far_path(x, quarter);
-  const double held = real_detail::round_quick_held<false>(value);
-  if (held == held) return real_detail::held_real(held);
+  double held = 0;
+  if (real_detail::rounded_quickly(value, held)) return real_detail::held_real(held);
   std::uint64_t bits = real_detail::round_careful(value);
   if (bits == kUndecided) bits = quarter == 0 ? real_detail::sin_wide(x) : real_detail::cos_wide(x);
   return Real::from_bits(bits);
@@ -384,9 +400,9 @@ namespace {
   const double v = x.to_double();
   if (!(std::fabs(v) < real_detail::kSinFastLimit)) [[unlikely]]
     return sin_or_cos_far(x, quarter);
-  const double held =
-      real_detail::round_quick_held<false>(real_detail::sin_path(v, quarter, real_detail::kTables));
-  if (held != held) [[unlikely]]
+  double held = 0;
+  if (!real_detail::rounded_quickly(real_detail::sin_path(v, quarter, real_detail::kTables), held))
+      [[unlikely]]
     return sin_or_cos_rest(x, quarter);
   return real_detail::held_real(held);
 }
@@ -406,9 +422,9 @@ Real exp(Real x) {
 Real ln(Real x) {
   if (!(x.to_double() > 0)) [[unlikely]]
     return ln_rest(x);
-  if (x.to_double() == 1) return Real();  // the one argument whose ln is 0
-  const double held = real_detail::round_quick_held<false>(real_detail::ln_path(x, real_detail::kTables));
-  if (held != held) [[unlikely]]
+  // ln 1: hi and lo are +0, far from any midpoint, and the Real is 0.
+  double held = 0;
+  if (!real_detail::rounded_quickly(real_detail::ln_path(x, real_detail::kTables), held)) [[unlikely]]
     return ln_rest(x);
   return real_detail::held_real(held);
 }

@@ -38,8 +38,9 @@ FastValue exp_quick(double x);
 inline constexpr double kExpQuickLimit = 88.0;
 FastValue ln_fast(Real x);  // x > 0, x != 1
 // sin x (quarter 0) or cos x = sin(x + pi/2) (quarter 16), for x != 0: below 2^16 by
-// a reduction with pi/32 in three parts, beyond by the bits of 2/pi.
+// a reduction with pi/32 in three parts, below 2^20 in four, beyond by the bits of 2/pi.
 FastValue sin_fast(Real x, int quarter);
 inline constexpr double kSinFastLimit = 65536.0;
+inline constexpr double kSinMiddleLimit = 1048576.0;
 
 }  // namespace numlab::real_detail
