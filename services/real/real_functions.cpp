@@ -141,12 +141,11 @@ std::uint64_t round_careful(const FastValue& v) {
 // within 2^-89, the sums of the low part within 2^-69. Near x = 1 (c = 1 or 1/2, no
 // table part) every error is relative to r.
 [[gnu::always_inline]] inline FastValue ln_path(Real x, const Tables& t) {
-  // The double holding x: its top 39 fraction bits are the Real's, the rest are 0.
+  // The double holding x > 0: no sign bit, its top 39 fraction bits the Real's, the rest 0.
   const auto held = std::bit_cast<std::uint64_t>(x.to_double());
-  const std::uint64_t fraction = (held >> 13) & kFractionMask;
-  const int j = static_cast<int>(fraction >> 31);
-  const int k = static_cast<int>((held >> 52) & 0x7FF) - 1023 + (j >= kLnAdjustFrom ? 1 : 0);
-  const double m = std::bit_cast<double>((1023ull << 52) | (fraction << 13));
+  const int j = static_cast<int>((held >> 44) & 255);
+  const int k = static_cast<int>(held >> 52) - 1023 + (j >= kLnAdjustFrom ? 1 : 0);
+  const double m = std::bit_cast<double>((held & ((1ull << 52) - 1)) | (1023ull << 52));
   const double r = m * t.ln_inverse[j] - 1;
   const double r2 = r * r;
   const double q = r2 * ((-0.5 + r * (1.0 / 3)) + r2 * ((-0.25 + r * 0.2) + r2 * (-1.0 / 6 + r * (1.0 / 7))));
