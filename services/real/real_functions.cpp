@@ -385,7 +385,7 @@ namespace {
   return Real::from_bits(bits);
 }
 
-// |x| >= 2^16: the far reduction, then the same rounding tests.
+// |x| >= 2^16: pi/32 in four parts or the bits of 2/pi, then the same rounding tests.
 [[gnu::noinline]] Real sin_or_cos_far(Real x, int quarter) {
   const real_detail::FastValue value = real_detail::sin_far_path(x, quarter);
   double held = 0;
