@@ -241,15 +241,16 @@ TEST(RealFunctionsFastPaths, ErrorBoundsHold) {
   }
 }
 
-// The reduction by the bits of 2/pi where it is hardest: arguments from 2^17 to 2^47
-// nearest to a multiple of pi/32 and their neighbours, so that r is a small part of x.
+// The reductions beyond 2^16 (pi/32 in four parts, then the bits of 2/pi) where they are
+// hardest: arguments from 2^16 to 2^47 nearest to a multiple of pi/32 and their
+// neighbours, so that r is a small part of x.
 // The fast value must lie within its bound, and sin and cos must round correctly.
 TEST(RealFunctionsFastPaths, FarReductionNearMultiplesOfPiOver32) {
   std::mt19937_64 rng(2026);
   Mpfr x0(40), k(400), y(400), truth(200), approx(200), lo(200);
   std::vector<Real> arguments;
   for (int i = 0; i < 300; ++i) {
-    set_real(x0.get(), real_test::any_with_exponent(rng, 146, 175, true));
+    set_real(x0.get(), real_test::any_with_exponent(rng, 145, 175, true));
     mpfr_const_pi(k.get(), MPFR_RNDN);
     mpfr_div(k.get(), x0.get(), k.get(), MPFR_RNDN);
     mpfr_mul_2ui(k.get(), k.get(), 5, MPFR_RNDN);  // x0 32/pi
