@@ -35,10 +35,16 @@ struct Counts {
   std::vector<std::uint64_t> long_double_off;  // argument bits
 };
 
+// The value the careful test weighs, and the one the quick test takes (exp's quicker
+// one where it is used).
 rd::FastValue fast_value(std::string_view f, Real x) {
   if (f == "exp") return rd::exp_fast(x.to_double());
   if (f == "ln") return rd::ln_fast(x);
   return rd::sin_fast(x, f == "sin" ? 0 : 16);
+}
+rd::FastValue quick_value(std::string_view f, Real x) {
+  const double v = x.to_double();
+  return f == "exp" && std::fabs(v) < rd::kExpQuickLimit ? rd::exp_quick(v) : fast_value(f, x);
 }
 
 bool in_fast_range(std::string_view f, Real x) {
@@ -46,7 +52,7 @@ bool in_fast_range(std::string_view f, Real x) {
   if (x.is_zero()) return false;
   if (f == "exp") return v < 88.72L;
   if (f == "ln") return !x.is_negative() && x != Real::from_int(1);
-  return true;  // sin and cos: a fast path for every argument (reduced by 2/pi from 2^16 up)
+  return true;  // sin and cos: a fast path for every argument (reduced by 2/pi from 2^20 up)
 }
 
 Real function(std::string_view f, Real x) {
@@ -67,10 +73,9 @@ void scan(std::string_view f, long count, std::uint64_t seed, Counts& out) {
     const Real x = numlab::real_test::random_argument(f, rng);
     if (!in_fast_range(f, x)) continue;
     ++out.arguments;
-    const rd::FastValue v = fast_value(f, x);
-    if (rd::rounded_quickly_or_undecided(v) == rd::kUndecided) {
+    if (rd::rounded_quickly_or_undecided(quick_value(f, x)) == rd::kUndecided) {
       ++out.quick_undecided;
-      if (rd::rounded_or_undecided(v) == rd::kUndecided) {
+      if (rd::rounded_or_undecided(fast_value(f, x)) == rd::kUndecided) {
         ++out.careful_undecided;
         out.near_midpoint.push_back(x.bits());
       }

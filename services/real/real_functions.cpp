@@ -108,17 +108,44 @@ std::uint64_t round_careful(const FastValue& v) {
   return {hi, lo, 0x1p-58, static_cast<int>(ni >> 8), 1};
 }
 
+// The quick value of e^x for |x| < kExpQuickLimit, as exp_path without the low parts
+// of the table and of r and with the series to r^4/24: T is within 2^-53 of 2^(j/256),
+// the series within 2^-54.4, r and the three roundings of the low part within 2^-62.4
+// each; the value, below 2.0002, within 2^-51.5 in all.
+[[gnu::always_inline]] inline FastValue exp_quick_path(double x, const Tables& t) {
+  const double n = (x * 369.32982238160644 + kShifter) - kShifter;  // 256 / ln 2
+  const auto ni = static_cast<std::int64_t>(n);
+  const double r = (x - n * t.ln2_by_256_hi) - n * t.ln2_by_256_lo;
+  const double r2 = r * r;
+  const double q = r2 * ((0.5 + r * (1.0 / 6)) + r2 * (1.0 / 24));
+  const double hi = t.exp_hi[ni & 255];
+  // s in [0.99, 2.0002): 2^-50 is below 8 of its last places.
+  return {hi, hi * (r + q), 0x1p-50, static_cast<int>(ni >> 8), 8};
+}
+
+// The quick test and rounding for a value whose scaled result is known to lie within
+// the Real's range: u = s + half a Real's place rounds by truncation, and s is more
+// than slack places from the midpoint unless u's 13 low bits lie within slack of 0.
+// No tie can pass. The Real's double, with the scale in its exponent.
+[[gnu::always_inline]] inline bool rounded_quickly(const FastValue& v, double& result) {
+  const std::uint64_t u = std::bit_cast<std::uint64_t>(v.hi + v.lo) + 0x1000;
+  if (((u + v.slack) & 0x1FFF) <= 2 * v.slack) [[unlikely]]
+    return false;
+  result = std::bit_cast<double>((u & ~0x1FFFull) +
+                                 (static_cast<std::uint64_t>(static_cast<std::int64_t>(v.scale)) << 52));
+  return true;
+}
+
 // x = 2^e m; r = m c - 1 is exact (m has 40 bits, c 13) and |r| < 2^-8. log1p(r) to
 // r^7/7 is within |r| 2^-59; its evaluation within |r| 2^-60; the table and ln 2 parts
 // within 2^-89, the sums of the low part within 2^-69. Near x = 1 (c = 1 or 1/2, no
 // table part) every error is relative to r.
 [[gnu::always_inline]] inline FastValue ln_path(Real x, const Tables& t) {
-  // The double holding x: its top 39 fraction bits are the Real's, the rest are 0.
+  // The double holding x > 0: no sign bit, its top 39 fraction bits the Real's, the rest 0.
   const auto held = std::bit_cast<std::uint64_t>(x.to_double());
-  const std::uint64_t fraction = (held >> 13) & kFractionMask;
-  const int j = static_cast<int>(fraction >> 31);
-  const int k = static_cast<int>((held >> 52) & 0x7FF) - 1023 + (j >= kLnAdjustFrom ? 1 : 0);
-  const double m = std::bit_cast<double>((1023ull << 52) | (fraction << 13));
+  const int j = static_cast<int>((held >> 44) & 255);
+  const int k = static_cast<int>(held >> 52) - 1023 + (j >= kLnAdjustFrom ? 1 : 0);
+  const double m = std::bit_cast<double>((held & ((1ull << 52) - 1)) | (1023ull << 52));
   const double r = m * t.ln_inverse[j] - 1;
   const double r2 = r * r;
   const double q = r2 * ((-0.5 + r * (1.0 / 3)) + r2 * ((-0.25 + r * 0.2) + r2 * (-1.0 / 6 + r * (1.0 / 7))));
@@ -145,6 +172,20 @@ struct Reduced {
   const auto ni = static_cast<std::int64_t>(n);
   const Sum r1 = two_sum(x - n * t.pi_by_32[0], -n * t.pi_by_32[1]);
   return {ni, two_sum(r1.s, r1.e - n * t.pi_by_32[2]), ni != 0};
+}
+
+// 2^16 <= |x| < 2^20: the same with pi/32 in four parts (|n| < 2^23.4). The first three
+// have 29 bits, so n P1, n P2 and n P3 are exact; x - n P1 is exact too (both multiples
+// of 2^-32, the difference below 2^-4), and so are both sums of two. The low parts' sum
+// (below 2^-55) and n P4 (below 2^-72) are within 2^-106, the last sum of two exact:
+// r within 2^-105 of x - n pi/32.
+[[gnu::always_inline]] inline Reduced reduce_middle(double x, const Tables& t) {
+  const double n = (x * 10.185916357881302 + kShifter) - kShifter;  // 32 / pi
+  const auto ni = static_cast<std::int64_t>(n);
+  const double(&p)[4] = t.pi_by_32_in_four;
+  const Sum r1 = two_sum(x - n * p[0], -n * p[1]);
+  const Sum r2 = two_sum(r1.s, -n * p[2]);
+  return {ni, two_sum(r2.s, (r1.e + r2.e) - n * p[3]), true};
 }
 
 // 64 bits of the Wide constant c (services/real/real_tables.hpp) from bit `position` of its
@@ -268,9 +309,11 @@ double power_of_two(int k) {
   return sin_of_reduced(reduce_near(x, t), quarter, t);
 }
 
-// The same for |x| >= 2^16.
+// The same for |x| >= 2^16: by four parts of pi/32 below 2^20, by the bits of 2/pi beyond.
 [[gnu::always_inline]] inline FastValue sin_far_path(Real x, int quarter) {
-  return sin_of_reduced(reduce_far(x), quarter, kTables);
+  const double v = x.to_double();
+  return sin_of_reduced(std::fabs(v) < kSinMiddleLimit ? reduce_middle(v, kTables) : reduce_far(x), quarter,
+                        kTables);
 }
 
 }  // namespace
@@ -284,6 +327,9 @@ std::uint64_t rounded_or_undecided(const FastValue& v) {
 }
 FastValue exp_fast(double x) {
   return exp_path(x, tables());
+}
+FastValue exp_quick(double x) {
+  return exp_quick_path(x, tables());
 }
 FastValue ln_fast(Real x) {
   return ln_path(x, tables());
@@ -301,12 +347,24 @@ using real_detail::kUndecided;
 namespace {
 
 // The rare ends, out of line: faults, and the careful test and evaluation.
-[[gnu::noinline]] Real exp_rest(Real x, std::uint64_t bits) {
-  if (bits == kUndecided)
-    bits = real_detail::round_careful(real_detail::exp_path(x.to_double(), real_detail::tables()));
+[[gnu::noinline]] Real exp_rest(Real x) {
+  std::uint64_t bits =
+      real_detail::round_careful(real_detail::exp_path(x.to_double(), real_detail::tables()));
   if (bits == kUndecided) bits = real_detail::exp_wide(x);
   if (bits == kOverflow) raise_fault(fault_code::kOverflow, fault_site::kExp);
   return Real::from_bits(bits);
+}
+
+// |x| from kExpQuickLimit on: the careful fast path with its range test, or the fault.
+[[gnu::noinline]] Real exp_edge(Real x) {
+  // 128 ln 2, the argument bound on both sides: no Real lies between it and this double.
+  constexpr double kLimit = 88.722839111672999628;
+  const double v = x.to_double();
+  if (!(std::fabs(v) < kLimit)) raise_fault(fault_code::kOverflow, fault_site::kExp);
+  const double held = real_detail::round_quick_held<true>(real_detail::exp_path(v, real_detail::kTables));
+  if (held == held) return real_detail::held_real(held);
+  // Near a midpoint, or beyond the range either way: the careful test says which.
+  return exp_rest(x);
 }
 
 [[gnu::noinline]] Real ln_rest(Real x) {
@@ -327,11 +385,11 @@ namespace {
   return Real::from_bits(bits);
 }
 
-// |x| >= 2^16: the far reduction, then the same rounding tests.
+// |x| >= 2^16: pi/32 in four parts or the bits of 2/pi, then the same rounding tests.
 [[gnu::noinline]] Real sin_or_cos_far(Real x, int quarter) {
   const real_detail::FastValue value = real_detail::sin_far_path(x, quarter);
-  const double held = real_detail::round_quick_held<false>(value);
-  if (held == held) return real_detail::held_real(held);
+  double held = 0;
+  if (real_detail::rounded_quickly(value, held)) return real_detail::held_real(held);
   std::uint64_t bits = real_detail::round_careful(value);
   if (bits == kUndecided) bits = quarter == 0 ? real_detail::sin_wide(x) : real_detail::cos_wide(x);
   return Real::from_bits(bits);
@@ -341,9 +399,9 @@ namespace {
   const double v = x.to_double();
   if (!(std::fabs(v) < real_detail::kSinFastLimit)) [[unlikely]]
     return sin_or_cos_far(x, quarter);
-  const double held =
-      real_detail::round_quick_held<false>(real_detail::sin_path(v, quarter, real_detail::kTables));
-  if (held != held) [[unlikely]]
+  double held = 0;
+  if (!real_detail::rounded_quickly(real_detail::sin_path(v, quarter, real_detail::kTables), held))
+      [[unlikely]]
     return sin_or_cos_rest(x, quarter);
   return real_detail::held_real(held);
 }
@@ -351,24 +409,21 @@ namespace {
 }  // namespace
 
 Real exp(Real x) {
-  // 128 ln 2, the argument bound on both sides: no Real lies between it and this double.
-  constexpr double kLimit = 88.722839111672999628;
   const double v = x.to_double();
-  if (!(std::fabs(v) < kLimit)) [[unlikely]]
-    raise_fault(fault_code::kOverflow, fault_site::kExp);
-  const double held = real_detail::round_quick_held<true>(real_detail::exp_path(v, real_detail::kTables));
-  if (held == held) [[likely]]
-    return real_detail::held_real(held);
-  // Near a midpoint, or beyond the range either way: the careful test says which.
-  return exp_rest(x, kUndecided);
+  if (!(std::fabs(v) < real_detail::kExpQuickLimit)) [[unlikely]]
+    return exp_edge(x);
+  double held = 0;
+  if (!real_detail::rounded_quickly(real_detail::exp_quick_path(v, real_detail::kTables), held)) [[unlikely]]
+    return exp_rest(x);  // near a midpoint: the careful test says on which side
+  return real_detail::held_real(held);
 }
 
 Real ln(Real x) {
   if (!(x.to_double() > 0)) [[unlikely]]
     return ln_rest(x);
-  if (x.to_double() == 1) return Real();  // the one argument whose ln is 0
-  const double held = real_detail::round_quick_held<false>(real_detail::ln_path(x, real_detail::kTables));
-  if (held != held) [[unlikely]]
+  // ln 1: hi and lo are +0, far from any midpoint, and the Real is 0.
+  double held = 0;
+  if (!real_detail::rounded_quickly(real_detail::ln_path(x, real_detail::kTables), held)) [[unlikely]]
     return ln_rest(x);
   return real_detail::held_real(held);
 }

@@ -32,10 +32,15 @@ std::uint64_t rounded_quickly_or_undecided(const FastValue& v);
 std::uint64_t rounded_or_undecided(const FastValue& v);
 
 FastValue exp_fast(double x);  // |x| < 128 ln 2
-FastValue ln_fast(Real x);     // x > 0, x != 1
+// A quicker value of e^x, for |x| < kExpQuickLimit (e^x well inside the Real's range),
+// with a wider bound: the careful test takes exp_fast's value instead.
+FastValue exp_quick(double x);
+inline constexpr double kExpQuickLimit = 88.0;
+FastValue ln_fast(Real x);  // x > 0, x != 1
 // sin x (quarter 0) or cos x = sin(x + pi/2) (quarter 16), for x != 0: below 2^16 by
-// a reduction with pi/32 in three parts, beyond by the bits of 2/pi.
+// a reduction with pi/32 in three parts, below 2^20 in four, beyond by the bits of 2/pi.
 FastValue sin_fast(Real x, int quarter);
 inline constexpr double kSinFastLimit = 65536.0;
+inline constexpr double kSinMiddleLimit = 1048576.0;
 
 }  // namespace numlab::real_detail

@@ -191,14 +191,22 @@ INSTANTIATE_TEST_SUITE_P(Functions, RealFunctionsAgainstMpfr, testing::ValuesIn(
 TEST(RealFunctionsFastPaths, ErrorBoundsHold) {
   struct Path {
     const char* name;
+    const char* function;  // whose arguments
     MpfrFunction reference;
     FastValue (*fast)(Real);
   };
   const Path paths[] = {
-      {"exp", mpfr_exp, [](Real x) { return real_detail::exp_fast(x.to_double()); }},
-      {"ln", mpfr_log, [](Real x) { return real_detail::ln_fast(x); }},
-      {"sin", mpfr_sin, [](Real x) { return real_detail::sin_fast(x, 0); }},
-      {"cos", mpfr_cos, [](Real x) { return real_detail::sin_fast(x, 16); }},
+      {"exp", "exp", mpfr_exp, [](Real x) { return real_detail::exp_fast(x.to_double()); }},
+      // The quick value where it is taken, the careful one beyond.
+      {"exp_quick", "exp", mpfr_exp,
+       [](Real x) {
+         const double v = x.to_double();
+         return std::fabs(v) < real_detail::kExpQuickLimit ? real_detail::exp_quick(v)
+                                                           : real_detail::exp_fast(v);
+       }},
+      {"ln", "ln", mpfr_log, [](Real x) { return real_detail::ln_fast(x); }},
+      {"sin", "sin", mpfr_sin, [](Real x) { return real_detail::sin_fast(x, 0); }},
+      {"cos", "cos", mpfr_cos, [](Real x) { return real_detail::sin_fast(x, 16); }},
   };
   Mpfr in(40), truth(200), approx(200), lo(200);
   for (const Path& p : paths) {
@@ -207,7 +215,7 @@ TEST(RealFunctionsFastPaths, ErrorBoundsHold) {
     int slack_short = 0;
     Real worst_at;
     for (int i = 0; i < NUMLAB_REAL_FUNCTION_CASES / 20; ++i) {
-      const Real x = real_test::random_fast_argument(p.name, rng);
+      const Real x = real_test::random_fast_argument(p.function, rng);
       const FastValue v = p.fast(x);
       set_real(in.get(), x);
       p.reference(truth.get(), in.get(), MPFR_RNDN);
@@ -233,15 +241,16 @@ TEST(RealFunctionsFastPaths, ErrorBoundsHold) {
   }
 }
 
-// The reduction by the bits of 2/pi where it is hardest: arguments from 2^17 to 2^47
-// nearest to a multiple of pi/32 and their neighbours, so that r is a small part of x.
+// The reductions beyond 2^16 (pi/32 in four parts, then the bits of 2/pi) where they are
+// hardest: arguments from 2^16 to 2^47 nearest to a multiple of pi/32 and their
+// neighbours, so that r is a small part of x.
 // The fast value must lie within its bound, and sin and cos must round correctly.
 TEST(RealFunctionsFastPaths, FarReductionNearMultiplesOfPiOver32) {
   std::mt19937_64 rng(2026);
   Mpfr x0(40), k(400), y(400), truth(200), approx(200), lo(200);
   std::vector<Real> arguments;
   for (int i = 0; i < 300; ++i) {
-    set_real(x0.get(), real_test::any_with_exponent(rng, 146, 175, true));
+    set_real(x0.get(), real_test::any_with_exponent(rng, 145, 175, true));
     mpfr_const_pi(k.get(), MPFR_RNDN);
     mpfr_div(k.get(), x0.get(), k.get(), MPFR_RNDN);
     mpfr_mul_2ui(k.get(), k.get(), 5, MPFR_RNDN);  // x0 32/pi

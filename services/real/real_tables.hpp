@@ -20,6 +20,7 @@ struct Tables {
   double ln2_hi, ln2_lo;                // ln 2, hi a multiple of 2^-44
   double ln2_by_256_hi, ln2_by_256_lo;  // ln 2 / 256, hi of 37 bits
   double pi_by_32[3];                   // pi / 32, the first two of 33 bits
+  double pi_by_32_in_four[4];           // pi / 32, the first three of 29 bits
 };
 
 // ln x = (e + a) ln 2 + ln_hi + ln_lo + log1p(m inverse - 1) for x = 2^e m, m in [1, 2).

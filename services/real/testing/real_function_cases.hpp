@@ -55,8 +55,9 @@ inline Real random_argument(std::string_view function, std::mt19937_64& rng) {
     if (mode == 5) return pattern(false, 128, ~(rng() >> (25 + rng() % 39)));  // just below 1
     return uniform(rng, 0.0L, 1000.0L);
   }
-  if (mode == 0) return any_with_exponent(rng, 1, 255, true);  // up to 1.7e38
-  if (mode < 3) return any_with_exponent(rng, 1, 145, true);   // below 2^17
+  if (mode == 0) return any_with_exponent(rng, 1, 255, true);    // up to 1.7e38
+  if (mode < 3) return any_with_exponent(rng, 1, 145, true);     // below 2^17
+  if (mode == 3) return any_with_exponent(rng, 145, 148, true);  // 2^16 to 2^20
   return uniform(rng, -40.0L, 40.0L);
 }
 
@@ -88,7 +89,7 @@ inline std::vector<Real> boundary_arguments(std::string_view function) {
   }
   if (function == "exp") {
     for (const long double v : {0x1p-40L, 0x1p-41L, 0x1p-42L, 0.693147180559945309L, 88.0296919311130543L,
-                                88.7228391116729996L, 87.3365447505529796L, 0.5L})
+                                88.0L, 88.7228391116729996L, 87.3365447505529796L, 0.5L})
       for (const long double s : {v, -v}) add_neighbours(a, Real(s), 3);
     // Where n ln2 / 256 changes n, and the tables' ends.
     for (int n = -32768; n <= 32768; n += 97)
@@ -98,7 +99,7 @@ inline std::vector<Real> boundary_arguments(std::string_view function) {
     for (int j = 0; j <= 256; ++j) add_neighbours(a, Real(1 + j / 256.0L), 1);
     add_neighbours(a, Real(2.71828182845904524L), 3);
   } else {
-    for (const long double v : {0.78L, 0.785398163397448310L, 65536.0L, 0x1p-26L, 0x1p-20L})
+    for (const long double v : {0.78L, 0.785398163397448310L, 65536.0L, 1048576.0L, 0x1p-26L, 0x1p-20L})
       for (const long double s : {v, -v}) add_neighbours(a, Real(s), 2);
     const long double pi = 3.14159265358979323846L;
     for (int k = 1; k <= 64; ++k) add_neighbours(a, Real((2 * k - 1) * pi / 64), 1);  // where n changes

@@ -124,6 +124,13 @@ Tables computed_tables(const WideConstants& constants) {
   t.pi_by_32[0] = rounded_double(pi_by_32, 33, true);
   const Wide rest = pi_by_32 - wide_from_double(n, t.pi_by_32[0]);
   split(rest, t.pi_by_32[1], t.pi_by_32[2], 33);
+  // Four parts, from 256 fraction bits: the last within 2^-52 of the rest, relatively.
+  constexpr int m = 5;
+  Wide part_rest = over_small(resized(as_wide(constants.half_pi), m), 16);
+  for (int i = 0; i < 4; ++i) {
+    t.pi_by_32_in_four[i] = i < 3 ? rounded_double(part_rest, 29, true) : to_double(part_rest);
+    part_rest = part_rest - wide_from_double(m, t.pi_by_32_in_four[i]);
+  }
   return t;
 }
 
@@ -183,6 +190,7 @@ std::string tables_source(const WideConstants& c, const Tables& t) {
   append(out, "%a, ", t.ln2_by_256_hi);
   append(out, "%a,\n", t.ln2_by_256_lo);
   doubles(out, "pi_by_32", t.pi_by_32, 3);
+  doubles(out, "pi_by_32_in_four", t.pi_by_32_in_four, 4);
   out += "};\n\n}  // namespace numlab::real_detail\n";
   return out;
 }
