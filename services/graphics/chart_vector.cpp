@@ -2,9 +2,11 @@
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -318,32 +320,46 @@ struct PageRows {
   int width;
 };
 
-// The page's rows as RGB, from cairo's pixels (0x00RRGGBB in native order).
+#if defined(__x86_64__)
+// Four pixels at a time by a byte shuffle: 0x00RRGGBB in little-endian memory is B, G, R,
+// 0, and the shuffle puts R, G, B of each into twelve bytes. Each store writes sixteen
+// bytes, the last four of them the next pixels' place, so it stops two pixels short of
+// the row's end. Returns how many pixels it made.
+[[gnu::target("ssse3")]] int rgb_row_ssse3(const std::uint32_t* from, std::uint8_t* to, int width) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  int x = 0;
+  for (; x + 6 <= width; x += 4, to += 12) {
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(pixels, order));
+  }
+  return x;
+}
+const bool kHasSsse3 = __builtin_cpu_supports("ssse3");
+#endif
+
+// One row of cairo's pixels (0x00RRGGBB in native order) as RGB.
+void rgb_row(const std::uint32_t* from, std::uint8_t* to, int width) {
+  int x = 0;
+#if defined(__x86_64__)
+  if (kHasSsse3) {
+    x = rgb_row_ssse3(from, to, width);
+    to += 3 * static_cast<std::size_t>(x);
+  }
+#endif
+  for (; x < width; ++x, to += 3) {
+    const std::uint32_t pixel = from[x];
+    to[0] = static_cast<std::uint8_t>(pixel >> 16);
+    to[1] = static_cast<std::uint8_t>(pixel >> 8);
+    to[2] = static_cast<std::uint8_t>(pixel);
+  }
+}
+
+// The page's rows as RGB.
 bool page_rows(void* context, int y, int count, std::uint8_t* out, std::size_t stride, std::string&) {
   const auto& [data, surface_stride, width] = *static_cast<const PageRows*>(context);
-  for (int k = 0; k < count; ++k) {
-    const auto* from =
-        reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y + k) * surface_stride);
-    std::uint8_t* to = out + 1 + static_cast<std::size_t>(k) * stride;
-    int x = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-      // Four pixels at a time, as three words: 0x00RRGGBB byte-swapped is R, G, B in
-      // memory order.
-      for (; x + 4 <= width; x += 4, to += 12) {
-        const std::uint32_t q0 = __builtin_bswap32(from[x]) >> 8, q1 = __builtin_bswap32(from[x + 1]) >> 8;
-        const std::uint32_t q2 = __builtin_bswap32(from[x + 2]) >> 8,
-                            q3 = __builtin_bswap32(from[x + 3]) >> 8;
-        const std::uint32_t words[3] = {q0 | q1 << 24, q1 >> 8 | q2 << 16, q2 >> 16 | q3 << 8};
-        std::memcpy(to, words, sizeof words);
-      }
-    }
-    for (; x < width; ++x, to += 3) {
-      const std::uint32_t pixel = from[x];
-      to[0] = static_cast<std::uint8_t>(pixel >> 16);
-      to[1] = static_cast<std::uint8_t>(pixel >> 8);
-      to[2] = static_cast<std::uint8_t>(pixel);
-    }
-  }
+  for (int k = 0; k < count; ++k)
+    rgb_row(reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y + k) * surface_stride),
+            out + 1 + static_cast<std::size_t>(k) * stride, width);
   return true;
 }
 
