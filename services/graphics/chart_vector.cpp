@@ -226,9 +226,129 @@ void draw_style(cairo_t* cr, const ScreenView& screen, ChartStyle style) {
     draw_screen_style(cr, screen);
 }
 
+// --- The print style's pixels, a band of rows at a time -------------------------------
+//
+// A page of 640·s x 480·s pixels is drawn in bands of rows, each on a surface of its own
+// that the drawing is moved up onto, so that at the largest scale no whole page is held.
+// Lines and curves come out the same on a band as on the page: cairo strokes the whole
+// path and only leaves out the parts off the surface, with the dashes where the page has
+// them. Text does not: a text that runs over the edge of the surface cairo draws through
+// a mask the size of its glyphs' boxes, which can leave out the last row or column of
+// antialiasing of a glyph whose pixels reach past its box; on the page it draws every
+// glyph's pixels whole. So a band draws a text that lies within it as cairo would, leaves
+// out one that lies wholly off it, and draws one that crosses its edge on a tile of its
+// own that holds the whole text (the tile's rows within the band first copied from the
+// band, and copied back after), where it comes out as on the page.
+
+struct Band {
+  cairo_surface_t* surface = nullptr;
+  int width = 0, height = 0;  // the page's
+  int top = 0, rows = 0;      // of the page, in this band
+};
+const cairo_user_data_key_t kBandKey{};
+
+// How far past a text's ink box, in pixels, cairo's boxes of its glyphs may reach.
+constexpr double kTextMargin = 8;
+
+void copy_rows(const unsigned char* from, std::size_t from_stride, int from_x, unsigned char* to,
+               std::size_t to_stride, int to_x, int width, int count) {
+  for (int k = 0; k < count; ++k)
+    std::memcpy(to + static_cast<std::size_t>(k) * to_stride + 4 * static_cast<std::size_t>(to_x),
+                from + static_cast<std::size_t>(k) * from_stride + 4 * static_cast<std::size_t>(from_x),
+                4 * static_cast<std::size_t>(width));
+}
+
+void band_text(cairo_t* cr, const Band& band, const std::string& utf8) {
+  if (!cairo_has_current_point(cr)) return;
+  cairo_text_extents_t e;
+  cairo_text_extents(cr, utf8.c_str(), &e);
+  double ux = 0, uy = 0;
+  cairo_get_current_point(cr, &ux, &uy);
+  // The ink box in the page's pixels (the band's are moved up by its top).
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  for (const double cx : {e.x_bearing, e.x_bearing + e.width}) {
+    for (const double cy : {e.y_bearing, e.y_bearing + e.height}) {
+      double dx = ux + cx, dy = uy + cy;
+      cairo_user_to_device(cr, &dx, &dy);
+      dy += band.top;
+      x0 = std::min(x0, dx), x1 = std::max(x1, dx), y0 = std::min(y0, dy), y1 = std::max(y1, dy);
+    }
+  }
+  x0 -= kTextMargin, y0 -= kTextMargin, x1 += kTextMargin, y1 += kTextMargin;
+  const int bottom = band.top + band.rows;
+  if (y1 <= band.top || y0 >= bottom) {
+    cairo_rel_move_to(cr, e.x_advance, e.y_advance);
+    return;
+  }
+  if (y0 >= band.top && y1 <= bottom) {
+    cairo_show_text(cr, utf8.c_str());
+    return;
+  }
+  // The tile: the text's box within the page, in whole pixels.
+  const int tx0 = std::max(0, static_cast<int>(std::floor(x0)));
+  const int tx1 = std::min(band.width, static_cast<int>(std::ceil(x1)));
+  const int ty0 = std::max(0, static_cast<int>(std::floor(y0)));
+  const int ty1 = std::min(band.height, static_cast<int>(std::ceil(y1)));
+  const int shared0 = std::max(ty0, band.top), shared1 = std::min(ty1, bottom);
+  if (tx1 <= tx0 || shared1 <= shared0) {
+    cairo_rel_move_to(cr, e.x_advance, e.y_advance);
+    return;
+  }
+  cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_RGB24, tx1 - tx0, ty1 - ty0);
+  if (cairo_surface_status(tile) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(tile);
+    cairo_show_text(cr, utf8.c_str());  // cairo's error stands on the page's context
+    return;
+  }
+  unsigned char* band_data = cairo_image_surface_get_data(band.surface);
+  const auto band_stride = static_cast<std::size_t>(cairo_image_surface_get_stride(band.surface));
+  const auto tile_stride = static_cast<std::size_t>(cairo_image_surface_get_stride(tile));
+  cairo_surface_flush(band.surface);
+  cairo_surface_flush(tile);
+  unsigned char* tile_data = cairo_image_surface_get_data(tile);
+  copy_rows(band_data + static_cast<std::size_t>(shared0 - band.top) * band_stride, band_stride, tx0,
+            tile_data + static_cast<std::size_t>(shared0 - ty0) * tile_stride, tile_stride, 0, tx1 - tx0,
+            shared1 - shared0);
+  cairo_surface_mark_dirty(tile);
+
+  cairo_t* t = cairo_create(tile);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  m.x0 -= tx0;
+  m.y0 += band.top - ty0;
+  cairo_set_matrix(t, &m);
+  cairo_set_source(t, cairo_get_source(cr));
+  cairo_set_font_face(t, cairo_get_font_face(cr));
+  cairo_matrix_t font;
+  cairo_get_font_matrix(cr, &font);
+  cairo_set_font_matrix(t, &font);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_get_font_options(cr, options);
+  cairo_set_font_options(t, options);
+  cairo_font_options_destroy(options);
+  cairo_set_antialias(t, cairo_get_antialias(cr));
+  cairo_move_to(t, ux, uy);
+  cairo_show_text(t, utf8.c_str());
+  const cairo_status_t status = cairo_status(t);
+  cairo_destroy(t);
+  cairo_surface_flush(tile);
+  if (status == CAIRO_STATUS_SUCCESS) {
+    copy_rows(tile_data + static_cast<std::size_t>(shared0 - ty0) * tile_stride, tile_stride, 0,
+              band_data + static_cast<std::size_t>(shared0 - band.top) * band_stride, band_stride, tx0,
+              tx1 - tx0, shared1 - shared0);
+    cairo_surface_mark_dirty(band.surface);
+  }
+  cairo_surface_destroy(tile);
+  cairo_rel_move_to(cr, e.x_advance, e.y_advance);
+}
+
 }  // namespace
 
 void show_text(cairo_t* cr, const std::string& utf8) {
+  if (auto* band = static_cast<Band*>(cairo_get_user_data(cr, &kBandKey))) {
+    band_text(cr, *band, utf8);
+    return;
+  }
   auto* texts = static_cast<SvgTexts*>(cairo_get_user_data(cr, &kSvgTextsKey));
   if (!texts) {
     cairo_show_text(cr, utf8.c_str());
@@ -314,12 +434,6 @@ bool render_pdf(const ScreenView& screen, ChartStyle style, std::string& pdf, st
 
 namespace {
 
-struct PageRows {
-  const unsigned char* data;
-  std::size_t stride;
-  int width;
-};
-
 #if defined(__x86_64__)
 // Four pixels at a time by a byte shuffle: 0x00RRGGBB in little-endian memory is B, G, R,
 // 0, and the shuffle puts R, G, B of each into twelve bytes. Each store writes sixteen
@@ -354,19 +468,10 @@ void rgb_row(const std::uint32_t* from, std::uint8_t* to, int width) {
   }
 }
 
-// The page's rows as RGB.
-bool page_rows(void* context, int y, int count, std::uint8_t* out, std::size_t stride, std::string&) {
-  const auto& [data, surface_stride, width] = *static_cast<const PageRows*>(context);
-  for (int k = 0; k < count; ++k)
-    rgb_row(reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y + k) * surface_stride),
-            out + 1 + static_cast<std::size_t>(k) * stride, width);
-  return true;
-}
-
-// The page's surface, kept for the next chart of the run at the same scale: a run
-// saves its charts one after another, and a fresh surface of many megabytes costs the
-// system's work of mapping and clearing it each time. The drawing paints all of it.
-cairo_surface_t* page_surface(int width, int height) {
+// The band's surface, kept for the next chart of the run at the same scale: a run saves
+// its charts one after another, and a fresh surface of megabytes costs the system's work
+// of mapping and clearing it each time. The drawing paints all of it.
+cairo_surface_t* band_surface(int width, int height) {
   static cairo_surface_t* kept = nullptr;
   if (kept && cairo_image_surface_get_width(kept) == width && cairo_image_surface_get_height(kept) == height)
     return cairo_surface_reference(kept);
@@ -375,33 +480,67 @@ cairo_surface_t* page_surface(int width, int height) {
   return cairo_surface_reference(kept);
 }
 
+// A band holds about this many bytes of pixels (at scale 8, 204 rows).
+constexpr std::size_t kBandBytes = 4 << 20;
+
+struct PrintRows {
+  const ScreenView* screen;
+  int scale;
+  Band band;
+};
+
+// Draws the band that starts at the row.
+bool draw_band(PrintRows& p, int top, std::string& error) {
+  Band& b = p.band;
+  b.top = top;
+  b.rows = std::min(cairo_image_surface_get_height(b.surface), b.height - top);
+  cairo_t* cr = cairo_create(b.surface);
+  cairo_translate(cr, 0, -top);
+  cairo_scale(cr, p.scale, p.scale);
+  cairo_set_user_data(cr, &kBandKey, &b, nullptr);
+  draw_print_style(cr, *p.screen);
+  cairo_status_t status = cairo_status(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(b.surface);
+  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(b.surface);
+  if (status == CAIRO_STATUS_SUCCESS) return true;
+  error = std::string("PNG: ") + cairo_status_to_string(status);
+  b.rows = 0;
+  return false;
+}
+
+// The page's rows as RGB, each band drawn when the first of its rows is asked for.
+bool print_rows(void* context, int y, int count, std::uint8_t* out, std::size_t stride, std::string& error) {
+  auto& p = *static_cast<PrintRows*>(context);
+  Band& b = p.band;
+  const unsigned char* data = cairo_image_surface_get_data(b.surface);
+  const auto surface_stride = static_cast<std::size_t>(cairo_image_surface_get_stride(b.surface));
+  for (int k = 0; k < count; ++k) {
+    const int row = y + k;
+    if ((row < b.top || row >= b.top + b.rows) && !draw_band(p, row, error)) return false;
+    rgb_row(
+        reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(row - b.top) * surface_stride),
+        out + 1 + static_cast<std::size_t>(k) * stride, b.width);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool render_print_png(const ScreenView& screen, int scale, const PngEncoder& encoder, std::string& png,
                       std::string& error) {
   png.clear();
-  // The page is drawn whole: cairo leaves out the parts of a dashed line that lie off
-  // a surface, and the dashes of a band drawn alone would not be those of the page.
   const int w = kScreenWidth * scale, h = kScreenHeight * scale;
-  cairo_surface_t* surface = page_surface(w, h);
-  cairo_t* cr = cairo_create(surface);
-  cairo_scale(cr, scale, scale);
-  draw_print_style(cr, screen);
-  cairo_status_t status = cairo_status(cr);
-  cairo_destroy(cr);
-  if (status == CAIRO_STATUS_SUCCESS) {
-    cairo_surface_flush(surface);
-    status = cairo_surface_status(surface);
-  }
+  const int rows =
+      static_cast<int>(std::clamp<std::size_t>(kBandBytes / (4 * static_cast<std::size_t>(w)), 1, h));
+  PrintRows p{&screen, scale, Band{band_surface(w, rows), w, h, 0, 0}};
   bool made = false;
-  if (status == CAIRO_STATUS_SUCCESS) {
-    PageRows rows{cairo_image_surface_get_data(surface),
-                  static_cast<std::size_t>(cairo_image_surface_get_stride(surface)), w};
-    made = encoder.encode(PngPicture{w, h, nullptr, 0, &page_rows, &rows}, png, error);
-  } else {
+  const cairo_status_t status = cairo_surface_status(p.band.surface);
+  if (status == CAIRO_STATUS_SUCCESS)
+    made = encoder.encode(PngPicture{w, h, nullptr, 0, &print_rows, &p}, png, error);
+  else
     error = std::string("PNG: ") + cairo_status_to_string(status);
-  }
-  cairo_surface_destroy(surface);
+  cairo_surface_destroy(p.band.surface);
   return made;
 }
 
