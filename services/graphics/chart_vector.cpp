@@ -448,16 +448,36 @@ namespace {
   }
   return x;
 }
+// Eight at a time, the same shuffle in each half of a 32-byte register: each half's
+// twelve bytes are stored by a sixteen-byte store, the second over the first's last four.
+[[gnu::target("avx2")]] int rgb_row_avx2(const std::uint32_t* from, std::uint8_t* to, int width) {
+  const __m256i order = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6,
+                                         5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  int x = 0;
+  for (; x + 10 <= width; x += 8, to += 24) {
+    const __m256i rgb =
+        _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x)), order);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm256_castsi256_si128(rgb));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 12), _mm256_extracti128_si256(rgb, 1));
+  }
+  return x;
+}
 const bool kHasSsse3 = __builtin_cpu_supports("ssse3");
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
 // One row of cairo's pixels (0x00RRGGBB in native order) as RGB.
 void rgb_row(const std::uint32_t* from, std::uint8_t* to, int width) {
   int x = 0;
 #if defined(__x86_64__)
-  if (kHasSsse3) {
-    x = rgb_row_ssse3(from, to, width);
+  if (kHasAvx2) {
+    x = rgb_row_avx2(from, to, width);
     to += 3 * static_cast<std::size_t>(x);
+  }
+  if (kHasSsse3) {
+    const int more = rgb_row_ssse3(from + x, to, width - x);
+    x += more;
+    to += 3 * static_cast<std::size_t>(more);
   }
 #endif
   for (; x < width; ++x, to += 3) {
