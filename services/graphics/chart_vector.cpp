@@ -507,6 +507,7 @@ struct PrintRows {
   const ScreenView* screen;
   int scale;
   Band band;
+  PrintTextMeasures measures{};
 };
 
 // Draws the band that starts at the row.
@@ -518,7 +519,7 @@ bool draw_band(PrintRows& p, int top, std::string& error) {
   cairo_translate(cr, 0, -top);
   cairo_scale(cr, p.scale, p.scale);
   cairo_set_user_data(cr, &kBandKey, &b, nullptr);
-  draw_print_style(cr, *p.screen);
+  draw_print_style(cr, *p.screen, nullptr, &p.measures);
   cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
   cairo_surface_flush(b.surface);
