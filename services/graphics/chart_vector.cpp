@@ -238,7 +238,8 @@ void draw_style(cairo_t* cr, const ScreenView& screen, ChartStyle style) {
 // glyph's pixels whole. So a band draws a text that lies within it as cairo would, leaves
 // out one that lies wholly off it, and draws one that crosses its edge on a tile of its
 // own that holds the whole text (the tile's rows within the band first copied from the
-// band, and copied back after), where it comes out as on the page.
+// band, and copied back after), where it comes out as on the page. (The tile takes the
+// text's source, font and antialiasing, not a clip: the print style clips no text.)
 
 struct Band {
   cairo_surface_t* surface = nullptr;
@@ -259,7 +260,10 @@ void copy_rows(const unsigned char* from, std::size_t from_stride, int from_x, u
 }
 
 void band_text(cairo_t* cr, const Band& band, const std::string& utf8) {
-  if (!cairo_has_current_point(cr)) return;
+  if (!cairo_has_current_point(cr)) {
+    cairo_show_text(cr, utf8.c_str());
+    return;
+  }
   cairo_text_extents_t e;
   cairo_text_extents(cr, utf8.c_str(), &e);
   double ux = 0, uy = 0;
