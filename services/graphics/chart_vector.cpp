@@ -253,52 +253,39 @@ constexpr double kTextMargin = 8;
 
 void copy_rows(const unsigned char* from, std::size_t from_stride, int from_x, unsigned char* to,
                std::size_t to_stride, int to_x, int width, int count) {
-  for (int k = 0; k < count; ++k)
+  for (int k = 0; k < count; ++k) {
     std::memcpy(to + static_cast<std::size_t>(k) * to_stride + 4 * static_cast<std::size_t>(to_x),
                 from + static_cast<std::size_t>(k) * from_stride + 4 * static_cast<std::size_t>(from_x),
                 4 * static_cast<std::size_t>(width));
+  }
 }
 
-void band_text(cairo_t* cr, const Band& band, const std::string& utf8) {
-  if (!cairo_has_current_point(cr)) {
-    cairo_show_text(cr, utf8.c_str());
-    return;
-  }
-  cairo_text_extents_t e;
-  cairo_text_extents(cr, utf8.c_str(), &e);
-  double ux = 0, uy = 0;
-  cairo_get_current_point(cr, &ux, &uy);
-  // The ink box in the page's pixels (the band's are moved up by its top).
+// A box in the page's pixels.
+struct PixelBox {
   double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+};
+
+// The ink box of a text at the current point (whose measures are e), in the page's pixels
+// (the band's are moved up by its top), widened by kTextMargin.
+PixelBox text_box(cairo_t* cr, const Band& band, const cairo_text_extents_t& e, double ux, double uy) {
+  PixelBox box;
   for (const double cx : {e.x_bearing, e.x_bearing + e.width}) {
     for (const double cy : {e.y_bearing, e.y_bearing + e.height}) {
       double dx = ux + cx, dy = uy + cy;
       cairo_user_to_device(cr, &dx, &dy);
       dy += band.top;
-      x0 = std::min(x0, dx), x1 = std::max(x1, dx), y0 = std::min(y0, dy), y1 = std::max(y1, dy);
+      box.x0 = std::min(box.x0, dx), box.x1 = std::max(box.x1, dx);
+      box.y0 = std::min(box.y0, dy), box.y1 = std::max(box.y1, dy);
     }
   }
-  x0 -= kTextMargin, y0 -= kTextMargin, x1 += kTextMargin, y1 += kTextMargin;
-  const int bottom = band.top + band.rows;
-  if (y1 <= band.top || y0 >= bottom) {
-    cairo_rel_move_to(cr, e.x_advance, e.y_advance);
-    return;
-  }
-  if (y0 >= band.top && y1 <= bottom) {
-    cairo_show_text(cr, utf8.c_str());
-    return;
-  }
-  // The tile: the text's box within the page, in whole pixels.
-  const int tx0 = std::max(0, static_cast<int>(std::floor(x0)));
-  const int tx1 = std::min(band.width, static_cast<int>(std::ceil(x1)));
-  const int ty0 = std::max(0, static_cast<int>(std::floor(y0)));
-  const int ty1 = std::min(band.height, static_cast<int>(std::ceil(y1)));
-  const int shared0 = std::max(ty0, band.top), shared1 = std::min(ty1, bottom);
-  if (tx1 <= tx0 || shared1 <= shared0) {
-    cairo_rel_move_to(cr, e.x_advance, e.y_advance);
-    return;
-  }
-  cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_RGB24, tx1 - tx0, ty1 - ty0);
+  return {box.x0 - kTextMargin, box.y0 - kTextMargin, box.x1 + kTextMargin, box.y1 + kTextMargin};
+}
+
+// The text drawn at the user point on a tile of the page's pixels [x0, x1) x [y0, y1),
+// whose rows [from, to) are the band's: those rows copied in first and back after.
+void text_on_tile(cairo_t* cr, const Band& band, const std::string& utf8, double ux, double uy, int x0,
+                  int x1, int y0, int y1, int from, int to) {
+  cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_RGB24, x1 - x0, y1 - y0);
   if (cairo_surface_status(tile) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(tile);
     cairo_show_text(cr, utf8.c_str());  // cairo's error stands on the page's context
@@ -307,19 +294,19 @@ void band_text(cairo_t* cr, const Band& band, const std::string& utf8) {
   unsigned char* band_data = cairo_image_surface_get_data(band.surface);
   const auto band_stride = static_cast<std::size_t>(cairo_image_surface_get_stride(band.surface));
   const auto tile_stride = static_cast<std::size_t>(cairo_image_surface_get_stride(tile));
+  unsigned char* band_rows = band_data + static_cast<std::size_t>(from - band.top) * band_stride;
   cairo_surface_flush(band.surface);
   cairo_surface_flush(tile);
-  unsigned char* tile_data = cairo_image_surface_get_data(tile);
-  copy_rows(band_data + static_cast<std::size_t>(shared0 - band.top) * band_stride, band_stride, tx0,
-            tile_data + static_cast<std::size_t>(shared0 - ty0) * tile_stride, tile_stride, 0, tx1 - tx0,
-            shared1 - shared0);
+  unsigned char* tile_rows =
+      cairo_image_surface_get_data(tile) + static_cast<std::size_t>(from - y0) * tile_stride;
+  copy_rows(band_rows, band_stride, x0, tile_rows, tile_stride, 0, x1 - x0, to - from);
   cairo_surface_mark_dirty(tile);
 
   cairo_t* t = cairo_create(tile);
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
-  m.x0 -= tx0;
-  m.y0 += band.top - ty0;
+  m.x0 -= x0;
+  m.y0 += band.top - y0;
   cairo_set_matrix(t, &m);
   cairo_set_source(t, cairo_get_source(cr));
   cairo_set_font_face(t, cairo_get_font_face(cr));
@@ -337,12 +324,34 @@ void band_text(cairo_t* cr, const Band& band, const std::string& utf8) {
   cairo_destroy(t);
   cairo_surface_flush(tile);
   if (status == CAIRO_STATUS_SUCCESS) {
-    copy_rows(tile_data + static_cast<std::size_t>(shared0 - ty0) * tile_stride, tile_stride, 0,
-              band_data + static_cast<std::size_t>(shared0 - band.top) * band_stride, band_stride, tx0,
-              tx1 - tx0, shared1 - shared0);
+    copy_rows(tile_rows, tile_stride, 0, band_rows, band_stride, x0, x1 - x0, to - from);
     cairo_surface_mark_dirty(band.surface);
   }
   cairo_surface_destroy(tile);
+}
+
+void band_text(cairo_t* cr, const Band& band, const std::string& utf8) {
+  if (!cairo_has_current_point(cr)) {
+    cairo_show_text(cr, utf8.c_str());
+    return;
+  }
+  cairo_text_extents_t e;
+  cairo_text_extents(cr, utf8.c_str(), &e);
+  double ux = 0, uy = 0;
+  cairo_get_current_point(cr, &ux, &uy);
+  const PixelBox box = text_box(cr, band, e, ux, uy);
+  const int bottom = band.top + band.rows;
+  if (box.y0 >= band.top && box.y1 <= bottom) {
+    cairo_show_text(cr, utf8.c_str());
+    return;
+  }
+  // The tile: the text's box within the page, in whole pixels.
+  const int x0 = std::max(0, static_cast<int>(std::floor(box.x0)));
+  const int x1 = std::min(band.width, static_cast<int>(std::ceil(box.x1)));
+  const int y0 = std::max(0, static_cast<int>(std::floor(box.y0)));
+  const int y1 = std::min(band.height, static_cast<int>(std::ceil(box.y1)));
+  const int from = std::max(y0, band.top), to = std::min(y1, bottom);
+  if (x1 > x0 && to > from) text_on_tile(cr, band, utf8, ux, uy, x0, x1, y0, y1, from, to);
   cairo_rel_move_to(cr, e.x_advance, e.y_advance);
 }
 

@@ -196,8 +196,8 @@ TEST(PrintStylePng, BandsHaveThePixelsOfTheWholePage) {
       const std::uint8_t* got = rgb.data() + static_cast<std::size_t>(y) * 3 * static_cast<std::size_t>(w);
       for (int x = 0; x < w; ++x) {
         const std::uint32_t p = row[x];
-        if (got[3 * x] != ((p >> 16) & 0xFF) || got[3 * x + 1] != ((p >> 8) & 0xFF) ||
-            got[3 * x + 2] != (p & 0xFF)) {
+        const std::uint8_t* at = got + 3 * static_cast<std::size_t>(x);
+        if (at[0] != ((p >> 16) & 0xFF) || at[1] != ((p >> 8) & 0xFF) || at[2] != (p & 0xFF)) {
           if (differing++ == 0) first_x = x, first_y = y;
         }
       }
