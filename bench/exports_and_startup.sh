@@ -34,6 +34,7 @@ ms() { awk -v s="$1" 'BEGIN { printf "%.2f ms", s * 1000 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 le() { awk -v a="$1" -v b="$2" 'BEGIN { print (a <= b ? "met" : "**missed**") }'; }
 mean_of() { jq -r --arg c "$2" '.results[] | select(.command == $c) | .mean' "$1"; }
+median_of() { jq -r --arg c "$2" '.results[] | select(.command == $c) | .median' "$1"; }
 
 # --- Start-up --------------------------------------------------------------------------
 printf '#include <stdio.h>\nint main(void) { puts("hello"); return 0; }\n' >"$work/hello.c"
@@ -73,18 +74,19 @@ summary "nozzle_study to its first question / C++ iostream hello world" "≤ 1.5
 printf '\n\n\n\n\n\n\n\n' >"$work/eight.in"
 charts=$work/charts
 bisect="NUMLAB_GRAPHICS=image NUMLAB_CHARTS=$charts $bin/nozzle_bisect < $work/eight.in"
-hyperfine --warmup 3 --min-runs 20 --prepare "rm -rf $charts" --export-json "$work/png.json" \
+hyperfine --warmup 3 --min-runs 40 --prepare "rm -rf $charts" --export-json "$work/png.json" \
   -n "screen" "$bisect" \
   -n "print, scale 3" "NUMLAB_CHART_STYLE=print NUMLAB_CHART_SCALE=3 $bisect" >/dev/null 2>&1
-screen_s=$(mean_of "$work/png.json" "screen")
-print_s=$(mean_of "$work/png.json" "print, scale 3")
+screen_s=$(median_of "$work/png.json" "screen")
+print_s=$(median_of "$work/png.json" "print, scale 3")
 print_ratio=$(ratio "$print_s" "$screen_s")
 echo "### PNGs: nozzle_bisect's eight charts"
 echo
-echo "hyperfine, 20 runs or more each, into an emptied folder; PNG + CSV. Goal: the print style"
+echo "hyperfine, 40 runs or more each, into an emptied folder; PNG + CSV; the medians (a few runs"
+echo "slowed by other work on the machine move a mean far more). Goal: the print style"
 echo "at scale 3 within 5 times the screen-style run."
 echo
-echo "| run | mean | / screen style |"
+echo "| run | median | / screen style |"
 echo "|---|---:|---:|"
 echo "| screen style, scale 1 | $(ms "$screen_s") | 1× |"
 echo "| print style, scale 3 | $(ms "$print_s") | ${print_ratio}× |"

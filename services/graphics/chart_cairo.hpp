@@ -4,7 +4,9 @@
 
 #include <cairo.h>
 
+#include <map>
 #include <string>
+#include <utility>
 
 #include "services/graphics/print_log.hpp"
 #include "services/graphics/raster.hpp"
@@ -15,14 +17,24 @@ namespace numlab::graphics {
 // cell size; lines fall on the pixels the raster lit.
 void draw_screen_style(cairo_t* cr, const ScreenView& screen);
 
+// The measures of the texts of a page, kept while the page is drawn several times over at
+// one scale (a band of its rows at a time, moved up): the same text at the same size
+// measures the same.
+struct PrintTextMeasures {
+  using Key = std::pair<double, std::string>;  // size, text
+  std::map<Key, cairo_text_extents_t> measures;
+};
+
 // The same chart on a white page, for reports: each panel the chart described (PointSet
 // panel) laid out anew around its plotting box: round ticks, the axis names centred on
 // their axes, the title centred above the box and, when the screen holds more than one
 // set, one legend a panel between title and box. Curves and markers are the screen's,
 // mapped into the new box, in the print inks and dash patterns of their series styles
 // (series_styles.hpp). A screen whose sets say nothing of their panels is redrawn call for
-// call on white. log, when given, receives what was placed.
-void draw_print_style(cairo_t* cr, const ScreenView& screen, PrintLog* log = nullptr);
+// call on white. log, when given, receives what was placed; measures, when given, keeps
+// the texts' measures for the next drawing of the same page.
+void draw_print_style(cairo_t* cr, const ScreenView& screen, PrintLog* log = nullptr,
+                      PrintTextMeasures* measures = nullptr);
 
 // An opaque colour as cairo's source.
 void set_source(cairo_t* cr, Rgb color);

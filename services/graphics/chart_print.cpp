@@ -55,10 +55,21 @@ double num(Real r) {
   return static_cast<double>(r.to_long_double());
 }
 
+// The measures kept while a page is drawn, when its drawer keeps them.
+PrintTextMeasures* kept_measures = nullptr;
+
 cairo_text_extents_t extents(cairo_t* cr, double size, const std::string& text) {
   cairo_set_font_size(cr, size);
   cairo_text_extents_t e;
+  if (!kept_measures) {
+    cairo_text_extents(cr, text.c_str(), &e);
+    return e;
+  }
+  PrintTextMeasures::Key key{size, text};
+  const auto at = kept_measures->measures.find(key);
+  if (at != kept_measures->measures.end()) return at->second;
   cairo_text_extents(cr, text.c_str(), &e);
+  kept_measures->measures.emplace(std::move(key), e);
   return e;
 }
 
@@ -491,7 +502,11 @@ void redraw(cairo_t* cr, const ScreenView& screen) {
 
 }  // namespace
 
-void draw_print_style(cairo_t* cr, const ScreenView& screen, PrintLog* log) {
+void draw_print_style(cairo_t* cr, const ScreenView& screen, PrintLog* log, PrintTextMeasures* measures) {
+  struct Keep {
+    explicit Keep(PrintTextMeasures* m) { kept_measures = m; }
+    ~Keep() { kept_measures = nullptr; }
+  } keep(measures);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);

@@ -2,9 +2,11 @@
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -224,9 +226,142 @@ void draw_style(cairo_t* cr, const ScreenView& screen, ChartStyle style) {
     draw_screen_style(cr, screen);
 }
 
+// --- The print style's pixels, a band of rows at a time -------------------------------
+//
+// A page of 640·s x 480·s pixels is drawn in bands of rows, each on a surface of its own
+// that the drawing is moved up onto, so that at the largest scale no whole page is held.
+// Lines and curves come out the same on a band as on the page: cairo strokes the whole
+// path and only leaves out the parts off the surface, with the dashes where the page has
+// them. Text does not: a text that runs over the edge of the surface cairo draws through
+// a mask the size of its glyphs' boxes, which can leave out the last row or column of
+// antialiasing of a glyph whose pixels reach past its box; on the page it draws every
+// glyph's pixels whole. So a band draws a text that lies within it as cairo would, leaves
+// out one that lies wholly off it, and draws one that crosses its edge on a tile of its
+// own that holds the whole text (the tile's rows within the band first copied from the
+// band, and copied back after), where it comes out as on the page. (The tile takes the
+// text's source, font and antialiasing, not a clip: the print style clips no text.)
+
+struct Band {
+  cairo_surface_t* surface = nullptr;
+  int width = 0, height = 0;  // the page's
+  int top = 0, rows = 0;      // of the page, in this band
+};
+const cairo_user_data_key_t kBandKey{};
+
+// How far past a text's ink box, in pixels, cairo's boxes of its glyphs may reach.
+constexpr double kTextMargin = 8;
+
+void copy_rows(const unsigned char* from, std::size_t from_stride, int from_x, unsigned char* to,
+               std::size_t to_stride, int to_x, int width, int count) {
+  for (int k = 0; k < count; ++k) {
+    std::memcpy(to + static_cast<std::size_t>(k) * to_stride + 4 * static_cast<std::size_t>(to_x),
+                from + static_cast<std::size_t>(k) * from_stride + 4 * static_cast<std::size_t>(from_x),
+                4 * static_cast<std::size_t>(width));
+  }
+}
+
+// A box in the page's pixels.
+struct PixelBox {
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+};
+
+// The ink box of a text at the current point (whose measures are e), in the page's pixels
+// (the band's are moved up by its top), widened by kTextMargin.
+PixelBox text_box(cairo_t* cr, const Band& band, const cairo_text_extents_t& e, double ux, double uy) {
+  PixelBox box;
+  for (const double cx : {e.x_bearing, e.x_bearing + e.width}) {
+    for (const double cy : {e.y_bearing, e.y_bearing + e.height}) {
+      double dx = ux + cx, dy = uy + cy;
+      cairo_user_to_device(cr, &dx, &dy);
+      dy += band.top;
+      box.x0 = std::min(box.x0, dx), box.x1 = std::max(box.x1, dx);
+      box.y0 = std::min(box.y0, dy), box.y1 = std::max(box.y1, dy);
+    }
+  }
+  return {box.x0 - kTextMargin, box.y0 - kTextMargin, box.x1 + kTextMargin, box.y1 + kTextMargin};
+}
+
+// The text drawn at the user point on a tile of the page's pixels [x0, x1) x [y0, y1),
+// whose rows [from, to) are the band's: those rows copied in first and back after.
+void text_on_tile(cairo_t* cr, const Band& band, const std::string& utf8, double ux, double uy, int x0,
+                  int x1, int y0, int y1, int from, int to) {
+  cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_RGB24, x1 - x0, y1 - y0);
+  if (cairo_surface_status(tile) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(tile);
+    cairo_show_text(cr, utf8.c_str());  // cairo's error stands on the page's context
+    return;
+  }
+  unsigned char* band_data = cairo_image_surface_get_data(band.surface);
+  const auto band_stride = static_cast<std::size_t>(cairo_image_surface_get_stride(band.surface));
+  const auto tile_stride = static_cast<std::size_t>(cairo_image_surface_get_stride(tile));
+  unsigned char* band_rows = band_data + static_cast<std::size_t>(from - band.top) * band_stride;
+  cairo_surface_flush(band.surface);
+  cairo_surface_flush(tile);
+  unsigned char* tile_rows =
+      cairo_image_surface_get_data(tile) + static_cast<std::size_t>(from - y0) * tile_stride;
+  copy_rows(band_rows, band_stride, x0, tile_rows, tile_stride, 0, x1 - x0, to - from);
+  cairo_surface_mark_dirty(tile);
+
+  cairo_t* t = cairo_create(tile);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  m.x0 -= x0;
+  m.y0 += band.top - y0;
+  cairo_set_matrix(t, &m);
+  cairo_set_source(t, cairo_get_source(cr));
+  cairo_set_font_face(t, cairo_get_font_face(cr));
+  cairo_matrix_t font;
+  cairo_get_font_matrix(cr, &font);
+  cairo_set_font_matrix(t, &font);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_get_font_options(cr, options);
+  cairo_set_font_options(t, options);
+  cairo_font_options_destroy(options);
+  cairo_set_antialias(t, cairo_get_antialias(cr));
+  cairo_move_to(t, ux, uy);
+  cairo_show_text(t, utf8.c_str());
+  const cairo_status_t status = cairo_status(t);
+  cairo_destroy(t);
+  cairo_surface_flush(tile);
+  if (status == CAIRO_STATUS_SUCCESS) {
+    copy_rows(tile_rows, tile_stride, 0, band_rows, band_stride, x0, x1 - x0, to - from);
+    cairo_surface_mark_dirty(band.surface);
+  }
+  cairo_surface_destroy(tile);
+}
+
+void band_text(cairo_t* cr, const Band& band, const std::string& utf8) {
+  if (!cairo_has_current_point(cr)) {
+    cairo_show_text(cr, utf8.c_str());
+    return;
+  }
+  cairo_text_extents_t e;
+  cairo_text_extents(cr, utf8.c_str(), &e);
+  double ux = 0, uy = 0;
+  cairo_get_current_point(cr, &ux, &uy);
+  const PixelBox box = text_box(cr, band, e, ux, uy);
+  const int bottom = band.top + band.rows;
+  if (box.y0 >= band.top && box.y1 <= bottom) {
+    cairo_show_text(cr, utf8.c_str());
+    return;
+  }
+  // The tile: the text's box within the page, in whole pixels.
+  const int x0 = std::max(0, static_cast<int>(std::floor(box.x0)));
+  const int x1 = std::min(band.width, static_cast<int>(std::ceil(box.x1)));
+  const int y0 = std::max(0, static_cast<int>(std::floor(box.y0)));
+  const int y1 = std::min(band.height, static_cast<int>(std::ceil(box.y1)));
+  const int from = std::max(y0, band.top), to = std::min(y1, bottom);
+  if (x1 > x0 && to > from) text_on_tile(cr, band, utf8, ux, uy, x0, x1, y0, y1, from, to);
+  cairo_rel_move_to(cr, e.x_advance, e.y_advance);
+}
+
 }  // namespace
 
 void show_text(cairo_t* cr, const std::string& utf8) {
+  if (auto* band = static_cast<Band*>(cairo_get_user_data(cr, &kBandKey))) {
+    band_text(cr, *band, utf8);
+    return;
+  }
   auto* texts = static_cast<SvgTexts*>(cairo_get_user_data(cr, &kSvgTextsKey));
   if (!texts) {
     cairo_show_text(cr, utf8.c_str());
@@ -312,45 +447,64 @@ bool render_pdf(const ScreenView& screen, ChartStyle style, std::string& pdf, st
 
 namespace {
 
-struct PageRows {
-  const unsigned char* data;
-  std::size_t stride;
-  int width;
-};
-
-// The page's rows as RGB, from cairo's pixels (0x00RRGGBB in native order).
-bool page_rows(void* context, int y, int count, std::uint8_t* out, std::size_t stride, std::string&) {
-  const auto& [data, surface_stride, width] = *static_cast<const PageRows*>(context);
-  for (int k = 0; k < count; ++k) {
-    const auto* from =
-        reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y + k) * surface_stride);
-    std::uint8_t* to = out + 1 + static_cast<std::size_t>(k) * stride;
-    int x = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-      // Four pixels at a time, as three words: 0x00RRGGBB byte-swapped is R, G, B in
-      // memory order.
-      for (; x + 4 <= width; x += 4, to += 12) {
-        const std::uint32_t q0 = __builtin_bswap32(from[x]) >> 8, q1 = __builtin_bswap32(from[x + 1]) >> 8;
-        const std::uint32_t q2 = __builtin_bswap32(from[x + 2]) >> 8,
-                            q3 = __builtin_bswap32(from[x + 3]) >> 8;
-        const std::uint32_t words[3] = {q0 | q1 << 24, q1 >> 8 | q2 << 16, q2 >> 16 | q3 << 8};
-        std::memcpy(to, words, sizeof words);
-      }
-    }
-    for (; x < width; ++x, to += 3) {
-      const std::uint32_t pixel = from[x];
-      to[0] = static_cast<std::uint8_t>(pixel >> 16);
-      to[1] = static_cast<std::uint8_t>(pixel >> 8);
-      to[2] = static_cast<std::uint8_t>(pixel);
-    }
+#if defined(__x86_64__)
+// Four pixels at a time by a byte shuffle: 0x00RRGGBB in little-endian memory is B, G, R,
+// 0, and the shuffle puts R, G, B of each into twelve bytes. Each store writes sixteen
+// bytes, the last four of them the next pixels' place, so it stops two pixels short of
+// the row's end. Returns how many pixels it made.
+[[gnu::target("ssse3")]] int rgb_row_ssse3(const std::uint32_t* from, std::uint8_t* to, int width) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  int x = 0;
+  for (; x + 6 <= width; x += 4, to += 12) {
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(pixels, order));
   }
-  return true;
+  return x;
+}
+// Eight at a time, the same shuffle in each half of a 32-byte register: each half's
+// twelve bytes are stored by a sixteen-byte store, the second over the first's last four.
+[[gnu::target("avx2")]] int rgb_row_avx2(const std::uint32_t* from, std::uint8_t* to, int width) {
+  const __m256i order = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6,
+                                         5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  int x = 0;
+  for (; x + 10 <= width; x += 8, to += 24) {
+    const __m256i rgb =
+        _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x)), order);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm256_castsi256_si128(rgb));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 12), _mm256_extracti128_si256(rgb, 1));
+  }
+  return x;
+}
+const bool kHasSsse3 = __builtin_cpu_supports("ssse3");
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+// One row of cairo's pixels (0x00RRGGBB in native order) as RGB.
+void rgb_row(const std::uint32_t* from, std::uint8_t* to, int width) {
+  int x = 0;
+#if defined(__x86_64__)
+  if (kHasAvx2) {
+    x = rgb_row_avx2(from, to, width);
+    to += 3 * static_cast<std::size_t>(x);
+  }
+  if (kHasSsse3) {
+    const int more = rgb_row_ssse3(from + x, to, width - x);
+    x += more;
+    to += 3 * static_cast<std::size_t>(more);
+  }
+#endif
+  for (; x < width; ++x, to += 3) {
+    const std::uint32_t pixel = from[x];
+    to[0] = static_cast<std::uint8_t>(pixel >> 16);
+    to[1] = static_cast<std::uint8_t>(pixel >> 8);
+    to[2] = static_cast<std::uint8_t>(pixel);
+  }
 }
 
-// The page's surface, kept for the next chart of the run at the same scale: a run
-// saves its charts one after another, and a fresh surface of many megabytes costs the
-// system's work of mapping and clearing it each time. The drawing paints all of it.
-cairo_surface_t* page_surface(int width, int height) {
+// The band's surface, kept for the next chart of the run at the same scale: a run saves
+// its charts one after another, and a fresh surface of megabytes costs the system's work
+// of mapping and clearing it each time. The drawing paints all of it.
+cairo_surface_t* band_surface(int width, int height) {
   static cairo_surface_t* kept = nullptr;
   if (kept && cairo_image_surface_get_width(kept) == width && cairo_image_surface_get_height(kept) == height)
     return cairo_surface_reference(kept);
@@ -359,33 +513,68 @@ cairo_surface_t* page_surface(int width, int height) {
   return cairo_surface_reference(kept);
 }
 
+// A band holds about this many bytes of pixels (at scale 8, 204 rows).
+constexpr std::size_t kBandBytes = 4 << 20;
+
+struct PrintRows {
+  const ScreenView* screen;
+  int scale;
+  Band band;
+  PrintTextMeasures measures{};
+};
+
+// Draws the band that starts at the row.
+bool draw_band(PrintRows& p, int top, std::string& error) {
+  Band& b = p.band;
+  b.top = top;
+  b.rows = std::min(cairo_image_surface_get_height(b.surface), b.height - top);
+  cairo_t* cr = cairo_create(b.surface);
+  cairo_translate(cr, 0, -top);
+  cairo_scale(cr, p.scale, p.scale);
+  cairo_set_user_data(cr, &kBandKey, &b, nullptr);
+  draw_print_style(cr, *p.screen, nullptr, &p.measures);
+  cairo_status_t status = cairo_status(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(b.surface);
+  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(b.surface);
+  if (status == CAIRO_STATUS_SUCCESS) return true;
+  error = std::string("PNG: ") + cairo_status_to_string(status);
+  b.rows = 0;
+  return false;
+}
+
+// The page's rows as RGB, each band drawn when the first of its rows is asked for.
+bool print_rows(void* context, int y, int count, std::uint8_t* out, std::size_t stride, std::string& error) {
+  auto& p = *static_cast<PrintRows*>(context);
+  Band& b = p.band;
+  const unsigned char* data = cairo_image_surface_get_data(b.surface);
+  const auto surface_stride = static_cast<std::size_t>(cairo_image_surface_get_stride(b.surface));
+  for (int k = 0; k < count; ++k) {
+    const int row = y + k;
+    if ((row < b.top || row >= b.top + b.rows) && !draw_band(p, row, error)) return false;
+    rgb_row(
+        reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(row - b.top) * surface_stride),
+        out + 1 + static_cast<std::size_t>(k) * stride, b.width);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool render_print_png(const ScreenView& screen, int scale, const PngEncoder& encoder, std::string& png,
                       std::string& error) {
   png.clear();
-  // The page is drawn whole: cairo leaves out the parts of a dashed line that lie off
-  // a surface, and the dashes of a band drawn alone would not be those of the page.
   const int w = kScreenWidth * scale, h = kScreenHeight * scale;
-  cairo_surface_t* surface = page_surface(w, h);
-  cairo_t* cr = cairo_create(surface);
-  cairo_scale(cr, scale, scale);
-  draw_print_style(cr, screen);
-  cairo_status_t status = cairo_status(cr);
-  cairo_destroy(cr);
-  if (status == CAIRO_STATUS_SUCCESS) {
-    cairo_surface_flush(surface);
-    status = cairo_surface_status(surface);
-  }
+  const int rows =
+      static_cast<int>(std::clamp<std::size_t>(kBandBytes / (4 * static_cast<std::size_t>(w)), 1, h));
+  PrintRows p{&screen, scale, Band{band_surface(w, rows), w, h, 0, 0}};
   bool made = false;
-  if (status == CAIRO_STATUS_SUCCESS) {
-    PageRows rows{cairo_image_surface_get_data(surface),
-                  static_cast<std::size_t>(cairo_image_surface_get_stride(surface)), w};
-    made = encoder.encode(PngPicture{w, h, nullptr, 0, &page_rows, &rows}, png, error);
-  } else {
+  const cairo_status_t status = cairo_surface_status(p.band.surface);
+  if (status == CAIRO_STATUS_SUCCESS)
+    made = encoder.encode(PngPicture{w, h, nullptr, 0, &print_rows, &p}, png, error);
+  else
     error = std::string("PNG: ") + cairo_status_to_string(status);
-  }
-  cairo_surface_destroy(surface);
+  cairo_surface_destroy(p.band.surface);
   return made;
 }
 

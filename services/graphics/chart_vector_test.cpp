@@ -1,14 +1,19 @@
-// The screen style's vector files gather their lines into few paths.
+// The screen style's vector files gather their lines into few paths; the print style's
+// PNG, drawn a band at a time, has the pixels of its page drawn whole.
 
 #include "services/graphics/chart_vector.hpp"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "services/graphics/chart_cairo.hpp"
+#include "services/graphics/chart_encoder_modules.hpp"
+#include "services/graphics/print_log.hpp"
 #include "services/graphics/raster_device.hpp"
 
 namespace numlab::graphics {
@@ -103,6 +108,103 @@ TEST(PrintStyleSvg, TextsAreTextInTheProportionalFont) {
   // A screen that describes no panel is its calls again on white: its texts, no legend.
   for (const char* text : {">Gas-dynamic functions</text>", ">  0.25</text>"})
     EXPECT_NE(svg.find(text), std::string::npos) << text;
+}
+
+// Two panels one above the other, as nozzle_compare's charts: dashed and dotted curves of
+// many segments, markers, a legend, and long axis names (the Y names read upwards).
+struct TwoPanels {
+  RasterDevice device{std::make_unique<ImmediateDisplay>()};
+  TwoPanels() {
+    std::int16_t driver = 0, mode = 0;
+    device.InitGraph(driver, mode, "");
+    for (int panel = 0; panel < 2; ++panel) {
+      const auto top = static_cast<std::int16_t>(1 + 240 * panel),
+                 bottom = static_cast<std::int16_t>(top + 236);
+      device.Rectangle(1, top, 638, bottom);
+      const auto box_top = static_cast<std::int16_t>(top + 30),
+                 box_bottom = static_cast<std::int16_t>(bottom - 30);
+      const PlotPanel described{1,   top,        638,        bottom,      61,           box_top,
+                                600, box_bottom, Real(0.0L), Real(20.0L), Real(-12.0L), Real(-3.0L)};
+      const std::vector<Real> xs = {Real(0.0L), Real(20.0L)}, ys = {Real(-12.0L), Real(-3.0L)};
+      for (int curve = 0; curve < 3; ++curve) {
+        device.SetColor(static_cast<std::uint16_t>(28 + curve + 3 * panel));
+        int last_x = 62, last_y = top + 31;
+        for (int i = 1; i <= 120; ++i) {
+          const int x = 62 + i * 537 / 120;
+          const int y = top + 31 + static_cast<int>(170 * std::fabs(std::sin(i / (9.0 + 4 * curve))));
+          device.Line(static_cast<std::int16_t>(last_x), static_cast<std::int16_t>(last_y),
+                      static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
+          last_x = x;
+          last_y = y;
+        }
+        const std::string name =
+            "method " + std::to_string(curve + 1) + " (ρ₀ = " + std::to_string(panel) + ")";
+        device.AttachPoints(panel == 0 ? "lg of the error by point" : "residual evaluations by step", xs, ys,
+                            SeriesInfo{name, "point of the fixed data", "lg of the largest error, lg err",
+                                       static_cast<std::uint16_t>(28 + curve + 3 * panel), false, described});
+      }
+      device.SetColor(10);
+      for (int i = 0; i < 30; ++i)
+        device.Circle(static_cast<std::int16_t>(70 + 17 * i), static_cast<std::int16_t>(top + 180 - 4 * i),
+                      2);
+      device.AttachPoints("markers", xs, ys, SeriesInfo{"nodes", "x", "y", 10, true, described});
+    }
+  }
+  ScreenView view() const {
+    return ScreenView{device.raster(), device.texts(), device.point_sets(), device.strokes()};
+  }
+};
+
+// The print PNG is drawn a band of rows at a time; every pixel is the one of the page drawn
+// whole on one surface, at scales whose bands' edges cut through texts (the Y names read
+// upwards across several bands, and tick labels, names and legends meet edges).
+TEST(PrintStylePng, BandsHaveThePixelsOfTheWholePage) {
+  const TwoPanels chart;
+  std::string why;
+  const PngEncoder* encoder = png_encoder(why);
+  ASSERT_NE(encoder, nullptr) << why;
+  PrintLog log;
+  ASSERT_TRUE(print_layout(chart.view(), log));
+  ASSERT_EQ(log.panels.size(), 2u);
+  for (const int scale : {3, 8}) {
+    SCOPED_TRACE(scale);
+    std::string png, error;
+    ASSERT_TRUE(render_print_png(chart.view(), scale, *encoder, png, error)) << error;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&image, png.data(), png.size()));
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    const int w = 640 * scale, h = 480 * scale;
+    ASSERT_EQ(image.width, static_cast<unsigned>(w));
+    ASSERT_EQ(image.height, static_cast<unsigned>(h));
+
+    cairo_surface_t* page = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(page);
+    cairo_scale(cr, scale, scale);
+    draw_print_style(cr, chart.view());
+    ASSERT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
+    cairo_destroy(cr);
+    cairo_surface_flush(page);
+    const unsigned char* data = cairo_image_surface_get_data(page);
+    const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(page));
+    std::size_t differing = 0;
+    int first_x = -1, first_y = -1;
+    for (int y = 0; y < h; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+      const std::uint8_t* got = rgb.data() + static_cast<std::size_t>(y) * 3 * static_cast<std::size_t>(w);
+      for (int x = 0; x < w; ++x) {
+        const std::uint32_t p = row[x];
+        const std::uint8_t* at = got + 3 * static_cast<std::size_t>(x);
+        if (at[0] != ((p >> 16) & 0xFF) || at[1] != ((p >> 8) & 0xFF) || at[2] != (p & 0xFF)) {
+          if (differing++ == 0) first_x = x, first_y = y;
+        }
+      }
+    }
+    cairo_surface_destroy(page);
+    EXPECT_EQ(differing, 0u) << "the first at (" << first_x << ", " << first_y << ")";
+  }
 }
 
 }  // namespace
