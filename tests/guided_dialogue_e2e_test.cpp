@@ -156,6 +156,13 @@ INSTANTIATE_TEST_SUITE_P(
             "2\n1\n\n\n\n\n\n",
             "2x\n2\n1\n\n\n\n\n\n",
             {{"Cannot read \"2x\": a letter in the number; type digits only, as in 20", &kFirstQuestion}}},
+        // A Cyrillic letter (typed as UTF-8, read as code page 866) is quoted as typed.
+        TypoCase{
+            "first_question_cyrillic_letter",
+            "nozzle_study",
+            "2\n1\n\n\n\n\n\n",
+            "2\xD0\xB0\n2\n1\n\n\n\n\n\n",
+            {{"Cannot read \"2\xD0\xB0\": not a whole number; type digits only, as in 20", &kFirstQuestion}}},
         TypoCase{"count_with_a_comma_keeps_the_first_answer",
                  "nozzle_study",
                  kTypedData + "1\n\n\n\n\n\n",

@@ -52,10 +52,27 @@ bool lacks_exponent_digits(std::string_view t) {
   return has_real_form(t);
 }
 
-// Text from outside (the setting's value, a typed token) as a message shows it: quoted,
-// control and other bytes as \xNN, as every setting's warning shows its value.
+// The setting's value as a message shows it: quoted, control and other bytes as \xNN, as
+// every setting's warning shows its value.
 std::string quoted(std::string_view text) {
   return shown_setting(text);
+}
+
+// A typed token as the refusal shows it: quoted like a setting, except that the token is
+// code page 866 text (the console's), whose upper half is letters and signs that the
+// console writes as the characters typed; only control bytes, DEL, the quote and the
+// backslash are written as \xNN.
+std::string quoted_token(std::string_view token) {
+  std::string text = "\"";
+  for (std::size_t i = 0; i < token.size(); ++i) {
+    if (static_cast<unsigned char>(token[i]) >= 0x80) {
+      text += token[i];
+    } else {
+      const std::string byte = shown_setting(token.substr(i, 1));  // "c" or "\xNN"
+      text.append(byte, 1, byte.size() - 2);
+    }
+  }
+  return text + "\"";
 }
 
 }  // namespace
@@ -138,7 +155,7 @@ std::vector<Number> ask(const Question& question, std::span<const NumberKind> ki
         if (!token)
           raise_fault(fault_code::kInvalidNumber, whole ? fault_site::kReadInt : fault_site::kReadReal);
         if (const std::optional<std::string> why = unreadable_reason(*token, kinds[i])) {
-          problem = "Cannot read " + quoted(*token) + ": " + *why;
+          problem = "Cannot read " + quoted_token(*token) + ": " + *why;
         } else if (whole) {
           values[i].whole = *parse_int_token(*token);
         } else {
