@@ -46,12 +46,14 @@ void parse_formats(std::string_view list, ChartFileOptions& o, std::ostream& err
   if (unused.size() > kNamedEntries)
     named += " and " + std::to_string(unused.size() - kNamedEntries) + " more";
   const bool one = unused.size() == 1;
-  err << "numlab: NUMLAB_CHART_FORMATS: " << named << (one ? " is" : " are") << " not one of "
-      << setting_words(kFormats) << "; "
-      << (!o.any() ? "no chart files are saved"
-          : one    ? "it is left out"
-                   : "they are left out")
-      << '\n';
+  // The line is put together first and written at once, so that no other output splits it.
+  const std::string line = "numlab: NUMLAB_CHART_FORMATS: " + named + (one ? " is" : " are") +
+                           " not one of " + setting_words(kFormats) + "; " +
+                           (!o.any() ? "no chart files are saved"
+                            : one    ? "it is left out"
+                                     : "they are left out") +
+                           '\n';
+  err << line << std::flush;
 }
 
 }  // namespace
