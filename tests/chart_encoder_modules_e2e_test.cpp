@@ -100,7 +100,7 @@ TEST(ChartEncoderModules, AMissingModuleLeavesItsFormatsOutWithOneWarning) {
        "print",
        "png,svg,pdf,csv",
        {"spline_study-1.csv"},
-       "numlab: cannot make print-style PNG files (",
+       "numlab: cannot make print-style PNG, SVG and PDF files (",
        "; the other chart files are saved\n"},
       {{"libnumlab_vector_encoder.so"},
        "screen",
@@ -133,7 +133,10 @@ TEST(ChartEncoderModules, AMissingModuleLeavesItsFormatsOutWithOneWarning) {
     EXPECT_EQ(names_in(dir.path), c.files);
     EXPECT_EQ(r.err.rfind(c.warning, 0), 0u) << r.err;
     EXPECT_TRUE(r.err.ends_with(c.rest)) << r.err;
-    EXPECT_NE(r.err.find("No such file or directory"), std::string::npos) << r.err;
+    // The module's reason (its path with it) is told once, for every format it leaves out.
+    const std::string reason = "No such file or directory";
+    EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(reason), r.err.rfind(reason)) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
 }

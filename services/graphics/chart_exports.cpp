@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "services/graphics/chart_csv.hpp"
 #include "services/graphics/chart_encoder_modules.hpp"
@@ -47,10 +49,20 @@ bool screen_rows(void* context, int y, int count, std::uint8_t* out, std::size_t
 }
 
 // One format left out: its name and why, after any others.
-void leave_out(std::string* left_out, const char* format, const std::string& why) {
+void leave_out(std::string* left_out, const std::string& formats, const std::string& why) {
   if (!left_out) return;
   if (!left_out->empty()) *left_out += "; ";
-  *left_out += std::string(format) + " files (" + why + ")";
+  *left_out += formats + " files (" + why + ")";
+}
+
+// "A", "A and B", "A, B and C".
+std::string listed(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+    text += names[i];
+  }
+  return text;
 }
 
 PngPicture screen_picture(ScreenRows& context) {
@@ -84,11 +96,13 @@ bool make_chart_files(const ScreenView& screen, const ChartFileOptions& options,
   const PngEncoder* png = options.png ? png_encoder(png_why) : nullptr;
   const bool need_vector = options.svg || options.pdf || (options.png && options.style == ChartStyle::print);
   const VectorEncoder* vector = need_vector ? vector_encoder(vector_why) : nullptr;
+  // The formats that want the vector module, told of once with its reason.
+  std::vector<std::string> without_vector;
   if (options.png) {
     if (!png) {
       leave_out(left_out, "PNG", png_why);
     } else if (options.style == ChartStyle::print && !vector) {
-      leave_out(left_out, "print-style PNG", vector_why);
+      without_vector.emplace_back("print-style PNG");
     } else {
       bool made = false;
       if (options.style == ChartStyle::print) {
@@ -102,7 +116,8 @@ bool make_chart_files(const ScreenView& screen, const ChartFileOptions& options,
     }
   }
   if ((options.svg || options.pdf) && !vector) {
-    leave_out(left_out, options.svg && options.pdf ? "SVG and PDF" : options.svg ? "SVG" : "PDF", vector_why);
+    if (options.svg) without_vector.emplace_back("SVG");
+    if (options.pdf) without_vector.emplace_back("PDF");
   } else {
     if (options.svg) {
       std::string svg;
@@ -115,6 +130,7 @@ bool make_chart_files(const ScreenView& screen, const ChartFileOptions& options,
       files.push_back({".pdf", std::move(pdf)});
     }
   }
+  if (!without_vector.empty()) leave_out(left_out, listed(without_vector), vector_why);
   if (options.csv) files.push_back({".csv", chart_csv(screen.point_sets)});
   return true;
 }
