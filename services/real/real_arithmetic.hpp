@@ -38,35 +38,30 @@ inline constexpr int kDivideOperation = 4;
 [[gnu::cold]] double finish_multiply(double a, double b);
 [[gnu::cold]] double finish_divide(double a, double b);
 
-// rounded_held of the double r, as a double and as its bits (for the tests). On
-// x86-64 in the vector unit where r already is: the result never crosses to the
-// integer registers and back on its way to the next operation, which keeps a chain of
-// operations short; the copy of its bits for the tests is taken beside. (Only the low
-// lane of each register matters.)
-struct Kept {
-  double value;
-  std::uint64_t bits;
-};
-[[gnu::always_inline]] inline Kept rounded_held_double(double r) noexcept {
+// rounded_held of the double r, as a double. On x86-64 in the vector unit where r
+// already is, so that a chain of operations never crosses to the integer registers and
+// back, and in three steps one after another rather than four: t = r + half rounds up
+// at every midpoint, w = r + (half - 1) down, and a midpoint whose last kept bit is
+// even takes w's bit above the dropped ones (the even one) in place of t's; elsewhere
+// the two agree on every kept bit. (Only the low lane of each register matters.)
+[[gnu::always_inline]] inline double rounded_held_double(double r) noexcept {
 #if NUMLAB_REAL_VECTOR_ROUNDING
-  double kept = r;
-  double lsb = r;
-  std::uint64_t bits = 0;
-  const double one = std::bit_cast<double>(std::uint64_t{1});
+  double t = r;
+  double w = r;
+  const double half = std::bit_cast<double>(kDroppedHalf);
   const double below_half = std::bit_cast<double>(kDroppedHalf - 1);
   const double clear = std::bit_cast<double>(~kDroppedMask);
-  asm("psrlq $13, %[lsb]\n\t"
-      "pand %[one], %[lsb]\n\t"
-      "paddq %[below_half], %[kept]\n\t"
-      "paddq %[lsb], %[kept]\n\t"
-      "pand %[clear], %[kept]\n\t"
-      "movq %[kept], %[bits]"
-      : [lsb] "+&x"(lsb), [kept] "+&x"(kept), [bits] "=r"(bits)
-      : [one] "x"(one), [below_half] "x"(below_half), [clear] "x"(clear));
-  return {kept, bits};
+  const double all_but_last = std::bit_cast<double>(~(kDroppedMask + 1));
+  asm("paddq %[half], %[t]\n\t"
+      "paddq %[below_half], %[w]\n\t"
+      "pand %[clear], %[t]\n\t"
+      "por %[all_but_last], %[w]\n\t"
+      "pand %[w], %[t]"
+      : [t] "+&x"(t), [w] "+&x"(w)
+      : [half] "x"(half), [below_half] "x"(below_half), [clear] "x"(clear), [all_but_last] "x"(all_but_last));
+  return t;
 #else
-  const std::uint64_t bits = rounded_held(std::bit_cast<std::uint64_t>(r));
-  return {std::bit_cast<double>(bits), bits};
+  return std::bit_cast<double>(rounded_held(std::bit_cast<std::uint64_t>(r)));
 #endif
 }
 
@@ -94,9 +89,16 @@ struct Kept {
   return r;
 }
 
-// kept (a rounded_held result) is the double of a nonzero Real: its exponent byte is 1 to 255.
-[[gnu::always_inline]] inline bool is_real_held(const Kept& kept) noexcept {
-  return is_real_exponent(held_exponent_byte(kept.bits));
+// The range test on the hardware's result r, from its bits with the sign shifted out
+// (`magnitude`), as one unsigned comparison: true from 2^-128 up to the largest Real.
+// What lies outside goes out of line, where the rounded value is tested: r below 2^-128
+// may round up to it, r above the largest down to it. 0 is outside too: each operation
+// settles it beside.
+constexpr std::uint64_t kLowestHeldMagnitude = (kDoubleBiasShift + 1) << 53;
+constexpr std::uint64_t kHeldMagnitudeSpan =
+    (((kDoubleBiasShift + 256) << 53) - (1ull << 14)) - kLowestHeldMagnitude;
+[[gnu::always_inline]] inline bool is_real_magnitude(std::uint64_t magnitude) noexcept {
+  return magnitude - kLowestHeldMagnitude < kHeldMagnitudeSpan;
 }
 
 // A Real's double (its 40-bit significand) and the product of two of them is exact when
@@ -111,50 +113,76 @@ inline bool product_is_exact(double a, double b) noexcept {
   return zeros >= 53;
 }
 
-// s = a + b in the hardware, and kept = s rounded: true when kept is the Real a + b.
-// A midpoint is a tie when s is exact: then each operand comes back from s minus the
-// other (for the larger one that test alone can fail). Out of range only an exact
-// zero (the hardware's x + (-x) and x - x give +0) is settled here.
-[[gnu::always_inline]] inline bool settles_sum(double s, double a, double b, const Kept& kept) noexcept {
-  const std::uint64_t u = std::bit_cast<std::uint64_t>(s);
-  const bool a_back = same_double(s - b, a);
-  const bool b_back = same_double(s - a, b);
-  const bool midpoint = is_held_midpoint(u);
-  const bool in_range = is_real_held(kept);
-  const bool zero = kept.bits == 0;
-  // Bitwise, so that the tests end in the caller's one branch, whatever the operands.
-  const unsigned tie_or_not_midpoint =
-      static_cast<unsigned>(!midpoint) | (static_cast<unsigned>(a_back) & b_back);
-  return (tie_or_not_midpoint & (static_cast<unsigned>(in_range) | zero)) != 0;
+// Whether s, the hardware's a + b, lies on a midpoint between two Reals without being
+// exact: the one case inside the range that the rounded s does not settle. A midpoint
+// is a tie when s is exact, and then each operand comes back from s minus the other
+// (for the larger one that test alone can fail). Computed without a branch in the
+// vector unit and read as one bit, so that no midpoint, however often it comes, costs
+// a mispredicted branch.
+[[gnu::always_inline]] inline bool is_inexact_midpoint(double s, double a, double b) noexcept {
+#if NUMLAB_REAL_VECTOR_ROUNDING
+  double a_back = s;
+  double b_back = s;
+  double low = s;
+  int mask = 0;
+  const double dropped = std::bit_cast<double>(kDroppedMask);
+  const double half = std::bit_cast<double>(kDroppedHalf);
+  // The dropped bits compared as the low 32-bit lane; every mask's low lane is what is read.
+  asm("subsd %[b], %[a_back]\n\t"
+      "subsd %[a], %[b_back]\n\t"
+      "pand %[dropped], %[low]\n\t"
+      "cmpeqsd %[a], %[a_back]\n\t"
+      "cmpeqsd %[b], %[b_back]\n\t"
+      "pcmpeqd %[half], %[low]\n\t"
+      "andpd %[b_back], %[a_back]\n\t"
+      "andnpd %[low], %[a_back]\n\t"
+      "movmskps %[a_back], %[mask]"
+      : [a_back] "+&x"(a_back), [b_back] "+&x"(b_back), [low] "+&x"(low), [mask] "=r"(mask)
+      : [a] "x"(a), [b] "x"(b), [dropped] "x"(dropped), [half] "x"(half));
+  return (mask & 1) != 0;
+#else
+  return is_held_midpoint(std::bit_cast<std::uint64_t>(s)) && !(s - b == a && s - a == b);
+#endif
+}
+
+// The Real nearest to s = a + b (the hardware's sum) given kept, s rounded: kept unless
+// s is a midpoint that is not exact or lies out of the range. Two branches that the
+// predictor learns whatever the operands; an exact zero (the hardware's x + (-x) and
+// x - x give +0), the one value below the range every cancellation gives, is settled
+// inline.
+[[gnu::always_inline]] inline double settled_sum(double s, double a, double b, double kept, int operation) {
+  const std::uint64_t magnitude = std::bit_cast<std::uint64_t>(s) << 1;
+  if (!is_real_magnitude(magnitude)) [[unlikely]] {
+    if (magnitude != 0) kept = finish_add(a, b, operation);
+  } else if (is_inexact_midpoint(s, a, b)) [[unlikely]] {
+    kept = finish_add(a, b, operation);
+  }
+  return kept;
 }
 
 }  // namespace real_detail
 
 inline Real operator+(Real a, Real b) {
   const double s = a.value_ + b.value_;
-  const real_detail::Kept kept = real_detail::rounded_held_double(s);
-  double result = kept.value;
-  if (!real_detail::settles_sum(s, a.value_, b.value_, kept)) [[unlikely]]
-    result = real_detail::finish_add(a.value_, b.value_, real_detail::kAddOperation);
+  const double kept = real_detail::rounded_held_double(s);
+  const double result = real_detail::settled_sum(s, a.value_, b.value_, kept, real_detail::kAddOperation);
   return Real(Real::HeldValue{}, real_detail::in_vector_register(result));
 }
 
 inline Real operator-(Real a, Real b) {
   const double s = a.value_ - b.value_;
-  const real_detail::Kept kept = real_detail::rounded_held_double(s);
-  double result = kept.value;
-  if (!real_detail::settles_sum(s, a.value_, -b.value_, kept)) [[unlikely]]
-    result = real_detail::finish_add(a.value_, -b.value_, real_detail::kSubtractOperation);
+  const double kept = real_detail::rounded_held_double(s);
+  const double result =
+      real_detail::settled_sum(s, a.value_, -b.value_, kept, real_detail::kSubtractOperation);
   return Real(Real::HeldValue{}, real_detail::in_vector_register(result));
 }
 
 inline Real operator*(Real a, Real b) {
   const double p = a.value_ * b.value_;
-  const std::uint64_t u = std::bit_cast<std::uint64_t>(p);
-  const real_detail::Kept kept = real_detail::rounded_held_double(p);
-  const bool in_range = real_detail::is_real_held(kept);
+  const std::uint64_t u = std::bit_cast<std::uint64_t>(real_detail::in_vector_register(p));
+  double result = real_detail::rounded_held_double(p);
+  const bool in_range = real_detail::is_real_magnitude(u << 1);
   const bool midpoint = real_detail::is_held_midpoint(u);
-  double result = kept.value;
   // Rarer: an exact tie stays here; a product with a zero (+0 whatever the signs) and
   // the rest go out of line.
   if (midpoint | !in_range) [[unlikely]] {
