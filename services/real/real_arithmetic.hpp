@@ -96,7 +96,7 @@ inline constexpr int kDivideOperation = 4;
 // settles it beside.
 constexpr std::uint64_t kLowestHeldMagnitude = (kDoubleBiasShift + 1) << 53;
 constexpr std::uint64_t kHeldMagnitudeSpan =
-    (((kDoubleBiasShift + 256) << 53) - (1ull << 14)) - kLowestHeldMagnitude;
+    (((kDoubleBiasShift + 256) << 53) - (1ull << 14)) - kLowestHeldMagnitude + 1;
 [[gnu::always_inline]] inline bool is_real_magnitude(std::uint64_t magnitude) noexcept {
   return magnitude - kLowestHeldMagnitude < kHeldMagnitudeSpan;
 }
@@ -104,58 +104,45 @@ constexpr std::uint64_t kHeldMagnitudeSpan =
 // A Real's double (its 40-bit significand) and the product of two of them is exact when
 // their trailing zeros leave at most 53 significant bits of the 105 or 106 the product of
 // the 53-bit significands has. Every product that is exactly a midpoint (41 bits) passes.
-inline bool product_is_exact(double a, double b) noexcept {
+// In the integer unit, like the sum's test below.
+[[gnu::always_inline]] inline bool product_is_exact(double a, double b) noexcept {
   constexpr std::uint64_t kHidden = 1ull << 52;
-  // From copies in vector registers (in_vector_register), so that the operands, which
-  // may be the running value of a chain, are not carried in integer registers for this.
-  const int zeros = std::countr_zero(std::bit_cast<std::uint64_t>(in_vector_register(a)) | kHidden) +
-                    std::countr_zero(std::bit_cast<std::uint64_t>(in_vector_register(b)) | kHidden);
+  const int zeros = std::countr_zero(std::bit_cast<std::uint64_t>(a) | kHidden) +
+                    std::countr_zero(std::bit_cast<std::uint64_t>(b) | kHidden);
   return zeros >= 53;
 }
 
-// Whether s, the hardware's a + b, lies on a midpoint between two Reals without being
-// exact: the one case inside the range that the rounded s does not settle. A midpoint
-// is a tie when s is exact, and then each operand comes back from s minus the other
-// (for the larger one that test alone can fail). Computed without a branch in the
-// vector unit and read as one bit, so that no midpoint, however often it comes, costs
-// a mispredicted branch.
-[[gnu::always_inline]] inline bool is_inexact_midpoint(double s, double a, double b) noexcept {
-#if NUMLAB_REAL_VECTOR_ROUNDING
-  double a_back = s;
-  double b_back = s;
-  double low = s;
-  int mask = 0;
-  const double dropped = std::bit_cast<double>(kDroppedMask);
-  const double half = std::bit_cast<double>(kDroppedHalf);
-  // The dropped bits compared as the low 32-bit lane; every mask's low lane is what is read.
-  asm("subsd %[b], %[a_back]\n\t"
-      "subsd %[a], %[b_back]\n\t"
-      "pand %[dropped], %[low]\n\t"
-      "cmpeqsd %[a], %[a_back]\n\t"
-      "cmpeqsd %[b], %[b_back]\n\t"
-      "pcmpeqd %[half], %[low]\n\t"
-      "andpd %[b_back], %[a_back]\n\t"
-      "andnpd %[low], %[a_back]\n\t"
-      "movmskps %[a_back], %[mask]"
-      : [a_back] "+&x"(a_back), [b_back] "+&x"(b_back), [low] "+&x"(low), [mask] "=r"(mask)
-      : [a] "x"(a), [b] "x"(b), [dropped] "x"(dropped), [half] "x"(half));
-  return (mask & 1) != 0;
-#else
-  return is_held_midpoint(std::bit_cast<std::uint64_t>(s)) && !(s - b == a && s - a == b);
-#endif
+// Whether the sum of the Reals a and b may be inexact in double: only when their
+// exponents lie 13 or more apart. With 12 or fewer the exact sum spans at most 53 bits
+// from its top to the last bit of the smaller operand. Taken from the bits with the
+// signs shifted out, whose difference over 2^53 lies within 1 of the exponents'
+// difference, so the test holds the pairs 12 apart too. In the integer unit: the vector
+// unit, busy with the rounding, is what bounds the speed of these operations.
+constexpr std::uint64_t kExactGap = 12ull << 53;
+[[gnu::always_inline]] inline bool may_be_inexact_sum(double a, double b) noexcept {
+  const std::uint64_t a_magnitude = std::bit_cast<std::uint64_t>(a) << 1;
+  const std::uint64_t b_magnitude = std::bit_cast<std::uint64_t>(b) << 1;
+  return a_magnitude - b_magnitude + kExactGap >= 2 * kExactGap;
 }
 
 // The Real nearest to s = a + b (the hardware's sum) given kept, s rounded: kept unless
-// s is a midpoint that is not exact or lies out of the range. Two branches that the
-// predictor learns whatever the operands; an exact zero (the hardware's x + (-x) and
+// s lies on a midpoint and the sum may be inexact (a midpoint is a tie when s is
+// exact), or s lies out of the range. Both tests in the integer unit, each ending in one
+// branch that the predictor learns whatever the operands: the midpoint test is combined
+// with the exactness test without a branch. An exact zero (the hardware's x + (-x) and
 // x - x give +0), the one value below the range every cancellation gives, is settled
-// inline.
+// inline. For a difference (operation kSubtractOperation) s = a - b.
 [[gnu::always_inline]] inline double settled_sum(double s, double a, double b, double kept, int operation) {
-  const std::uint64_t magnitude = std::bit_cast<std::uint64_t>(s) << 1;
+  const std::uint64_t u = std::bit_cast<std::uint64_t>(in_vector_register(s));
+  const std::uint64_t magnitude = u << 1;
   if (!is_real_magnitude(magnitude)) [[unlikely]] {
-    if (magnitude != 0) kept = finish_add(a, b, operation);
-  } else if (is_inexact_midpoint(s, a, b)) [[unlikely]] {
-    kept = finish_add(a, b, operation);
+    if (magnitude != 0) kept = finish_add(a, operation == kSubtractOperation ? -b : b, operation);
+  } else {
+    unsigned unsettled = static_cast<unsigned>(is_held_midpoint(u)) & may_be_inexact_sum(a, b);
+    // Kept as one value, so that the compiler does not branch on the midpoint test alone.
+    asm("" : "+r"(unsettled));
+    if (unsettled != 0) [[unlikely]]
+      kept = finish_add(a, operation == kSubtractOperation ? -b : b, operation);
   }
   return kept;
 }
@@ -173,36 +160,42 @@ inline Real operator-(Real a, Real b) {
   const double s = a.value_ - b.value_;
   const double kept = real_detail::rounded_held_double(s);
   const double result =
-      real_detail::settled_sum(s, a.value_, -b.value_, kept, real_detail::kSubtractOperation);
+      real_detail::settled_sum(s, a.value_, b.value_, kept, real_detail::kSubtractOperation);
   return Real(Real::HeldValue{}, real_detail::in_vector_register(result));
 }
 
+// A product with a zero (+0 whatever the signs) goes out of line with the rest of the
+// range; a midpoint that is an exact tie stays inline, and the midpoint test is combined
+// with the exactness test without a branch, like the sum's.
 inline Real operator*(Real a, Real b) {
   const double p = a.value_ * b.value_;
-  const std::uint64_t u = std::bit_cast<std::uint64_t>(real_detail::in_vector_register(p));
   double result = real_detail::rounded_held_double(p);
-  const bool in_range = real_detail::is_real_magnitude(u << 1);
-  const bool midpoint = real_detail::is_held_midpoint(u);
-  // Rarer: an exact tie stays here; a product with a zero (+0 whatever the signs) and
-  // the rest go out of line.
-  if (midpoint | !in_range) [[unlikely]] {
-    if (!in_range || !real_detail::product_is_exact(a.value_, b.value_))
+  const std::uint64_t u = std::bit_cast<std::uint64_t>(real_detail::in_vector_register(p));
+  if (!real_detail::is_real_magnitude(u << 1)) [[unlikely]] {
+    result = real_detail::finish_multiply(a.value_, b.value_);
+  } else {
+    unsigned unsettled = static_cast<unsigned>(real_detail::is_held_midpoint(u)) &
+                         !real_detail::product_is_exact(a.value_, b.value_);
+    asm("" : "+r"(unsettled));
+    if (unsettled != 0) [[unlikely]]
       result = real_detail::finish_multiply(a.value_, b.value_);
   }
   return Real(Real::HeldValue{}, real_detail::in_vector_register(result));
 }
 
 // The quotient of two Reals is never itself a midpoint, so a midpoint quotient is never
-// exact. A division by 0 gives an infinity or a NaN, out of range: the slow path raises it.
+// exact. A division by 0 gives an infinity or a NaN, out of range like a quotient 0
+// (+0 whatever the signs): the slow path raises the fault or gives +0.
 inline Real operator/(Real a, Real b) {
   const double q = a.value_ / b.value_;
-  const std::uint64_t u = std::bit_cast<std::uint64_t>(q);
-  const std::uint64_t kept = real_detail::rounded_held(u);
-  const bool midpoint = real_detail::is_held_midpoint(u);
-  const bool in_range = real_detail::is_real_exponent(real_detail::held_exponent_byte(kept));
-  if (!midpoint & in_range) [[likely]]
-    return Real(Real::HeldValue{}, std::bit_cast<double>(kept));
-  return Real(Real::HeldValue{}, real_detail::finish_divide(a.value_, b.value_));
+  double result = real_detail::rounded_held_double(q);
+  const std::uint64_t u = std::bit_cast<std::uint64_t>(real_detail::in_vector_register(q));
+  unsigned unsettled =
+      static_cast<unsigned>(!real_detail::is_real_magnitude(u << 1)) | real_detail::is_held_midpoint(u);
+  asm("" : "+r"(unsettled));
+  if (unsettled != 0) [[unlikely]]
+    result = real_detail::finish_divide(a.value_, b.value_);
+  return Real(Real::HeldValue{}, real_detail::in_vector_register(result));
 }
 
 }  // namespace numlab
