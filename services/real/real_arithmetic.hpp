@@ -65,6 +65,36 @@ inline constexpr int kDivideOperation = 4;
 #endif
 }
 
+// r rounded to 40 bits, to nearest, a midpoint away from zero: rounded_held_double in
+// two steps, the same for every r but a midpoint. For the product and the quotient,
+// whose midpoints are rare and take the branch beside anyway.
+[[gnu::always_inline]] inline double rounded_held_unless_midpoint(double r) noexcept {
+#if NUMLAB_REAL_VECTOR_ROUNDING
+  const double half = std::bit_cast<double>(kDroppedHalf);
+  const double clear = std::bit_cast<double>(~kDroppedMask);
+  asm("paddq %[half], %[r]\n\t"
+      "pand %[clear], %[r]"
+      : [r] "+x"(r)
+      : [half] "x"(half), [clear] "x"(clear));
+  return r;
+#else
+  return std::bit_cast<double>((std::bit_cast<std::uint64_t>(r) + kDroppedHalf) & ~kDroppedMask);
+#endif
+}
+
+// The Real nearest to a midpoint r that is an exact tie (the even one), from
+// rounded_held_unless_midpoint(r), which took the one above: that one when its last
+// bit is even, else the one below, which differs from it in that bit alone.
+[[gnu::always_inline]] inline double even_of_tie(double above) noexcept {
+#if NUMLAB_REAL_VECTOR_ROUNDING
+  const double all_but_last = std::bit_cast<double>(~(kDroppedMask + 1));
+  asm("pand %[all_but_last], %[above]" : [above] "+x"(above) : [all_but_last] "x"(all_but_last));
+  return above;
+#else
+  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(above) & ~(kDroppedMask + 1));
+#endif
+}
+
 // x == y for doubles that are no NaN, as one comparison.
 [[gnu::always_inline]] inline bool same_double(double x, double y) noexcept {
 #if NUMLAB_REAL_VECTOR_ROUNDING
@@ -104,11 +134,12 @@ constexpr std::uint64_t kHeldMagnitudeSpan =
 // A Real's double (its 40-bit significand) and the product of two of them is exact when
 // their trailing zeros leave at most 53 significant bits of the 105 or 106 the product of
 // the 53-bit significands has. Every product that is exactly a midpoint (41 bits) passes.
-// In the integer unit, like the sum's test below.
 [[gnu::always_inline]] inline bool product_is_exact(double a, double b) noexcept {
   constexpr std::uint64_t kHidden = 1ull << 52;
-  const int zeros = std::countr_zero(std::bit_cast<std::uint64_t>(a) | kHidden) +
-                    std::countr_zero(std::bit_cast<std::uint64_t>(b) | kHidden);
+  // From copies in vector registers (in_vector_register), so that the operands, which
+  // may be the running value of a chain, are not carried in integer registers for this.
+  const int zeros = std::countr_zero(std::bit_cast<std::uint64_t>(in_vector_register(a)) | kHidden) +
+                    std::countr_zero(std::bit_cast<std::uint64_t>(in_vector_register(b)) | kHidden);
   return zeros >= 53;
 }
 
@@ -164,20 +195,20 @@ inline Real operator-(Real a, Real b) {
   return Real(Real::HeldValue{}, real_detail::in_vector_register(result));
 }
 
-// A product with a zero (+0 whatever the signs) goes out of line with the rest of the
-// range; a midpoint that is an exact tie stays inline, and the midpoint test is combined
-// with the exactness test without a branch, like the sum's.
+// Rarer: a midpoint, an exact tie rounded here, and the rest of the range, a product
+// with a zero (+0 whatever the signs) among it, out of line. A midpoint product is rare
+// but where it comes, it comes every time (products of short numbers): the branch is
+// then learnt, and the path without it rounds in two steps.
 inline Real operator*(Real a, Real b) {
   const double p = a.value_ * b.value_;
-  double result = real_detail::rounded_held_double(p);
   const std::uint64_t u = std::bit_cast<std::uint64_t>(real_detail::in_vector_register(p));
-  if (!real_detail::is_real_magnitude(u << 1)) [[unlikely]] {
-    result = real_detail::finish_multiply(a.value_, b.value_);
-  } else {
-    unsigned unsettled = static_cast<unsigned>(real_detail::is_held_midpoint(u)) &
-                         !real_detail::product_is_exact(a.value_, b.value_);
-    asm("" : "+r"(unsettled));
-    if (unsettled != 0) [[unlikely]]
+  double result = real_detail::rounded_held_unless_midpoint(p);
+  const bool in_range = real_detail::is_real_magnitude(u << 1);
+  const bool midpoint = real_detail::is_held_midpoint(u);
+  if (midpoint | !in_range) {
+    if (in_range && real_detail::product_is_exact(a.value_, b.value_)) [[likely]]
+      result = real_detail::even_of_tie(result);
+    else
       result = real_detail::finish_multiply(a.value_, b.value_);
   }
   return Real(Real::HeldValue{}, real_detail::in_vector_register(result));
@@ -188,7 +219,7 @@ inline Real operator*(Real a, Real b) {
 // (+0 whatever the signs): the slow path raises the fault or gives +0.
 inline Real operator/(Real a, Real b) {
   const double q = a.value_ / b.value_;
-  double result = real_detail::rounded_held_double(q);
+  double result = real_detail::rounded_held_unless_midpoint(q);
   const std::uint64_t u = std::bit_cast<std::uint64_t>(real_detail::in_vector_register(q));
   unsigned unsettled =
       static_cast<unsigned>(!real_detail::is_real_magnitude(u << 1)) | real_detail::is_held_midpoint(u);
