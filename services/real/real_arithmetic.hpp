@@ -151,8 +151,9 @@ constexpr std::uint64_t kHeldMagnitudeSpan =
 // unit, busy with the rounding, is what bounds the speed of these operations.
 constexpr std::uint64_t kExactGap = 12ull << 53;
 [[gnu::always_inline]] inline bool may_be_inexact_sum(double a, double b) noexcept {
-  const std::uint64_t a_magnitude = std::bit_cast<std::uint64_t>(a) << 1;
-  const std::uint64_t b_magnitude = std::bit_cast<std::uint64_t>(b) << 1;
+  // From copies in vector registers, like the product's test.
+  const std::uint64_t a_magnitude = std::bit_cast<std::uint64_t>(in_vector_register(a)) << 1;
+  const std::uint64_t b_magnitude = std::bit_cast<std::uint64_t>(in_vector_register(b)) << 1;
   return a_magnitude - b_magnitude + kExactGap >= 2 * kExactGap;
 }
 
