@@ -145,16 +145,25 @@ constexpr std::uint64_t kHeldMagnitudeSpan =
 
 // Whether the sum of the Reals a and b may be inexact in double: only when their
 // exponents lie 13 or more apart. With 12 or fewer the exact sum spans at most 53 bits
-// from its top to the last bit of the smaller operand. Taken from the bits with the
-// signs shifted out, whose difference over 2^53 lies within 1 of the exponents'
-// difference, so the test holds the pairs 12 apart too. In the integer unit: the vector
-// unit, busy with the rounding, is what bounds the speed of these operations.
+// from its top to the last bit of the smaller operand. Taken from the difference of
+// the bits with the signs shifted out (twice the difference of the bits, modulo 2^64),
+// which over 2^53 lies within 1 of the exponents' difference, so the test holds the
+// pairs 12 apart too. The difference is taken in the vector unit, where the operands
+// are (a chain's running value is then not carried in an integer register), and read
+// once; the test is in the integer unit.
 constexpr std::uint64_t kExactGap = 12ull << 53;
 [[gnu::always_inline]] inline bool may_be_inexact_sum(double a, double b) noexcept {
-  // From copies in vector registers, like the product's test.
-  const std::uint64_t a_magnitude = std::bit_cast<std::uint64_t>(in_vector_register(a)) << 1;
-  const std::uint64_t b_magnitude = std::bit_cast<std::uint64_t>(in_vector_register(b)) << 1;
-  return a_magnitude - b_magnitude + kExactGap >= 2 * kExactGap;
+#if NUMLAB_REAL_VECTOR_ROUNDING
+  double difference = a;
+  std::uint64_t bits = 0;
+  asm("psubq %[b], %[difference]\n\t"
+      "movq %[difference], %[bits]"
+      : [difference] "+&x"(difference), [bits] "=r"(bits)
+      : [b] "x"(b));
+#else
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(a) - std::bit_cast<std::uint64_t>(b);
+#endif
+  return (bits << 1) + kExactGap >= 2 * kExactGap;
 }
 
 // The Real nearest to s = a + b (the hardware's sum) given kept, s rounded: kept unless
