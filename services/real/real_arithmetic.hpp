@@ -10,8 +10,10 @@
 // true tie: sums of like magnitude, x + (-x), products of short numbers), and only an
 // inexact midpoint (about one result in 8192) or a result out of range goes out of
 // line, where the exact error of r gives the true side (real_arithmetic.cpp). The
-// tests that decide this run beside the rounding, off the path of the result, and end
-// in one branch that the predictor learns whatever the operands.
+// tests that decide this run beside the rounding, off the path of the result, mostly
+// in the integer unit (the vector unit, which rounds, bounds the speed), and end in
+// branches taken only by those rare cases, so that the predictor learns them whatever
+// the operands.
 
 #include <bit>
 #include <cstdint>
@@ -83,8 +85,8 @@ inline constexpr int kDivideOperation = 4;
 }
 
 // The Real nearest to a midpoint r that is an exact tie (the even one), from
-// rounded_held_unless_midpoint(r), which took the one above: that one when its last
-// bit is even, else the one below, which differs from it in that bit alone.
+// rounded_held_unless_midpoint(r), which took the one farther from zero: that one when
+// its last bit is even, else the nearer one, which differs from it in that bit alone.
 [[gnu::always_inline]] inline double even_of_tie(double above) noexcept {
 #if NUMLAB_REAL_VECTOR_ROUNDING
   const double all_but_last = std::bit_cast<double>(~(kDroppedMask + 1));
@@ -92,20 +94,6 @@ inline constexpr int kDivideOperation = 4;
   return above;
 #else
   return std::bit_cast<double>(std::bit_cast<std::uint64_t>(above) & ~(kDroppedMask + 1));
-#endif
-}
-
-// x == y for doubles that are no NaN, as one comparison.
-[[gnu::always_inline]] inline bool same_double(double x, double y) noexcept {
-#if NUMLAB_REAL_VECTOR_ROUNDING
-  int mask = 0;
-  asm("cmpeqsd %[y], %[x]\n\t"
-      "movmskpd %[x], %[mask]"
-      : [x] "+x"(x), [mask] "=r"(mask)
-      : [y] "x"(y));
-  return (mask & 1) != 0;
-#else
-  return x == y;
 #endif
 }
 
