@@ -167,10 +167,12 @@ constexpr std::uint64_t kExactGap = 12ull << 53;
   if (!is_real_magnitude(magnitude)) [[unlikely]] {
     if (magnitude != 0) kept = finish_add(a, operation == kSubtractOperation ? -b : b, operation);
   } else {
-    unsigned unsettled = static_cast<unsigned>(is_held_midpoint(u)) & may_be_inexact_sum(a, b);
-    // Kept as one value, so that the compiler does not branch on the midpoint test alone.
-    asm("" : "+r"(unsettled));
-    if (unsettled != 0) [[unlikely]]
+    // 0 exactly when s is a midpoint and the sum may be inexact: the dropped bits against
+    // a midpoint's (0 at a midpoint), plus 1 for a sum known to be exact; one value, so
+    // that the compiler does not branch on the midpoint test alone.
+    std::uint64_t settled = ((u & kDroppedMask) ^ kDroppedHalf) + !may_be_inexact_sum(a, b);
+    asm("" : "+r"(settled));
+    if (settled == 0) [[unlikely]]
       kept = finish_add(a, operation == kSubtractOperation ? -b : b, operation);
   }
   return kept;
