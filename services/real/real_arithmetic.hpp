@@ -10,8 +10,10 @@
 // true tie: sums of like magnitude, x + (-x), products of short numbers), and only an
 // inexact midpoint (about one result in 8192) or a result out of range goes out of
 // line, where the exact error of r gives the true side (real_arithmetic.cpp). The
-// tests that decide this run beside the rounding, off the path of the result, and end
-// in one branch that the predictor learns whatever the operands.
+// tests that decide this run beside the rounding, off the path of the result, mostly
+// in the integer unit (the vector unit, which rounds, bounds the speed), and end in
+// branches taken only by those rare cases, so that the predictor learns them whatever
+// the operands.
 
 #include <bit>
 #include <cstdint>
@@ -38,49 +40,60 @@ inline constexpr int kDivideOperation = 4;
 [[gnu::cold]] double finish_multiply(double a, double b);
 [[gnu::cold]] double finish_divide(double a, double b);
 
-// rounded_held of the double r, as a double and as its bits (for the tests). On
-// x86-64 in the vector unit where r already is: the result never crosses to the
-// integer registers and back on its way to the next operation, which keeps a chain of
-// operations short; the copy of its bits for the tests is taken beside. (Only the low
-// lane of each register matters.)
-struct Kept {
-  double value;
-  std::uint64_t bits;
-};
-[[gnu::always_inline]] inline Kept rounded_held_double(double r) noexcept {
+// rounded_held of the double r, as a double. On x86-64 in the vector unit where r
+// already is, so that a chain of operations never crosses to the integer registers and
+// back, and in three steps one after another rather than four: t = r + half rounds up
+// at every midpoint, w = r + (half - 1) down, and a midpoint whose last kept bit is
+// even takes w's bit above the dropped ones (the even one) in place of t's; elsewhere
+// the two agree on every kept bit. (Only the low lane of each register matters.)
+[[gnu::always_inline]] inline double rounded_held_double(double r) noexcept {
 #if NUMLAB_REAL_VECTOR_ROUNDING
-  double kept = r;
-  double lsb = r;
-  std::uint64_t bits = 0;
-  const double one = std::bit_cast<double>(std::uint64_t{1});
+  double t = r;
+  double w = r;
+  const double half = std::bit_cast<double>(kDroppedHalf);
   const double below_half = std::bit_cast<double>(kDroppedHalf - 1);
   const double clear = std::bit_cast<double>(~kDroppedMask);
-  asm("psrlq $13, %[lsb]\n\t"
-      "pand %[one], %[lsb]\n\t"
-      "paddq %[below_half], %[kept]\n\t"
-      "paddq %[lsb], %[kept]\n\t"
-      "pand %[clear], %[kept]\n\t"
-      "movq %[kept], %[bits]"
-      : [lsb] "+&x"(lsb), [kept] "+&x"(kept), [bits] "=r"(bits)
-      : [one] "x"(one), [below_half] "x"(below_half), [clear] "x"(clear));
-  return {kept, bits};
+  const double all_but_last = std::bit_cast<double>(~(kDroppedMask + 1));
+  asm("paddq %[half], %[t]\n\t"
+      "paddq %[below_half], %[w]\n\t"
+      "pand %[clear], %[t]\n\t"
+      "por %[all_but_last], %[w]\n\t"
+      "pand %[w], %[t]"
+      : [t] "+&x"(t), [w] "+&x"(w)
+      : [half] "x"(half), [below_half] "x"(below_half), [clear] "x"(clear), [all_but_last] "x"(all_but_last));
+  return t;
 #else
-  const std::uint64_t bits = rounded_held(std::bit_cast<std::uint64_t>(r));
-  return {std::bit_cast<double>(bits), bits};
+  return std::bit_cast<double>(rounded_held(std::bit_cast<std::uint64_t>(r)));
 #endif
 }
 
-// x == y for doubles that are no NaN, as one comparison.
-[[gnu::always_inline]] inline bool same_double(double x, double y) noexcept {
+// r rounded to 40 bits, to nearest, a midpoint away from zero: rounded_held_double in
+// two steps, the same for every r but a midpoint. For the product and the quotient,
+// whose midpoints are rare and take the branch beside anyway.
+[[gnu::always_inline]] inline double rounded_held_unless_midpoint(double r) noexcept {
 #if NUMLAB_REAL_VECTOR_ROUNDING
-  int mask = 0;
-  asm("cmpeqsd %[y], %[x]\n\t"
-      "movmskpd %[x], %[mask]"
-      : [x] "+x"(x), [mask] "=r"(mask)
-      : [y] "x"(y));
-  return (mask & 1) != 0;
+  const double half = std::bit_cast<double>(kDroppedHalf);
+  const double clear = std::bit_cast<double>(~kDroppedMask);
+  asm("paddq %[half], %[r]\n\t"
+      "pand %[clear], %[r]"
+      : [r] "+x"(r)
+      : [half] "x"(half), [clear] "x"(clear));
+  return r;
 #else
-  return x == y;
+  return std::bit_cast<double>((std::bit_cast<std::uint64_t>(r) + kDroppedHalf) & ~kDroppedMask);
+#endif
+}
+
+// The Real nearest to a midpoint r that is an exact tie (the even one), from
+// rounded_held_unless_midpoint(r), which took the one farther from zero: that one when
+// its last bit is even, else the nearer one, which differs from it in that bit alone.
+[[gnu::always_inline]] inline double even_of_tie(double above) noexcept {
+#if NUMLAB_REAL_VECTOR_ROUNDING
+  const double all_but_last = std::bit_cast<double>(~(kDroppedMask + 1));
+  asm("pand %[all_but_last], %[above]" : [above] "+x"(above) : [all_but_last] "x"(all_but_last));
+  return above;
+#else
+  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(above) & ~(kDroppedMask + 1));
 #endif
 }
 
@@ -94,15 +107,22 @@ struct Kept {
   return r;
 }
 
-// kept (a rounded_held result) is the double of a nonzero Real: its exponent byte is 1 to 255.
-[[gnu::always_inline]] inline bool is_real_held(const Kept& kept) noexcept {
-  return is_real_exponent(held_exponent_byte(kept.bits));
+// The range test on the hardware's result r, from its bits with the sign shifted out
+// (`magnitude`), as one unsigned comparison: true from 2^-128 up to the largest Real.
+// What lies outside goes out of line, where the rounded value is tested: r below 2^-128
+// may round up to it, r above the largest down to it. 0 is outside too: each operation
+// settles it beside.
+constexpr std::uint64_t kLowestHeldMagnitude = (kDoubleBiasShift + 1) << 53;
+constexpr std::uint64_t kHeldMagnitudeSpan =
+    (((kDoubleBiasShift + 256) << 53) - (1ull << 14)) - kLowestHeldMagnitude + 1;
+[[gnu::always_inline]] inline bool is_real_magnitude(std::uint64_t magnitude) noexcept {
+  return magnitude - kLowestHeldMagnitude < kHeldMagnitudeSpan;
 }
 
 // A Real's double (its 40-bit significand) and the product of two of them is exact when
 // their trailing zeros leave at most 53 significant bits of the 105 or 106 the product of
 // the 53-bit significands has. Every product that is exactly a midpoint (41 bits) passes.
-inline bool product_is_exact(double a, double b) noexcept {
+[[gnu::always_inline]] inline bool product_is_exact(double a, double b) noexcept {
   constexpr std::uint64_t kHidden = 1ull << 52;
   // From copies in vector registers (in_vector_register), so that the operands, which
   // may be the running value of a chain, are not carried in integer registers for this.
@@ -111,70 +131,102 @@ inline bool product_is_exact(double a, double b) noexcept {
   return zeros >= 53;
 }
 
-// s = a + b in the hardware, and kept = s rounded: true when kept is the Real a + b.
-// A midpoint is a tie when s is exact: then each operand comes back from s minus the
-// other (for the larger one that test alone can fail). Out of range only an exact
-// zero (the hardware's x + (-x) and x - x give +0) is settled here.
-[[gnu::always_inline]] inline bool settles_sum(double s, double a, double b, const Kept& kept) noexcept {
-  const std::uint64_t u = std::bit_cast<std::uint64_t>(s);
-  const bool a_back = same_double(s - b, a);
-  const bool b_back = same_double(s - a, b);
-  const bool midpoint = is_held_midpoint(u);
-  const bool in_range = is_real_held(kept);
-  const bool zero = kept.bits == 0;
-  // Bitwise, so that the tests end in the caller's one branch, whatever the operands.
-  const unsigned tie_or_not_midpoint =
-      static_cast<unsigned>(!midpoint) | (static_cast<unsigned>(a_back) & b_back);
-  return (tie_or_not_midpoint & (static_cast<unsigned>(in_range) | zero)) != 0;
+// Whether the sum of the Reals a and b may be inexact in double: only when their
+// exponents lie 13 or more apart. With 12 or fewer the exact sum spans at most 53 bits
+// from its top to the last bit of the smaller operand. Taken from the difference of
+// the bits with the signs shifted out (twice the difference of the bits, modulo 2^64),
+// which over 2^53 lies within 1 of the exponents' difference, so the test holds the
+// pairs 12 apart too. The difference is taken in the vector unit, where the operands
+// are (a chain's running value is then not carried in an integer register), and read
+// once; the test is in the integer unit.
+constexpr std::uint64_t kExactGap = 12ull << 53;
+[[gnu::always_inline]] inline bool may_be_inexact_sum(double a, double b) noexcept {
+#if NUMLAB_REAL_VECTOR_ROUNDING
+  double difference = a;
+  std::uint64_t bits = 0;
+  asm("psubq %[b], %[difference]\n\t"
+      "movq %[difference], %[bits]"
+      : [difference] "+&x"(difference), [bits] "=r"(bits)
+      : [b] "x"(b));
+#else
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(a) - std::bit_cast<std::uint64_t>(b);
+#endif
+  return (bits << 1) + kExactGap >= 2 * kExactGap;
+}
+
+// The Real nearest to s = a + b (the hardware's sum) given kept, s rounded: kept unless
+// s lies on a midpoint and the sum may be inexact (a midpoint is a tie when s is
+// exact), or s lies out of the range. Both tests in the integer unit, each ending in one
+// branch that the predictor learns whatever the operands: the midpoint test is combined
+// with the exactness test without a branch. An exact zero (the hardware's x + (-x) and
+// x - x give +0), the one value below the range every cancellation gives, is settled
+// inline. For a difference (operation kSubtractOperation) s = a - b.
+[[gnu::always_inline]] inline double settled_sum(double s, double a, double b, double kept, int operation) {
+  const std::uint64_t u = std::bit_cast<std::uint64_t>(in_vector_register(s));
+  const std::uint64_t magnitude = u << 1;
+  if (!is_real_magnitude(magnitude)) [[unlikely]] {
+    if (magnitude != 0) kept = finish_add(a, operation == kSubtractOperation ? -b : b, operation);
+  } else {
+    // 0 exactly when s is a midpoint and the sum may be inexact: the dropped bits against
+    // a midpoint's (0 at a midpoint), plus 1 for a sum known to be exact; one value, so
+    // that the compiler does not branch on the midpoint test alone.
+    std::uint64_t settled = ((u & kDroppedMask) ^ kDroppedHalf) + !may_be_inexact_sum(a, b);
+    asm("" : "+r"(settled));
+    if (settled == 0) [[unlikely]]
+      kept = finish_add(a, operation == kSubtractOperation ? -b : b, operation);
+  }
+  return kept;
 }
 
 }  // namespace real_detail
 
 inline Real operator+(Real a, Real b) {
   const double s = a.value_ + b.value_;
-  const real_detail::Kept kept = real_detail::rounded_held_double(s);
-  double result = kept.value;
-  if (!real_detail::settles_sum(s, a.value_, b.value_, kept)) [[unlikely]]
-    result = real_detail::finish_add(a.value_, b.value_, real_detail::kAddOperation);
+  const double kept = real_detail::rounded_held_double(s);
+  const double result = real_detail::settled_sum(s, a.value_, b.value_, kept, real_detail::kAddOperation);
   return Real(Real::HeldValue{}, real_detail::in_vector_register(result));
 }
 
 inline Real operator-(Real a, Real b) {
   const double s = a.value_ - b.value_;
-  const real_detail::Kept kept = real_detail::rounded_held_double(s);
-  double result = kept.value;
-  if (!real_detail::settles_sum(s, a.value_, -b.value_, kept)) [[unlikely]]
-    result = real_detail::finish_add(a.value_, -b.value_, real_detail::kSubtractOperation);
+  const double kept = real_detail::rounded_held_double(s);
+  const double result =
+      real_detail::settled_sum(s, a.value_, b.value_, kept, real_detail::kSubtractOperation);
   return Real(Real::HeldValue{}, real_detail::in_vector_register(result));
 }
 
+// Rarer: a midpoint, an exact tie rounded here, and the rest of the range, a product
+// with a zero (+0 whatever the signs) among it, out of line. A midpoint product is rare
+// but where it comes, it comes every time (products of short numbers): the branch is
+// then learnt, and the path without it rounds in two steps.
 inline Real operator*(Real a, Real b) {
   const double p = a.value_ * b.value_;
-  const std::uint64_t u = std::bit_cast<std::uint64_t>(p);
-  const real_detail::Kept kept = real_detail::rounded_held_double(p);
-  const bool in_range = real_detail::is_real_held(kept);
+  const std::uint64_t u = std::bit_cast<std::uint64_t>(real_detail::in_vector_register(p));
+  double result = real_detail::rounded_held_unless_midpoint(p);
+  const bool in_range = real_detail::is_real_magnitude(u << 1);
   const bool midpoint = real_detail::is_held_midpoint(u);
-  double result = kept.value;
-  // Rarer: an exact tie stays here; a product with a zero (+0 whatever the signs) and
-  // the rest go out of line.
-  if (midpoint | !in_range) [[unlikely]] {
-    if (!in_range || !real_detail::product_is_exact(a.value_, b.value_))
+  if (midpoint | !in_range) {
+    if (in_range && real_detail::product_is_exact(a.value_, b.value_)) [[likely]]
+      result = real_detail::even_of_tie(result);
+    else
       result = real_detail::finish_multiply(a.value_, b.value_);
   }
   return Real(Real::HeldValue{}, real_detail::in_vector_register(result));
 }
 
 // The quotient of two Reals is never itself a midpoint, so a midpoint quotient is never
-// exact. A division by 0 gives an infinity or a NaN, out of range: the slow path raises it.
+// exact. A division by 0 gives an infinity or a NaN, out of range like a quotient 0
+// (+0 whatever the signs): the slow path raises the fault or gives +0.
 inline Real operator/(Real a, Real b) {
   const double q = a.value_ / b.value_;
-  const std::uint64_t u = std::bit_cast<std::uint64_t>(q);
-  const std::uint64_t kept = real_detail::rounded_held(u);
-  const bool midpoint = real_detail::is_held_midpoint(u);
-  const bool in_range = real_detail::is_real_exponent(real_detail::held_exponent_byte(kept));
-  if (!midpoint & in_range) [[likely]]
-    return Real(Real::HeldValue{}, std::bit_cast<double>(kept));
-  return Real(Real::HeldValue{}, real_detail::finish_divide(a.value_, b.value_));
+  double result = real_detail::rounded_held_unless_midpoint(q);
+  const std::uint64_t u = std::bit_cast<std::uint64_t>(real_detail::in_vector_register(q));
+  unsigned unsettled =
+      static_cast<unsigned>(!real_detail::is_real_magnitude(u << 1)) | real_detail::is_held_midpoint(u);
+  asm("" : "+r"(unsettled));
+  if (unsettled != 0) [[unlikely]]
+    result = real_detail::finish_divide(a.value_, b.value_);
+  return Real(Real::HeldValue{}, real_detail::in_vector_register(result));
 }
 
 }  // namespace numlab

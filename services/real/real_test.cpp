@@ -149,6 +149,32 @@ TEST(RealArithmetic, EveryResultIsTheCorrectlyRoundedValue) {
   EXPECT_EQ(wrong, 0);
 }
 
+// Sums whose double lies on a midpoint between two Reals, exact and not, with the
+// operands' exponents on both sides of the gap (13) below which the sum of two Reals is
+// always exact in double: a in [1, 1.25) with its last place 2^-39, b = k 2^-40 for an
+// odd k of 41 - d bits, so that a + b lies on a midpoint, and b's neighbours, whose sums
+// with a round in double to the same midpoint once d exceeds 14.
+TEST(RealArithmetic, MidpointSumsOnBothSidesOfTheExactnessGap) {
+  std::mt19937_64 rng(20261226);
+  int wrong = 0;
+  int reported = 0;
+  for (int d = 8; d <= 20; ++d) {
+    for (int i = 0; i < 1000; ++i) {
+      const auto m = static_cast<std::int64_t>((1ull << 39) | (rng() & ((1ull << 37) - 1)));
+      const Real a = Real::from_int(m) * Real(0x1p-39L);
+      const std::uint64_t top = 1ull << (40 - d);
+      const auto k = static_cast<std::int64_t>(top | (rng() & (top - 1)) | 1);
+      const Real b = Real::from_int(k) * Real(0x1p-40L);
+      for (const Real c : {b, Real::from_bits(b.bits() + kUlp), Real::from_bits(b.bits() - kUlp)}) {
+        wrong += check_all_ops(a, c, reported);
+        wrong += check_all_ops(c, a, reported);
+        wrong += check_all_ops(-a, c, reported);
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(RealArithmetic, RangeEdgesRoundingAndFaults) {
   const Real one = Real::from_int(1);
   const Real largest = Real::largest();
