@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,12 +33,20 @@ EM_JS(void, numlab_page_chart_done, (), {
 namespace numlab::graphics {
 namespace {
 
+// The palette is looked up once a chart and the pixels written in place: in the browser
+// every call that may throw, made where a destructor waits, goes out to JavaScript and back.
 std::vector<std::uint8_t> rgba_pixels(const Raster& raster) {
-  std::vector<std::uint8_t> rgba;
-  rgba.reserve(raster.pixels().size() * 4);
+  std::array<Rgb, 256> palette;
+  for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = palette_rgb(static_cast<std::uint8_t>(i));
+  std::vector<std::uint8_t> rgba(raster.pixels().size() * 4);
+  std::uint8_t* out = rgba.data();
   for (const std::uint8_t color : raster.pixels()) {
-    const Rgb rgb = palette_rgb(color);
-    rgba.insert(rgba.end(), {rgb.r, rgb.g, rgb.b, 255});
+    const Rgb rgb = palette[color];
+    out[0] = rgb.r;
+    out[1] = rgb.g;
+    out[2] = rgb.b;
+    out[3] = 255;
+    out += 4;
   }
   return rgba;
 }
