@@ -658,176 +658,180 @@ const inView = (page, selector) => page.evaluate((s) => {
   return box.top >= 0 && box.bottom <= innerHeight && box.left >= 0 && box.right <= innerWidth;
 }, selector);
 
-for (const [screen, options] of screens) {
-  describe(`the page at ${screen}`, sideBySide, () => {
-    let context;
-    before(async () => {
-      context = await browser.newContext(options);
-    });
-    after(async () => {
-      await context.close();
-    });
+// The screens side by side, each in a context (a window) of its own; within a screen one
+// test after another, as a phone's keyboard composes only in the window that has the focus.
+describe('the page on the screens of a class', {concurrency: screens.length}, () => {
+  for (const [screen, options] of screens) {
+    describe(`the page at ${screen}`, {concurrency: 1}, () => {
+      let context;
+      before(async () => {
+        context = await browser.newContext(options);
+      });
+      after(async () => {
+        await context.close();
+      });
 
-    test('layout: side by side from 1024 px, stacked below; 80 columns or a console that scrolls; no sideways page', async () => {
-      const page = await context.newPage();
-      try {
-        await page.goto(`${base}/index.html?program=nozzle_study&input=2%0A1%0A`);
-        await ended(page);
-        const layout = await page.evaluate(() => {
-          const pane = document.getElementById('console-pane').getBoundingClientRect();
-          const charts = document.getElementById('charts').getBoundingClientRect();
-          const text = document.getElementById('console');
-          return {
-            sideBySide: pane.right <= charts.left && charts.top < pane.bottom,
-            pageWidth: document.documentElement.scrollWidth,
-            font: parseFloat(getComputedStyle(text).fontSize),
-            fits: text.scrollWidth <= text.clientWidth,
-            scrollsItself: ['auto', 'scroll'].includes(getComputedStyle(text).overflowX),
-          };
-        });
-        assert.equal(layout.sideBySide, options.viewport.width >= 1024);
-        assert.ok(layout.pageWidth <= options.viewport.width, `page ${layout.pageWidth} px wide`);
-        assert.ok(layout.font >= 10, `font ${layout.font}`);
-        assert.ok(layout.fits || (layout.font === 10 && layout.scrollsItself), JSON.stringify(layout));
-        if (options.viewport.width < 1024) {
-          await page.setViewportSize({width: 360, height: 740});
-          await page.waitForFunction(() => document.documentElement.scrollWidth <= 360);
-        }
-      } finally {
-        await page.close();
-      }
-    });
-
-    test('every program by touch: typed into the input, Enter and Continue on screen, the prompt or the chart in view', async () => {
-      const page = await context.newPage();
-      try {
-        for (const [program, lines] of Object.entries(touchRuns)) {
-          await page.goto(`${base}/index.html?program=${program}`);
-          const answers = [...lines];
-          let charts = 0;
-          for (;;) {
-            await page.waitForSelector('body[data-wait], body[data-exit-code]');
-            const state = await page.evaluate(() => ({wait: document.body.dataset.wait, waits: document.body.dataset.waiting,
-              status: document.getElementById('status').textContent}));
-            if (state.wait === undefined) break;
-            if (state.wait === 'line') {
-              assert.ok(await inView(page, '#line'), `${program}: the prompt is out of view`);
-              const tap = options.hasTouch ? (s) => page.tap(s) : (s) => page.click(s);
-              await tap('#line');
-              await page.keyboard.insertText(answers.shift() ?? '');
-              await tap('#enter');
-            } else {
-              assert.ok(await inView(page, '#continue') || await inView(page, 'figure.chart.waiting button.continue'), `${program}: no Continue in view`);
-              if (state.wait === 'chart') {
-                charts += 1;
-                const title = await page.locator('figure.chart.waiting').getAttribute('data-title');
-                assert.equal(state.status, `Chart ${charts} of ${chartsOfRun[program]}, ${title}: press Enter or Continue`);
-                assert.ok(await inView(page, 'figure.chart.waiting canvas') || options.viewport.height < 900, `${program}: chart out of view`);
-              } else {
-                assert.match(state.status, /press Enter or Continue$/);
-              }
-              await page.click('#continue');
-            }
-            await page.waitForFunction((w) => document.body.dataset.waiting !== w, state.waits);
-          }
-          assert.equal(await page.evaluate(() => document.body.dataset.exitCode), '0', program);
-          assert.equal(charts, chartsOfRun[program], program);
-          assert.deepEqual(answers, [], program);
-        }
-      } finally {
-        await page.close();
-      }
-    });
-
-    test('keys: only in the console; the browser keeps its shortcuts; Ctrl-C only with nothing selected', async () => {
-      const page = await context.newPage();
-      try {
-        await page.goto(`${base}/index.html?program=lagrange_point`);
-        await consoleEndingWith(page, 'function\n');
-        await page.evaluate(() => {
-          window.taken = [];
-          window.addEventListener('keydown', (e) => {
-            if (!['Control', 'Shift'].includes(e.key)) window.taken.push(e.defaultPrevented ? e.key : '-');
+      test('layout: side by side from 1024 px, stacked below; 80 columns or a console that scrolls; no sideways page', async () => {
+        const page = await context.newPage();
+        try {
+          await page.goto(`${base}/index.html?program=nozzle_study&input=2%0A1%0A`);
+          await ended(page);
+          const layout = await page.evaluate(() => {
+            const pane = document.getElementById('console-pane').getBoundingClientRect();
+            const charts = document.getElementById('charts').getBoundingClientRect();
+            const text = document.getElementById('console');
+            return {
+              sideBySide: pane.right <= charts.left && charts.top < pane.bottom,
+              pageWidth: document.documentElement.scrollWidth,
+              font: parseFloat(getComputedStyle(text).fontSize),
+              fits: text.scrollWidth <= text.clientWidth,
+              scrollsItself: ['auto', 'scroll'].includes(getComputedStyle(text).overflowX),
+            };
           });
-        });
-        for (const key of ['Control+p', 'Control+s', 'Control+l', 'Control+r', 'Control+t', 'Tab']) await page.keyboard.press(key);
-        await page.focus('#program');
-        await page.keyboard.type('9');
-        await page.keyboard.press('Control+c');
-        assert.deepEqual(await page.evaluate(() => window.taken), Array(8).fill('-'));
-        assert.equal(await page.evaluate(() => document.body.dataset.exitCode), undefined);
-        await page.focus('#line');
-        await page.evaluate(() => getSelection().selectAllChildren(document.getElementById('console')));
-        await page.keyboard.press('Control+c');  // copies
-        assert.equal(await page.evaluate(() => document.body.dataset.exitCode), undefined);
-        await page.evaluate(() => getSelection().removeAllRanges());
-        await page.keyboard.press('Control+c');
-        assert.equal((await ended(page)).code, 255);
-      } finally {
-        await page.close();
-      }
-    });
-
-    test('a word composed on a phone keyboard reaches the line editor once', {skip: !options.hasTouch}, async () => {
-      const page = await context.newPage();
-      const session = await context.newCDPSession(page);
-      try {
-        await page.goto(`${base}/index.html?program=lagrange_point`);
-        const asked = await consoleEndingWith(page, 'function\n');
-        await page.tap('#line');
-        for (const text of ['2', '2.', '2.5']) {
-          await session.send('Input.imeSetComposition', {text, selectionStart: text.length, selectionEnd: text.length});
+          assert.equal(layout.sideBySide, options.viewport.width >= 1024);
+          assert.ok(layout.pageWidth <= options.viewport.width, `page ${layout.pageWidth} px wide`);
+          assert.ok(layout.font >= 10, `font ${layout.font}`);
+          assert.ok(layout.fits || (layout.font === 10 && layout.scrollsItself), JSON.stringify(layout));
+          if (options.viewport.width < 1024) {
+            await page.setViewportSize({width: 360, height: 740});
+            await page.waitForFunction(() => document.documentElement.scrollWidth <= 360);
+          }
+        } finally {
+          await page.close();
         }
-        await session.send('Input.insertText', {text: '2.5'});
-        assert.equal(await consoleEndingWith(page, '2.5'), asked + '2.5');
-        assert.equal(await page.inputValue('#line'), '');
-        await page.tap('#enter');
-        await page.locator('body[data-wait="chart"]').waitFor();
-      } finally {
-        await page.close();
-      }
-    });
+      });
 
-    test('charts: drawn for the pixel ratio, a data table on request, no serious accessibility finding', async () => {
-      const page = await context.newPage();
-      try {
-        await page.goto(`${base}/index.html?program=spline_study`);
-        while (await page.evaluate(() => document.body.dataset.wait !== 'chart')) {
-          await page.waitForSelector('body[data-wait]');
-          if (await page.evaluate(() => document.body.dataset.wait !== 'chart')) await page.click('#enter');
+      test('every program by touch: typed into the input, Enter and Continue on screen, the prompt or the chart in view', async () => {
+        const page = await context.newPage();
+        try {
+          for (const [program, lines] of Object.entries(touchRuns)) {
+            await page.goto(`${base}/index.html?program=${program}`);
+            const answers = [...lines];
+            let charts = 0;
+            for (;;) {
+              await page.waitForSelector('body[data-wait], body[data-exit-code]');
+              const state = await page.evaluate(() => ({wait: document.body.dataset.wait, waits: document.body.dataset.waiting,
+                status: document.getElementById('status').textContent}));
+              if (state.wait === undefined) break;
+              if (state.wait === 'line') {
+                assert.ok(await inView(page, '#line'), `${program}: the prompt is out of view`);
+                const tap = options.hasTouch ? (s) => page.tap(s) : (s) => page.click(s);
+                await tap('#line');
+                await page.keyboard.insertText(answers.shift() ?? '');
+                await tap('#enter');
+              } else {
+                assert.ok(await inView(page, '#continue') || await inView(page, 'figure.chart.waiting button.continue'), `${program}: no Continue in view`);
+                if (state.wait === 'chart') {
+                  charts += 1;
+                  const title = await page.locator('figure.chart.waiting').getAttribute('data-title');
+                  assert.equal(state.status, `Chart ${charts} of ${chartsOfRun[program]}, ${title}: press Enter or Continue`);
+                  assert.ok(await inView(page, 'figure.chart.waiting canvas') || options.viewport.height < 900, `${program}: chart out of view`);
+                } else {
+                  assert.match(state.status, /press Enter or Continue$/);
+                }
+                await page.click('#continue');
+              }
+              await page.waitForFunction((w) => document.body.dataset.waiting !== w, state.waits);
+            }
+            assert.equal(await page.evaluate(() => document.body.dataset.exitCode), '0', program);
+            assert.equal(charts, chartsOfRun[program], program);
+            assert.deepEqual(answers, [], program);
+          }
+        } finally {
+          await page.close();
         }
-        await page.waitForFunction(() => document.querySelector('figure.chart canvas').drawn);
-        const drawn = await page.evaluate(() => {
-          const canvas = document.querySelector('figure.chart canvas');
-          const source = new Set();
-          const src = canvas.pixels.data;
-          for (let i = 0; i < src.length; i += 4) source.add((src[i] << 16) | (src[i + 1] << 8) | src[i + 2]);
-          const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-          let blended = 0;
-          for (let i = 0; i < data.length; i += 4) if (!source.has((data[i] << 16) | (data[i + 1] << 8) | data[i + 2])) blended += 1;
-          return {width: canvas.width, css: canvas.getBoundingClientRect().width, ratio: devicePixelRatio, blended};
-        });
-        assert.equal(drawn.width, Math.round(drawn.css * drawn.ratio));
-        // Scaled up: the screen's own colours only (crisp); scaled down: smoothed.
-        if (drawn.width >= 640) assert.equal(drawn.blended, 0); else assert.ok(drawn.blended > 0);
+      });
 
-        const csv = await page.locator('figure.chart').getAttribute('data-csv');
-        const show = page.locator('figure.chart button[aria-controls]');
-        await show.click();
-        const table = page.locator('figure.chart table.data');
-        assert.equal(await show.getAttribute('aria-expanded'), 'true');
-        assert.equal(await table.locator('caption').textContent(), 'Data of ' + await page.locator('figure.chart').getAttribute('data-title'));
-        const rows = await table.evaluate((t) => [...t.rows].map((row) => [...row.cells].map((cell) => cell.textContent).join(',')));
-        assert.deepEqual(rows, csv.trimEnd().split('\n'));
-        assert.ok(await table.isVisible());
-        await page.addScriptTag({path: path.join(import.meta.dirname, 'node_modules/axe-core/axe.min.js')});
-        const findings = await page.evaluate(async () => (await axe.run(document)).violations
-          .filter((v) => v.impact === 'serious' || v.impact === 'critical')
-          .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
-        assert.deepEqual(findings, []);
-      } finally {
-        await page.close();
-      }
+      test('keys: only in the console; the browser keeps its shortcuts; Ctrl-C only with nothing selected', async () => {
+        const page = await context.newPage();
+        try {
+          await page.goto(`${base}/index.html?program=lagrange_point`);
+          await consoleEndingWith(page, 'function\n');
+          await page.evaluate(() => {
+            window.taken = [];
+            window.addEventListener('keydown', (e) => {
+              if (!['Control', 'Shift'].includes(e.key)) window.taken.push(e.defaultPrevented ? e.key : '-');
+            });
+          });
+          for (const key of ['Control+p', 'Control+s', 'Control+l', 'Control+r', 'Control+t', 'Tab']) await page.keyboard.press(key);
+          await page.focus('#program');
+          await page.keyboard.type('9');
+          await page.keyboard.press('Control+c');
+          assert.deepEqual(await page.evaluate(() => window.taken), Array(8).fill('-'));
+          assert.equal(await page.evaluate(() => document.body.dataset.exitCode), undefined);
+          await page.focus('#line');
+          await page.evaluate(() => getSelection().selectAllChildren(document.getElementById('console')));
+          await page.keyboard.press('Control+c');  // copies
+          assert.equal(await page.evaluate(() => document.body.dataset.exitCode), undefined);
+          await page.evaluate(() => getSelection().removeAllRanges());
+          await page.keyboard.press('Control+c');
+          assert.equal((await ended(page)).code, 255);
+        } finally {
+          await page.close();
+        }
+      });
+
+      test('a word composed on a phone keyboard reaches the line editor once', {skip: !options.hasTouch}, async () => {
+        const page = await context.newPage();
+        const session = await context.newCDPSession(page);
+        try {
+          await page.goto(`${base}/index.html?program=lagrange_point`);
+          const asked = await consoleEndingWith(page, 'function\n');
+          await page.tap('#line');
+          for (const text of ['2', '2.', '2.5']) {
+            await session.send('Input.imeSetComposition', {text, selectionStart: text.length, selectionEnd: text.length});
+          }
+          await session.send('Input.insertText', {text: '2.5'});
+          assert.equal(await consoleEndingWith(page, '2.5'), asked + '2.5');
+          assert.equal(await page.inputValue('#line'), '');
+          await page.tap('#enter');
+          await page.locator('body[data-wait="chart"]').waitFor();
+        } finally {
+          await page.close();
+        }
+      });
+
+      test('charts: drawn for the pixel ratio, a data table on request, no serious accessibility finding', async () => {
+        const page = await context.newPage();
+        try {
+          await page.goto(`${base}/index.html?program=spline_study`);
+          while (await page.evaluate(() => document.body.dataset.wait !== 'chart')) {
+            await page.waitForSelector('body[data-wait]');
+            if (await page.evaluate(() => document.body.dataset.wait !== 'chart')) await page.click('#enter');
+          }
+          await page.waitForFunction(() => document.querySelector('figure.chart canvas').drawn);
+          const drawn = await page.evaluate(() => {
+            const canvas = document.querySelector('figure.chart canvas');
+            const source = new Set();
+            const src = canvas.pixels.data;
+            for (let i = 0; i < src.length; i += 4) source.add((src[i] << 16) | (src[i + 1] << 8) | src[i + 2]);
+            const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+            let blended = 0;
+            for (let i = 0; i < data.length; i += 4) if (!source.has((data[i] << 16) | (data[i + 1] << 8) | data[i + 2])) blended += 1;
+            return {width: canvas.width, css: canvas.getBoundingClientRect().width, ratio: devicePixelRatio, blended};
+          });
+          assert.equal(drawn.width, Math.round(drawn.css * drawn.ratio));
+          // Scaled up: the screen's own colours only (crisp); scaled down: smoothed.
+          if (drawn.width >= 640) assert.equal(drawn.blended, 0); else assert.ok(drawn.blended > 0);
+
+          const csv = await page.locator('figure.chart').getAttribute('data-csv');
+          const show = page.locator('figure.chart button[aria-controls]');
+          await show.click();
+          const table = page.locator('figure.chart table.data');
+          assert.equal(await show.getAttribute('aria-expanded'), 'true');
+          assert.equal(await table.locator('caption').textContent(), 'Data of ' + await page.locator('figure.chart').getAttribute('data-title'));
+          const rows = await table.evaluate((t) => [...t.rows].map((row) => [...row.cells].map((cell) => cell.textContent).join(',')));
+          assert.deepEqual(rows, csv.trimEnd().split('\n'));
+          assert.ok(await table.isVisible());
+          await page.addScriptTag({path: path.join(import.meta.dirname, 'node_modules/axe-core/axe.min.js')});
+          const findings = await page.evaluate(async () => (await axe.run(document)).violations
+            .filter((v) => v.impact === 'serious' || v.impact === 'critical')
+            .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
+          assert.deepEqual(findings, []);
+        } finally {
+          await page.close();
+        }
+      });
     });
-  });
-}
+  }
+});
