@@ -63,14 +63,20 @@ describe('memory', () => {
     try {
       await page.goto(`${base}/index.html`);
       await page.selectOption('#program', 'lagrange_point');
+      const runTo = async (end) => {
+        await page.click('#run');
+        await page.waitForFunction((q) => document.getElementById('console').textContent.endsWith(q), question);
+        await page.keyboard.type('2.5\n');
+        await page.locator('body[data-wait="chart"]').waitFor();
+        await end();
+      };
+      // The browser is this test's alone and starts cold: its first runs fill its caches and
+      // compile the page's code, which the runs measured below must not count as held.
+      for (let run = 1; run <= 10; ++run) await runTo(endings['typed to its end']);
       for (const [name, end] of Object.entries(endings)) {
         let level = null;
         for (let run = 1; run <= 100; ++run) {
-          await page.click('#run');
-          await page.waitForFunction((q) => document.getElementById('console').textContent.endsWith(q), question);
-          await page.keyboard.type('2.5\n');
-          await page.locator('body[data-wait="chart"]').waitFor();
-          await end();
+          await runTo(end);
           if (run === 10) level = await resident();
         }
         const last = await resident();
