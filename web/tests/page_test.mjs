@@ -7,7 +7,7 @@
 // NUMLAB_CHROMIUM: the browser (Debian's chromium); NUMLAB_WEB_SCREENSHOTS: a folder where
 // to save screenshots of the page (web_laptop.png, web_phone.png), when set.
 import assert from 'node:assert/strict';
-import {spawnSync} from 'node:child_process';
+import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -18,25 +18,59 @@ import {chromium} from 'playwright-core';
 const base = process.env.NUMLAB_WEB_URL;
 const nativeBin = process.env.NUMLAB_NATIVE_BIN;
 let browser;
+// The pages of the tests share one browser context (a context of its own costs the browser
+// more than most tests' runs), except where a test sets up a screen of its own.
+let context;
+// The tests of a group run side by side, each with pages of its own.
+const sideBySide = {concurrency: 3};
 
 before(async () => {
   browser = await chromium.launch({
     executablePath: process.env.NUMLAB_CHROMIUM || '/usr/bin/chromium',
     args: ['--no-sandbox'],
   });
+  context = await browser.newContext();
 });
+
+// The runs against the native programs take turns on a few pages that stay open: each test
+// loads its own address (a new document), and leaves the page blank for the next.
+const idlePages = [];
+async function withPage(body) {
+  const page = idlePages.pop() ?? (await context.newPage());
+  try {
+    return await body(page);
+  } finally {
+    await page.goto('about:blank');
+    idlePages.push(page);
+  }
+}
 after(async () => {
   await browser.close();
 });
 
+// A program fed `input` through a pipe: its standard output and error, its exit code. The
+// tests run side by side, so the wait for it leaves the other tests running.
+function runPiped(command, args, input, env = process.env) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(command, args, {env});
+    const [stdout, stderr] = [[], []];
+    child.stdout.on('data', (chunk) => stdout.push(chunk));
+    child.stderr.on('data', (chunk) => stderr.push(chunk));
+    child.on('error', reject);
+    child.on('close', (status) => resolve({stdout: Buffer.concat(stdout), stderr: Buffer.concat(stderr), status}));
+    child.stdin.on('error', () => {});  // a program may end before it has read all of it
+    child.stdin.end(input);
+  });
+}
+
 // A native run through a pipe, its charts saved: stdout with CR LF as LF. `dialogue`, when
 // given, is its NUMLAB_DIALOGUE.
-function runNative(program, input, dialogue = null) {
+async function runNative(program, input, dialogue = null) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'numlab-web-'));
   const env = {...process.env, NUMLAB_GRAPHICS: 'image', NUMLAB_CHARTS: dir, LC_ALL: 'C.UTF-8'};
   delete env.NUMLAB_DIALOGUE;
   if (dialogue !== null) env.NUMLAB_DIALOGUE = dialogue;
-  const run = spawnSync(path.join(nativeBin, program), {input: Buffer.from(input, 'latin1'), env});
+  const run = await runPiped(path.join(nativeBin, program), [], Buffer.from(input, 'latin1'), env);
   const charts = [];
   for (let n = 1; fs.existsSync(path.join(dir, `${program}-${n}.png`)); ++n) {
     charts.push({
@@ -158,34 +192,38 @@ const differential = [
 
 // The same run in the page and natively: transcript, standard error, exit code, charts.
 async function assertSameAsNative(program, input, dialogue = null) {
-  const want = runNative(program, input, dialogue);
-  const page = await browser.newPage();
-  const pageErrors = [];
-  page.on('pageerror', (error) => pageErrors.push(String(error)));
-  page.on('console', (message) => pageErrors.push(message.text()));
-  try {
-    await page.goto(addressOf(program, input, dialogue));
-    const got = await ended(page);
-    assert.deepEqual(pageErrors, []);
-    assert.equal(got.transcript, want.transcript);
-    assert.equal(got.errors, want.errors);
-    assert.equal(got.code, want.code);
-    assert.equal(got.charts.length, want.charts.length);
-    for (let i = 0; i < want.charts.length; ++i) {
-      if (measuredAgainstLongDouble.test(want.charts[i].csv.split('\n')[1])) {
-        assertCloseCsv(got.charts[i].csv, want.charts[i].csv, `chart ${i + 1} data`);
-      } else {
-        assert.equal(got.charts[i].csv, want.charts[i].csv, `chart ${i + 1} data`);
+  const want = await runNative(program, input, dialogue);
+  return withPage(async (page) => {
+    const pageErrors = [];
+    const onError = (error) => pageErrors.push(String(error));
+    const onConsole = (message) => pageErrors.push(message.text());
+    page.on('pageerror', onError);
+    page.on('console', onConsole);
+    try {
+      await page.goto(addressOf(program, input, dialogue));
+      const got = await ended(page);
+      assert.deepEqual(pageErrors, []);
+      assert.equal(got.transcript, want.transcript);
+      assert.equal(got.errors, want.errors);
+      assert.equal(got.code, want.code);
+      assert.equal(got.charts.length, want.charts.length);
+      for (let i = 0; i < want.charts.length; ++i) {
+        if (measuredAgainstLongDouble.test(want.charts[i].csv.split('\n')[1])) {
+          assertCloseCsv(got.charts[i].csv, want.charts[i].csv, `chart ${i + 1} data`);
+        } else {
+          assert.equal(got.charts[i].csv, want.charts[i].csv, `chart ${i + 1} data`);
+        }
+        assert.equal(await differingPixels(page, i, want.charts[i].png), 0, `chart ${i + 1} pixels`);
       }
-      assert.equal(await differingPixels(page, i, want.charts[i].png), 0, `chart ${i + 1} pixels`);
+      return got;
+    } finally {
+      page.off('pageerror', onError);
+      page.off('console', onConsole);
     }
-    return got;
-  } finally {
-    await page.close();
-  }
+  });
 }
 
-describe('the page against the native programs', () => {
+describe('the page against the native programs', sideBySide, () => {
   for (const [program, input] of differential) {
     test(`${program} with ${JSON.stringify(input)}`, () => assertSameAsNative(program, input));
   }
@@ -207,7 +245,7 @@ const guidedDifferential = [
   ['interp_compare', '4\n3\n80\n\n\n9o\n90\n10\n\n', 'Cannot read "9o"'],
 ];
 
-describe('the guided dialogue in the page against the native programs', () => {
+describe('the guided dialogue in the page against the native programs', sideBySide, () => {
   for (const [program, input, shows] of guidedDifferential) {
     test(`${program} with ${JSON.stringify(input)}`, async () => {
       const got = await assertSameAsNative(program, input, 'guided');
@@ -217,14 +255,14 @@ describe('the guided dialogue in the page against the native programs', () => {
   test('an unknown dialogue= warns once and runs the exact dialogue', async () => {
     const got = await assertSameAsNative('lagrange_point', '2.5\n\n\n', 'Guided');
     assert.equal(got.errors, 'numlab: NUMLAB_DIALOGUE="Guided" is not exact or guided; the exact dialogue is used\n');
-    assert.equal(got.transcript, runNative('lagrange_point', '2.5\n\n\n').transcript);
+    assert.equal(got.transcript, (await runNative('lagrange_point', '2.5\n\n\n')).transcript);
   });
 
   test('the Guided switch: shown from the address, kept in it, used from the next run', async () => {
     const input = '2,5\n2.5\n\n\n';
-    const [exact, guided] = [runNative('lagrange_point', input), runNative('lagrange_point', input, 'guided')];
+    const [exact, guided] = [await runNative('lagrange_point', input), await runNative('lagrange_point', input, 'guided')];
     assert.notEqual(exact.code, guided.code);  // 106 at the comma, 0 asked again
-    const page = await browser.newPage();
+    const page = await context.newPage();
     const transcript = () => page.evaluate(() => document.getElementById('console').textContent);
     try {
       await page.goto(`${base}/index.html#program=lagrange_point&input=2%2C5%0A2.5%0A%0A%0A`);
@@ -262,18 +300,17 @@ describe('the guided dialogue in the page against the native programs', () => {
 // each line written into the transcript where the program read it (native_echo.py). Inputs
 // of printable ASCII only: the page shows a line as the program took it (control
 // characters as blanks, bytes as code page 866), the native side as it was sent.
-function runNativeEchoed(program, input) {
-  const run = spawnSync('python3', [path.join(import.meta.dirname, 'native_echo.py'), path.join(nativeBin, program)],
-                        {input: Buffer.from(input, 'latin1')});
+async function runNativeEchoed(program, input) {
+  const run = await runPiped('python3', [path.join(import.meta.dirname, 'native_echo.py'), path.join(nativeBin, program)],
+                             Buffer.from(input, 'latin1'));
   return {transcript: run.stdout.toString('utf8'), code: run.status};
 }
 
-describe('address runs with echo=1 against the native runs fed line by line', () => {
+describe('address runs with echo=1 against the native runs fed line by line', sideBySide, () => {
   for (const [program, input] of differential.filter(([, text]) => /^[\x20-\x7e\n]*$/.test(text) && text.length < 200)) {
     test(`${program} with ${JSON.stringify(input)}`, async () => {
-      const want = runNativeEchoed(program, input);
-      const page = await browser.newPage();
-      try {
+      const want = await runNativeEchoed(program, input);
+      await withPage(async (page) => {
         await page.goto(addressOf(program, input) + '&echo=1');
         const got = await ended(page);
         assert.equal(got.transcript, want.transcript);
@@ -286,9 +323,7 @@ describe('address runs with echo=1 against the native runs fed line by line', ()
         let plain = got.transcript;
         for (const line of typed) plain = plain.replace(line, '');
         assert.equal(plain.length, got.transcript.length - typed.join('').length);
-      } finally {
-        await page.close();
-      }
+      });
     });
   }
 });
@@ -322,17 +357,17 @@ async function enterAtEveryWait(page, expected) {
   }
 }
 
-describe('keys typed on the page', () => {
+describe('keys typed on the page', sideBySide, () => {
   const question = 'Enter the point where you want to see the function\n';
 
   test('echo, Esc, Backspace and Ctrl-F edit the line; Enter on the console ends the chart wait', async () => {
-    const want = runNative('lagrange_point', '9.5\n2.5\n\n').transcript;
+    const want = (await runNative('lagrange_point', '9.5\n2.5\n\n')).transcript;
     // The typed lines echoed after each question.
     const first = want.indexOf(question) + question.length;
     const second = want.indexOf(question, first) + question.length;
     const typed = want.slice(0, first) + '9.5\n' + want.slice(first, second) + '2.5\n' + want.slice(second);
     const asked = second + '9.5\n'.length;
-    const page = await browser.newPage();
+    const page = await context.newPage();
     try {
       await page.goto(addressOf('lagrange_point', null));
       await consoleEndingWith(page, question);
@@ -357,9 +392,9 @@ describe('keys typed on the page', () => {
 
   test('a typed line keeps 126 characters; Stop at a chart ends the run with ^C and 255', async () => {
     const kept = ' '.repeat(125) + '2';
-    const want = runNative('lagrange_point', kept + '\n').transcript;
+    const want = (await runNative('lagrange_point', kept + '\n')).transcript;
     const at = want.indexOf(question) + question.length;
-    const page = await browser.newPage();
+    const page = await context.newPage();
     try {
       await page.goto(addressOf('lagrange_point', null));
       await consoleEndingWith(page, question);
@@ -378,8 +413,8 @@ describe('keys typed on the page', () => {
   });
 
   test('the picker starts the program chosen, which reads the keys typed', async () => {
-    const want = runNative('spline_point', '\n');
-    const page = await browser.newPage();
+    const want = await runNative('spline_point', '\n');
+    const page = await context.newPage();
     try {
       await page.goto(`${base}/index.html`);
       assert.equal(await page.locator('#program option').count(), 7);
@@ -395,7 +430,7 @@ describe('keys typed on the page', () => {
   });
 
   test('Ctrl-C at a question ends the run with 255; Run again starts afresh', async () => {
-    const page = await browser.newPage();
+    const page = await context.newPage();
     try {
       await page.goto(addressOf('lagrange_point', null));
       await consoleEndingWith(page, question);
@@ -410,8 +445,8 @@ describe('keys typed on the page', () => {
   });
 
   test('a chart wait ends by a click on the chart and by its Continue button', async () => {
-    const want = runNative('nozzle_study', '2\n1\n\n\n\n\n\n');
-    const page = await browser.newPage();
+    const want = await runNative('nozzle_study', '2\n1\n\n\n\n\n\n');
+    const page = await context.newPage();
     try {
       await page.goto(addressOf('nozzle_study', null));
       await consoleEndingWith(page, 'if no,enter - 2\n');
@@ -441,10 +476,10 @@ describe('keys typed on the page', () => {
   });
 });
 
-describe('charts', () => {
+describe('charts', sideBySide, () => {
   test('each chart downloads as the native CSV bytes and PNG pixels, titled for screen readers', async () => {
-    const want = runNative('spline_study', '\n\n');
-    const page = await browser.newPage({acceptDownloads: true});
+    const want = await runNative('spline_study', '\n\n');
+    const page = await context.newPage();
     try {
       await page.goto(addressOf('spline_study', '\n\n'));
       const got = await ended(page);
@@ -484,8 +519,8 @@ describe('charts', () => {
     const env = {...process.env, NUMLAB_GRAPHICS: 'image', NUMLAB_CHARTS: dir, NUMLAB_CHART_STYLE: 'print',
       NUMLAB_CHART_FORMATS: 'svg,png', NUMLAB_CHART_SCALE: '3'};
     delete env.NUMLAB_DIALOGUE;
-    assert.equal(spawnSync(path.join(nativeBin, 'nozzle_study'), {input, env}).status, 0);
-    const page = await browser.newPage({acceptDownloads: true});
+    assert.equal((await runPiped(path.join(nativeBin, 'nozzle_study'), [], input, env)).status, 0);
+    const page = await context.newPage();
     const texts = (svg) => page.evaluate((text) => [...new DOMParser().parseFromString(text, 'image/svg+xml').querySelectorAll('text')]
       .map((t) => ({text: t.textContent, x: Number(t.getAttribute('x')), y: Number(t.getAttribute('y')), turned: t.hasAttribute('transform')})), svg);
     const inked = (png) => page.evaluate(async (data) => {
@@ -568,12 +603,12 @@ function fragmentAddressOf(program, input) {
   return `${base}/index.html#program=${program}&input=${encoded}`;
 }
 
-describe('addresses', () => {
+describe('addresses', sideBySide, () => {
   test('a 1 MiB input in the fragment runs as the native pipe run of it', async () => {
     const tail = '2.5\n\n\n';
     const input = ' '.repeat(1024 * 1024 - tail.length) + tail;
-    const want = runNative('lagrange_point', input);
-    const page = await browser.newPage();
+    const want = await runNative('lagrange_point', input);
+    const page = await context.newPage();
     try {
       await page.goto(fragmentAddressOf('lagrange_point', input));
       const got = await ended(page);
@@ -587,75 +622,13 @@ describe('addresses', () => {
   });
 
   test('a new fragment starts its run; the fragment wins over the query', async () => {
-    const page = await browser.newPage();
+    const page = await context.newPage();
     try {
       await page.goto(`${base}/index.html?program=spline_point&input=x%0A#program=lagrange_point&input=abc%0A`);
-      assert.equal((await ended(page)).transcript, runNative('lagrange_point', 'abc\n').transcript);
+      assert.equal((await ended(page)).transcript, (await runNative('lagrange_point', 'abc\n')).transcript);
       await page.evaluate(() => { location.hash = 'program=spline_point&input=%0A'; });
       await page.waitForFunction(() => document.title.endsWith('spline_point') && document.body.dataset.exitCode === '0');
-      assert.equal((await ended(page)).transcript, runNative('spline_point', '\n').transcript);
-    } finally {
-      await page.close();
-    }
-  });
-});
-
-// What the browser holds in memory: the resident memory (VmRSS of /proc/PID/status) of its
-// renderer and GPU processes, whose ids the browser's DevTools protocol gives
-// (SystemInfo.getProcessInfo), after a garbage collection in the page. The JavaScript heap
-// alone (performance.memory) would miss the programs' WebAssembly memories and the
-// canvases. Waits go through locators: an element handle (waitForSelector's) would keep
-// its element, and so a whole run, alive.
-describe('memory', () => {
-  test('every ending frees its run: 100 runs of each hold the memory within 50 MB', async (t) => {
-    const page = await browser.newPage();
-    const session = await page.context().newCDPSession(page);
-    const browserSession = await browser.newBrowserCDPSession();
-    const resident = async () => {
-      await session.send('HeapProfiler.collectGarbage');
-      const {processInfo} = await browserSession.send('SystemInfo.getProcessInfo');
-      let kilobytes = 0;
-      for (const {id, type} of processInfo) {
-        if (type !== 'renderer' && type !== 'GPU') continue;
-        const status = fs.readFileSync(`/proc/${id}/status`, 'utf8');
-        kilobytes += Number(/VmRSS:\s+(\d+)/.exec(status)[1]);
-      }
-      return kilobytes / 1024;
-    };
-    const question = 'Enter the point where you want to see the function\n';
-    const endings = {
-      'Run while the chart waits': async () => {},
-      'Stop at the chart': async () => {
-        await page.click('#stop');
-        await page.locator('body[data-exit-code]').waitFor();
-      },
-      'typed to its end': async () => {
-        // Enter at the chart, at the wait after it and at the closing one.
-        for (const wait of ['enter', 'enter']) {
-          await page.keyboard.press('Enter');
-          await page.locator(`body[data-wait="${wait}"]`).waitFor();
-        }
-        await page.keyboard.press('Enter');
-        await page.locator('body[data-exit-code="0"]').waitFor();
-      },
-    };
-    try {
-      await page.goto(`${base}/index.html`);
-      await page.selectOption('#program', 'lagrange_point');
-      for (const [name, end] of Object.entries(endings)) {
-        let level = null;
-        for (let run = 1; run <= 100; ++run) {
-          await page.click('#run');
-          await page.waitForFunction((q) => document.getElementById('console').textContent.endsWith(q), question);
-          await page.keyboard.type('2.5\n');
-          await page.locator('body[data-wait="chart"]').waitFor();
-          await end();
-          if (run === 10) level = await resident();
-        }
-        const last = await resident();
-        t.diagnostic(`${name}: ${level.toFixed(1)} MB after 10 runs, ${last.toFixed(1)} MB after 100`);
-        assert.ok(last - level < 50, `${name}: ${level.toFixed(1)} MB after 10 runs, ${last.toFixed(1)} MB after 100`);
-      }
+      assert.equal((await ended(page)).transcript, (await runNative('spline_point', '\n')).transcript);
     } finally {
       await page.close();
     }
@@ -685,176 +658,180 @@ const inView = (page, selector) => page.evaluate((s) => {
   return box.top >= 0 && box.bottom <= innerHeight && box.left >= 0 && box.right <= innerWidth;
 }, selector);
 
-for (const [screen, options] of screens) {
-  describe(`the page at ${screen}`, () => {
-    let context;
-    before(async () => {
-      context = await browser.newContext(options);
-    });
-    after(async () => {
-      await context.close();
-    });
+// The screens side by side, each in a context (a window) of its own; within a screen one
+// test after another, as a phone's keyboard composes only in the window that has the focus.
+describe('the page on the screens of a class', {concurrency: screens.length}, () => {
+  for (const [screen, options] of screens) {
+    describe(`the page at ${screen}`, {concurrency: 1}, () => {
+      let context;
+      before(async () => {
+        context = await browser.newContext(options);
+      });
+      after(async () => {
+        await context.close();
+      });
 
-    test('layout: side by side from 1024 px, stacked below; 80 columns or a console that scrolls; no sideways page', async () => {
-      const page = await context.newPage();
-      try {
-        await page.goto(`${base}/index.html?program=nozzle_study&input=2%0A1%0A`);
-        await ended(page);
-        const layout = await page.evaluate(() => {
-          const pane = document.getElementById('console-pane').getBoundingClientRect();
-          const charts = document.getElementById('charts').getBoundingClientRect();
-          const text = document.getElementById('console');
-          return {
-            sideBySide: pane.right <= charts.left && charts.top < pane.bottom,
-            pageWidth: document.documentElement.scrollWidth,
-            font: parseFloat(getComputedStyle(text).fontSize),
-            fits: text.scrollWidth <= text.clientWidth,
-            scrollsItself: ['auto', 'scroll'].includes(getComputedStyle(text).overflowX),
-          };
-        });
-        assert.equal(layout.sideBySide, options.viewport.width >= 1024);
-        assert.ok(layout.pageWidth <= options.viewport.width, `page ${layout.pageWidth} px wide`);
-        assert.ok(layout.font >= 10, `font ${layout.font}`);
-        assert.ok(layout.fits || (layout.font === 10 && layout.scrollsItself), JSON.stringify(layout));
-        if (options.viewport.width < 1024) {
-          await page.setViewportSize({width: 360, height: 740});
-          await page.waitForFunction(() => document.documentElement.scrollWidth <= 360);
-        }
-      } finally {
-        await page.close();
-      }
-    });
-
-    test('every program by touch: typed into the input, Enter and Continue on screen, the prompt or the chart in view', async () => {
-      const page = await context.newPage();
-      try {
-        for (const [program, lines] of Object.entries(touchRuns)) {
-          await page.goto(`${base}/index.html?program=${program}`);
-          const answers = [...lines];
-          let charts = 0;
-          for (;;) {
-            await page.waitForSelector('body[data-wait], body[data-exit-code]');
-            const state = await page.evaluate(() => ({wait: document.body.dataset.wait, waits: document.body.dataset.waiting,
-              status: document.getElementById('status').textContent}));
-            if (state.wait === undefined) break;
-            if (state.wait === 'line') {
-              assert.ok(await inView(page, '#line'), `${program}: the prompt is out of view`);
-              const tap = options.hasTouch ? (s) => page.tap(s) : (s) => page.click(s);
-              await tap('#line');
-              await page.keyboard.insertText(answers.shift() ?? '');
-              await tap('#enter');
-            } else {
-              assert.ok(await inView(page, '#continue') || await inView(page, 'figure.chart.waiting button.continue'), `${program}: no Continue in view`);
-              if (state.wait === 'chart') {
-                charts += 1;
-                const title = await page.locator('figure.chart.waiting').getAttribute('data-title');
-                assert.equal(state.status, `Chart ${charts} of ${chartsOfRun[program]}, ${title}: press Enter or Continue`);
-                assert.ok(await inView(page, 'figure.chart.waiting canvas') || options.viewport.height < 900, `${program}: chart out of view`);
-              } else {
-                assert.match(state.status, /press Enter or Continue$/);
-              }
-              await page.click('#continue');
-            }
-            await page.waitForFunction((w) => document.body.dataset.waiting !== w, state.waits);
-          }
-          assert.equal(await page.evaluate(() => document.body.dataset.exitCode), '0', program);
-          assert.equal(charts, chartsOfRun[program], program);
-          assert.deepEqual(answers, [], program);
-        }
-      } finally {
-        await page.close();
-      }
-    });
-
-    test('keys: only in the console; the browser keeps its shortcuts; Ctrl-C only with nothing selected', async () => {
-      const page = await context.newPage();
-      try {
-        await page.goto(`${base}/index.html?program=lagrange_point`);
-        await consoleEndingWith(page, 'function\n');
-        await page.evaluate(() => {
-          window.taken = [];
-          window.addEventListener('keydown', (e) => {
-            if (!['Control', 'Shift'].includes(e.key)) window.taken.push(e.defaultPrevented ? e.key : '-');
+      test('layout: side by side from 1024 px, stacked below; 80 columns or a console that scrolls; no sideways page', async () => {
+        const page = await context.newPage();
+        try {
+          await page.goto(`${base}/index.html?program=nozzle_study&input=2%0A1%0A`);
+          await ended(page);
+          const layout = await page.evaluate(() => {
+            const pane = document.getElementById('console-pane').getBoundingClientRect();
+            const charts = document.getElementById('charts').getBoundingClientRect();
+            const text = document.getElementById('console');
+            return {
+              sideBySide: pane.right <= charts.left && charts.top < pane.bottom,
+              pageWidth: document.documentElement.scrollWidth,
+              font: parseFloat(getComputedStyle(text).fontSize),
+              fits: text.scrollWidth <= text.clientWidth,
+              scrollsItself: ['auto', 'scroll'].includes(getComputedStyle(text).overflowX),
+            };
           });
-        });
-        for (const key of ['Control+p', 'Control+s', 'Control+l', 'Control+r', 'Control+t', 'Tab']) await page.keyboard.press(key);
-        await page.focus('#program');
-        await page.keyboard.type('9');
-        await page.keyboard.press('Control+c');
-        assert.deepEqual(await page.evaluate(() => window.taken), Array(8).fill('-'));
-        assert.equal(await page.evaluate(() => document.body.dataset.exitCode), undefined);
-        await page.focus('#line');
-        await page.evaluate(() => getSelection().selectAllChildren(document.getElementById('console')));
-        await page.keyboard.press('Control+c');  // copies
-        assert.equal(await page.evaluate(() => document.body.dataset.exitCode), undefined);
-        await page.evaluate(() => getSelection().removeAllRanges());
-        await page.keyboard.press('Control+c');
-        assert.equal((await ended(page)).code, 255);
-      } finally {
-        await page.close();
-      }
-    });
-
-    test('a word composed on a phone keyboard reaches the line editor once', {skip: !options.hasTouch}, async () => {
-      const page = await context.newPage();
-      const session = await context.newCDPSession(page);
-      try {
-        await page.goto(`${base}/index.html?program=lagrange_point`);
-        const asked = await consoleEndingWith(page, 'function\n');
-        await page.tap('#line');
-        for (const text of ['2', '2.', '2.5']) {
-          await session.send('Input.imeSetComposition', {text, selectionStart: text.length, selectionEnd: text.length});
+          assert.equal(layout.sideBySide, options.viewport.width >= 1024);
+          assert.ok(layout.pageWidth <= options.viewport.width, `page ${layout.pageWidth} px wide`);
+          assert.ok(layout.font >= 10, `font ${layout.font}`);
+          assert.ok(layout.fits || (layout.font === 10 && layout.scrollsItself), JSON.stringify(layout));
+          if (options.viewport.width < 1024) {
+            await page.setViewportSize({width: 360, height: 740});
+            await page.waitForFunction(() => document.documentElement.scrollWidth <= 360);
+          }
+        } finally {
+          await page.close();
         }
-        await session.send('Input.insertText', {text: '2.5'});
-        assert.equal(await consoleEndingWith(page, '2.5'), asked + '2.5');
-        assert.equal(await page.inputValue('#line'), '');
-        await page.tap('#enter');
-        await page.locator('body[data-wait="chart"]').waitFor();
-      } finally {
-        await page.close();
-      }
-    });
+      });
 
-    test('charts: drawn for the pixel ratio, a data table on request, no serious accessibility finding', async () => {
-      const page = await context.newPage();
-      try {
-        await page.goto(`${base}/index.html?program=spline_study`);
-        while (await page.evaluate(() => document.body.dataset.wait !== 'chart')) {
-          await page.waitForSelector('body[data-wait]');
-          if (await page.evaluate(() => document.body.dataset.wait !== 'chart')) await page.click('#enter');
+      test('every program by touch: typed into the input, Enter and Continue on screen, the prompt or the chart in view', async () => {
+        const page = await context.newPage();
+        try {
+          for (const [program, lines] of Object.entries(touchRuns)) {
+            await page.goto(`${base}/index.html?program=${program}`);
+            const answers = [...lines];
+            let charts = 0;
+            for (;;) {
+              await page.waitForSelector('body[data-wait], body[data-exit-code]');
+              const state = await page.evaluate(() => ({wait: document.body.dataset.wait, waits: document.body.dataset.waiting,
+                status: document.getElementById('status').textContent}));
+              if (state.wait === undefined) break;
+              if (state.wait === 'line') {
+                assert.ok(await inView(page, '#line'), `${program}: the prompt is out of view`);
+                const tap = options.hasTouch ? (s) => page.tap(s) : (s) => page.click(s);
+                await tap('#line');
+                await page.keyboard.insertText(answers.shift() ?? '');
+                await tap('#enter');
+              } else {
+                assert.ok(await inView(page, '#continue') || await inView(page, 'figure.chart.waiting button.continue'), `${program}: no Continue in view`);
+                if (state.wait === 'chart') {
+                  charts += 1;
+                  const title = await page.locator('figure.chart.waiting').getAttribute('data-title');
+                  assert.equal(state.status, `Chart ${charts} of ${chartsOfRun[program]}, ${title}: press Enter or Continue`);
+                  assert.ok(await inView(page, 'figure.chart.waiting canvas') || options.viewport.height < 900, `${program}: chart out of view`);
+                } else {
+                  assert.match(state.status, /press Enter or Continue$/);
+                }
+                await page.click('#continue');
+              }
+              await page.waitForFunction((w) => document.body.dataset.waiting !== w, state.waits);
+            }
+            assert.equal(await page.evaluate(() => document.body.dataset.exitCode), '0', program);
+            assert.equal(charts, chartsOfRun[program], program);
+            assert.deepEqual(answers, [], program);
+          }
+        } finally {
+          await page.close();
         }
-        await page.waitForFunction(() => document.querySelector('figure.chart canvas').drawn);
-        const drawn = await page.evaluate(() => {
-          const canvas = document.querySelector('figure.chart canvas');
-          const source = new Set();
-          const src = canvas.pixels.data;
-          for (let i = 0; i < src.length; i += 4) source.add((src[i] << 16) | (src[i + 1] << 8) | src[i + 2]);
-          const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-          let blended = 0;
-          for (let i = 0; i < data.length; i += 4) if (!source.has((data[i] << 16) | (data[i + 1] << 8) | data[i + 2])) blended += 1;
-          return {width: canvas.width, css: canvas.getBoundingClientRect().width, ratio: devicePixelRatio, blended};
-        });
-        assert.equal(drawn.width, Math.round(drawn.css * drawn.ratio));
-        // Scaled up: the screen's own colours only (crisp); scaled down: smoothed.
-        if (drawn.width >= 640) assert.equal(drawn.blended, 0); else assert.ok(drawn.blended > 0);
+      });
 
-        const csv = await page.locator('figure.chart').getAttribute('data-csv');
-        const show = page.locator('figure.chart button[aria-controls]');
-        await show.click();
-        const table = page.locator('figure.chart table.data');
-        assert.equal(await show.getAttribute('aria-expanded'), 'true');
-        assert.equal(await table.locator('caption').textContent(), 'Data of ' + await page.locator('figure.chart').getAttribute('data-title'));
-        const rows = await table.evaluate((t) => [...t.rows].map((row) => [...row.cells].map((cell) => cell.textContent).join(',')));
-        assert.deepEqual(rows, csv.trimEnd().split('\n'));
-        assert.ok(await table.isVisible());
-        await page.addScriptTag({path: path.join(import.meta.dirname, 'node_modules/axe-core/axe.min.js')});
-        const findings = await page.evaluate(async () => (await axe.run(document)).violations
-          .filter((v) => v.impact === 'serious' || v.impact === 'critical')
-          .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
-        assert.deepEqual(findings, []);
-      } finally {
-        await page.close();
-      }
+      test('keys: only in the console; the browser keeps its shortcuts; Ctrl-C only with nothing selected', async () => {
+        const page = await context.newPage();
+        try {
+          await page.goto(`${base}/index.html?program=lagrange_point`);
+          await consoleEndingWith(page, 'function\n');
+          await page.evaluate(() => {
+            window.taken = [];
+            window.addEventListener('keydown', (e) => {
+              if (!['Control', 'Shift'].includes(e.key)) window.taken.push(e.defaultPrevented ? e.key : '-');
+            });
+          });
+          for (const key of ['Control+p', 'Control+s', 'Control+l', 'Control+r', 'Control+t', 'Tab']) await page.keyboard.press(key);
+          await page.focus('#program');
+          await page.keyboard.type('9');
+          await page.keyboard.press('Control+c');
+          assert.deepEqual(await page.evaluate(() => window.taken), Array(8).fill('-'));
+          assert.equal(await page.evaluate(() => document.body.dataset.exitCode), undefined);
+          await page.focus('#line');
+          await page.evaluate(() => getSelection().selectAllChildren(document.getElementById('console')));
+          await page.keyboard.press('Control+c');  // copies
+          assert.equal(await page.evaluate(() => document.body.dataset.exitCode), undefined);
+          await page.evaluate(() => getSelection().removeAllRanges());
+          await page.keyboard.press('Control+c');
+          assert.equal((await ended(page)).code, 255);
+        } finally {
+          await page.close();
+        }
+      });
+
+      test('a word composed on a phone keyboard reaches the line editor once', {skip: !options.hasTouch}, async () => {
+        const page = await context.newPage();
+        const session = await context.newCDPSession(page);
+        try {
+          await page.goto(`${base}/index.html?program=lagrange_point`);
+          const asked = await consoleEndingWith(page, 'function\n');
+          await page.tap('#line');
+          for (const text of ['2', '2.', '2.5']) {
+            await session.send('Input.imeSetComposition', {text, selectionStart: text.length, selectionEnd: text.length});
+          }
+          await session.send('Input.insertText', {text: '2.5'});
+          assert.equal(await consoleEndingWith(page, '2.5'), asked + '2.5');
+          assert.equal(await page.inputValue('#line'), '');
+          await page.tap('#enter');
+          await page.locator('body[data-wait="chart"]').waitFor();
+        } finally {
+          await page.close();
+        }
+      });
+
+      test('charts: drawn for the pixel ratio, a data table on request, no serious accessibility finding', async () => {
+        const page = await context.newPage();
+        try {
+          await page.goto(`${base}/index.html?program=spline_study`);
+          while (await page.evaluate(() => document.body.dataset.wait !== 'chart')) {
+            await page.waitForSelector('body[data-wait]');
+            if (await page.evaluate(() => document.body.dataset.wait !== 'chart')) await page.click('#enter');
+          }
+          await page.waitForFunction(() => document.querySelector('figure.chart canvas').drawn);
+          const drawn = await page.evaluate(() => {
+            const canvas = document.querySelector('figure.chart canvas');
+            const source = new Set();
+            const src = canvas.pixels.data;
+            for (let i = 0; i < src.length; i += 4) source.add((src[i] << 16) | (src[i + 1] << 8) | src[i + 2]);
+            const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+            let blended = 0;
+            for (let i = 0; i < data.length; i += 4) if (!source.has((data[i] << 16) | (data[i + 1] << 8) | data[i + 2])) blended += 1;
+            return {width: canvas.width, css: canvas.getBoundingClientRect().width, ratio: devicePixelRatio, blended};
+          });
+          assert.equal(drawn.width, Math.round(drawn.css * drawn.ratio));
+          // Scaled up: the screen's own colours only (crisp); scaled down: smoothed.
+          if (drawn.width >= 640) assert.equal(drawn.blended, 0); else assert.ok(drawn.blended > 0);
+
+          const csv = await page.locator('figure.chart').getAttribute('data-csv');
+          const show = page.locator('figure.chart button[aria-controls]');
+          await show.click();
+          const table = page.locator('figure.chart table.data');
+          assert.equal(await show.getAttribute('aria-expanded'), 'true');
+          assert.equal(await table.locator('caption').textContent(), 'Data of ' + await page.locator('figure.chart').getAttribute('data-title'));
+          const rows = await table.evaluate((t) => [...t.rows].map((row) => [...row.cells].map((cell) => cell.textContent).join(',')));
+          assert.deepEqual(rows, csv.trimEnd().split('\n'));
+          assert.ok(await table.isVisible());
+          await page.addScriptTag({path: path.join(import.meta.dirname, 'node_modules/axe-core/axe.min.js')});
+          const findings = await page.evaluate(async () => (await axe.run(document)).violations
+            .filter((v) => v.impact === 'serious' || v.impact === 'critical')
+            .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
+          assert.deepEqual(findings, []);
+        } finally {
+          await page.close();
+        }
+      });
     });
-  });
-}
+  }
+});

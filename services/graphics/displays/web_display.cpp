@@ -2,9 +2,11 @@
 
 #include <emscripten.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "services/console/console.hpp"
 #include "services/console/web_page.hpp"
@@ -31,12 +33,21 @@ EM_JS(void, numlab_page_chart_done, (), {
 namespace numlab::graphics {
 namespace {
 
-std::vector<std::uint8_t> rgba_pixels(const Raster& raster) {
-  std::vector<std::uint8_t> rgba;
-  rgba.reserve(raster.pixels().size() * 4);
+// The palette is looked up once a chart and the pixels written in place: in the browser
+// every call that may throw, made where a destructor waits, goes out to JavaScript and back.
+// The buffer is left uninitialized, as every byte of it is written.
+std::unique_ptr<std::uint8_t[]> rgba_pixels(const Raster& raster) {
+  std::array<Rgb, 256> palette;
+  for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = palette_rgb(static_cast<std::uint8_t>(i));
+  std::unique_ptr<std::uint8_t[]> rgba(new std::uint8_t[raster.pixels().size() * 4]);
+  std::uint8_t* out = rgba.get();
   for (const std::uint8_t color : raster.pixels()) {
-    const Rgb rgb = palette_rgb(color);
-    rgba.insert(rgba.end(), {rgb.r, rgb.g, rgb.b, 255});
+    const Rgb rgb = palette[color];
+    out[0] = rgb.r;
+    out[1] = rgb.g;
+    out[2] = rgb.b;
+    out[3] = 255;
+    out += 4;
   }
   return rgba;
 }
@@ -49,12 +60,12 @@ class WebDisplay final : public Display {
 
   void show_and_wait(const ScreenView& screen) override {
     web::pending_text().send();
-    const std::vector<std::uint8_t> rgba = rgba_pixels(screen.raster);
+    const std::unique_ptr<std::uint8_t[]> rgba = rgba_pixels(screen.raster);
     const std::string title = window_title(program_, screen, &cp866_to_utf8);
     const std::string csv = chart_csv(screen.point_sets);
     // The print style's figure is made now, while the chart's drawing calls are at hand.
     const std::string svg = print_style_svg(screen);
-    numlab_page_show_chart(rgba.data(), title.data(), static_cast<int>(title.size()), csv.data(),
+    numlab_page_show_chart(rgba.get(), title.data(), static_cast<int>(title.size()), csv.data(),
                            static_cast<int>(csv.size()), svg.data(), static_cast<int>(svg.size()));
     // The page's Continue ends the wait like Enter on the console.
     WaitOptions options;
