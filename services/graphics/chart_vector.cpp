@@ -5,6 +5,7 @@
 #include <cairo-svg.h>
 #include <dirent.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -509,12 +510,32 @@ void rgb_row(const std::uint32_t* from, std::uint8_t* to, int width) {
 // The band's surface, kept for the next chart of the run at the same scale: a run saves
 // its charts one after another, and a fresh surface of megabytes costs the system's work
 // of mapping and clearing it each time. The drawing paints all of it.
+// Its pixels are asked of the system in huge pages where it gives them (a band is
+// megabytes, touched whole: a thousand first-touch faults of small pages otherwise).
 cairo_surface_t* band_surface(int width, int height) {
   static cairo_surface_t* kept = nullptr;
   if (kept && cairo_image_surface_get_width(kept) == width && cairo_image_surface_get_height(kept) == height)
     return cairo_surface_reference(kept);
   if (kept) cairo_surface_destroy(kept);
-  kept = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  kept = nullptr;
+  constexpr std::size_t kHugePage = 2 << 20;
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
+  const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+  const std::size_t whole_pages = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* pixels = stride > 0 ? std::aligned_alloc(kHugePage, whole_pages) : nullptr;
+  if (pixels) {
+    madvise(pixels, whole_pages, MADV_HUGEPAGE);
+    kept = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), CAIRO_FORMAT_RGB24, width,
+                                               height, stride);
+    static const cairo_user_data_key_t kPixelsKey{};
+    if (cairo_surface_status(kept) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(kept, &kPixelsKey, pixels, &std::free) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(kept);
+      std::free(pixels);
+      kept = nullptr;
+    }
+  }
+  if (!kept) kept = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   return cairo_surface_reference(kept);
 }
 
