@@ -622,9 +622,8 @@ void select_print_png_font(cairo_t* cr, const char* family) {
     cairo_select_font_face(cr, family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
 }
 
-// A band holds about this many bytes of pixels (at scale 8, 102 rows; at scale 3, 273):
-// a smaller band is drawn more often, a larger one is read back from farther caches.
-constexpr std::size_t kBandBytes = 2 << 20;
+// A band holds about this many bytes of pixels (at scale 8, 204 rows; at scale 3, 546).
+constexpr std::size_t kBandBytes = 4 << 20;
 
 struct PrintRows {
   const ScreenView* screen;
