@@ -5,7 +5,7 @@
 #     written, the read meets the end and the run stops with its 106 report) beside a C
 #     and a C++ iostream hello world built here; the shared libraries the run maps;
 #   - nozzle_bisect's eight charts as print-style PNGs at scale 3 beside the same run
-#     saving its screen-style PNGs (the default files);
+#     saving its screen-style PNGs (the default files), in rounds taken in turn;
 #   - the eight charts with all four formats at scale 8, each style: time and peak
 #     resident size;
 #   - the bytes of the eight charts' SVG and PDF files beside matplotlib drawing the same
@@ -34,7 +34,6 @@ ms() { awk -v s="$1" 'BEGIN { printf "%.2f ms", s * 1000 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 le() { awk -v a="$1" -v b="$2" 'BEGIN { print (a <= b ? "met" : "**missed**") }'; }
 mean_of() { jq -r --arg c "$2" '.results[] | select(.command == $c) | .mean' "$1"; }
-median_of() { jq -r --arg c "$2" '.results[] | select(.command == $c) | .median' "$1"; }
 
 # --- Start-up --------------------------------------------------------------------------
 printf '#include <stdio.h>\nint main(void) { puts("hello"); return 0; }\n' >"$work/hello.c"
@@ -74,16 +73,25 @@ summary "nozzle_study to its first question / C++ iostream hello world" "≤ 1.5
 printf '\n\n\n\n\n\n\n\n' >"$work/eight.in"
 charts=$work/charts
 bisect="NUMLAB_GRAPHICS=image NUMLAB_CHARTS=$charts $bin/nozzle_bisect < $work/eight.in"
-hyperfine --warmup 3 --min-runs 40 --prepare "rm -rf $charts" --export-json "$work/png.json" \
-  -n "screen" "$bisect" \
-  -n "print, scale 3" "NUMLAB_CHART_STYLE=print NUMLAB_CHART_SCALE=3 $bisect" >/dev/null 2>&1
-screen_s=$(median_of "$work/png.json" "screen")
-print_s=$(median_of "$work/png.json" "print, scale 3")
+# Five rounds of eight runs of each, in turn, so that a change of the machine's load
+# between the two falls on both alike; the medians of all forty.
+for round in 1 2 3 4 5; do
+  hyperfine --warmup 2 --runs 8 --prepare "rm -rf $charts" --export-json "$work/png$round.json" \
+    -n "screen" "$bisect" \
+    -n "print, scale 3" "NUMLAB_CHART_STYLE=print NUMLAB_CHART_SCALE=3 $bisect" >/dev/null 2>&1
+done
+median_of_rounds() {
+  jq -s -r --arg c "$1" '[.[].results[] | select(.command == $c) | .times[]] | sort
+    | if length % 2 == 1 then .[length / 2 | floor] else (.[length / 2 - 1] + .[length / 2]) / 2 end' \
+    "$work"/png[1-5].json
+}
+screen_s=$(median_of_rounds "screen")
+print_s=$(median_of_rounds "print, scale 3")
 print_ratio=$(ratio "$print_s" "$screen_s")
 echo "### PNGs: nozzle_bisect's eight charts"
 echo
-echo "hyperfine, 40 runs or more each, into an emptied folder; PNG + CSV; the medians (a few runs"
-echo "slowed by other work on the machine move a mean far more). Goal: the print style"
+echo "hyperfine, five rounds of 8 runs of each in turn, into an emptied folder; PNG + CSV; the medians"
+echo "of the 40 (a few runs slowed by other work on the machine move a mean far more). Goal: the print style"
 echo "at scale 3 within 5 times the screen-style run."
 echo
 echo "| run | median | / screen style |"

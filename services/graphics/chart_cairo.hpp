@@ -32,9 +32,12 @@ struct PrintTextMeasures {
 // mapped into the new box, in the print inks and dash patterns of their series styles
 // (series_styles.hpp). A screen whose sets say nothing of their panels is redrawn call for
 // call on white. log, when given, receives what was placed; measures, when given, keeps
-// the texts' measures for the next drawing of the same page.
+// the texts' measures for the next drawing of the same page;
+// select_font, when given, sets the font family the texts are set in (as
+// cairo_select_font_face would, upright and of normal weight).
+using SelectFont = void (*)(cairo_t* cr, const char* family);
 void draw_print_style(cairo_t* cr, const ScreenView& screen, PrintLog* log = nullptr,
-                      PrintTextMeasures* measures = nullptr);
+                      PrintTextMeasures* measures = nullptr, SelectFont select_font = nullptr);
 
 // An opaque colour as cairo's source.
 void set_source(cairo_t* cr, Rgb color);

@@ -502,14 +502,18 @@ void redraw(cairo_t* cr, const ScreenView& screen) {
 
 }  // namespace
 
-void draw_print_style(cairo_t* cr, const ScreenView& screen, PrintLog* log, PrintTextMeasures* measures) {
+void draw_print_style(cairo_t* cr, const ScreenView& screen, PrintLog* log, PrintTextMeasures* measures,
+                      SelectFont select_font) {
   struct Keep {
     explicit Keep(PrintTextMeasures* m) { kept_measures = m; }
     ~Keep() { kept_measures = nullptr; }
   } keep(measures);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
-  cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  if (select_font)
+    select_font(cr, kFont);
+  else
+    cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   // Unhinted metrics: the same layout on every page, PNG, SVG or PDF, at every scale.
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);

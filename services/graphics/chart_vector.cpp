@@ -1,7 +1,12 @@
 #include "services/graphics/chart_vector.hpp"
 
+#include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
+#include <dirent.h>
+#include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -10,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -504,16 +510,119 @@ void rgb_row(const std::uint32_t* from, std::uint8_t* to, int width) {
 // The band's surface, kept for the next chart of the run at the same scale: a run saves
 // its charts one after another, and a fresh surface of megabytes costs the system's work
 // of mapping and clearing it each time. The drawing paints all of it.
+// Its pixels are asked of the system in huge pages where it gives them (a band is
+// megabytes, touched whole: a thousand first-touch faults of small pages otherwise).
 cairo_surface_t* band_surface(int width, int height) {
   static cairo_surface_t* kept = nullptr;
   if (kept && cairo_image_surface_get_width(kept) == width && cairo_image_surface_get_height(kept) == height)
     return cairo_surface_reference(kept);
   if (kept) cairo_surface_destroy(kept);
-  kept = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  kept = nullptr;
+  constexpr std::size_t kHugePage = 2 << 20;
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
+  const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+  const std::size_t whole_pages = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* pixels = stride > 0 ? std::aligned_alloc(kHugePage, whole_pages) : nullptr;
+  if (pixels) {
+    madvise(pixels, whole_pages, MADV_HUGEPAGE);
+    kept = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), CAIRO_FORMAT_RGB24, width,
+                                               height, stride);
+    static const cairo_user_data_key_t kPixelsKey{};
+    if (cairo_surface_status(kept) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(kept, &kPixelsKey, pixels, &std::free) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(kept);
+      std::free(pixels);
+      kept = nullptr;
+    }
+  }
+  if (!kept) kept = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   return cairo_surface_reference(kept);
 }
 
-// A band holds about this many bytes of pixels (at scale 8, 204 rows).
+// --- The print style's font in a PNG --------------------------------------------------
+// A few charts saved as print-style PNGs take less time than fontconfig's start, which
+// parses every file of its configuration before it finds a font. Where Debian's
+// fonts-liberation2 holds Liberation Sans and fontconfig's configuration is Debian's own,
+// the face is made from that file with the options that configuration gives it
+// (greyscale antialiasing, slight hinting, the default LCD filter, embedded bitmaps, no
+// autohinter): the face and pixels fontconfig would give, without starting it. Anywhere
+// else (no such file, a user's or a local configuration, other hinting or antialiasing
+// rules, a fontconfig variable in the environment) fontconfig chooses, as it always
+// does for SVG and PDF, whose files name their fonts.
+
+constexpr char kLiberationSansFamily[] = "Liberation Sans";
+constexpr char kLiberationSansFile[] = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+
+bool path_exists(const std::string& path) {
+  struct stat s {};
+  return stat(path.c_str(), &s) == 0;
+}
+
+// Whether fontconfig's configuration can only be Debian's: nothing in the environment,
+// no user's or local configuration, and of the rules that set the rendering options
+// (conf.d's 10-* and 11-* files) exactly Debian's defaults.
+bool stock_fontconfig() {
+  for (const char* variable : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"})
+    if (std::getenv(variable)) return false;
+  const char* home = std::getenv("HOME");
+  const char* config_home = std::getenv("XDG_CONFIG_HOME");
+  const std::string user = config_home && *config_home ? std::string(config_home)
+                           : home && *home             ? std::string(home) + "/.config"
+                                                       : std::string();
+  if (!user.empty() && path_exists(user + "/fontconfig")) return false;
+  if (home && *home &&
+      (path_exists(std::string(home) + "/.fonts.conf") || path_exists(std::string(home) + "/.fonts.conf.d")))
+    return false;
+  if (path_exists("/etc/fonts/local.conf")) return false;
+  DIR* dir = opendir("/etc/fonts/conf.d");
+  if (!dir) return false;
+  int defaults = 0;
+  bool others = false;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (!name.starts_with("10-") && !name.starts_with("11-")) continue;
+    if (name == "10-hinting-slight.conf" || name == "10-yes-antialias.conf" ||
+        name == "11-lcdfilter-default.conf")
+      ++defaults;
+    else if (name != "10-scale-bitmap-fonts.conf")  // bitmap fonts only
+      others = true;
+  }
+  closedir(dir);
+  return defaults == 3 && !others;
+}
+
+cairo_font_face_t* make_liberation_sans_face() {
+  if (!path_exists(kLiberationSansFile) || !stock_fontconfig()) return nullptr;
+  FcPattern* pattern = FcPatternCreate();
+  if (!pattern) return nullptr;
+  const bool described =
+      FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(kLiberationSansFile)) &&
+      FcPatternAddInteger(pattern, FC_INDEX, 0) && FcPatternAddBool(pattern, FC_ANTIALIAS, FcTrue) &&
+      FcPatternAddBool(pattern, FC_HINTING, FcTrue) &&
+      FcPatternAddInteger(pattern, FC_HINT_STYLE, FC_HINT_SLIGHT) &&
+      FcPatternAddBool(pattern, FC_AUTOHINT, FcFalse) &&
+      FcPatternAddBool(pattern, FC_EMBEDDED_BITMAP, FcTrue) &&
+      FcPatternAddBool(pattern, FC_VERTICAL_LAYOUT, FcFalse) &&
+      FcPatternAddInteger(pattern, FC_LCD_FILTER, FC_LCD_DEFAULT);
+  cairo_font_face_t* face = described ? cairo_ft_font_face_create_for_pattern(pattern) : nullptr;
+  FcPatternDestroy(pattern);
+  if (face && cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
+    cairo_font_face_destroy(face);
+    face = nullptr;
+  }
+  return face;
+}
+
+// Made once a process, when first asked for; kept to its end.
+void select_print_png_font(cairo_t* cr, const char* family) {
+  static cairo_font_face_t* const liberation_sans = make_liberation_sans_face();
+  if (liberation_sans && std::string_view(family) == kLiberationSansFamily)
+    cairo_set_font_face(cr, liberation_sans);
+  else
+    cairo_select_font_face(cr, family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+}
+
+// A band holds about this many bytes of pixels (at scale 8, 204 rows; at scale 3, 546).
 constexpr std::size_t kBandBytes = 4 << 20;
 
 struct PrintRows {
@@ -532,7 +641,7 @@ bool draw_band(PrintRows& p, int top, std::string& error) {
   cairo_translate(cr, 0, -top);
   cairo_scale(cr, p.scale, p.scale);
   cairo_set_user_data(cr, &kBandKey, &b, nullptr);
-  draw_print_style(cr, *p.screen, nullptr, &p.measures);
+  draw_print_style(cr, *p.screen, nullptr, &p.measures, &select_print_png_font);
   cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
   cairo_surface_flush(b.surface);

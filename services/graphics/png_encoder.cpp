@@ -20,8 +20,9 @@
 namespace numlab::graphics {
 namespace {
 
-// Rows are asked for in bands of about this many bytes.
-constexpr std::size_t kBandBytes = 1 << 20;
+// Rows are asked for in bands of about this many bytes: few enough to be still in the
+// core's own cache when they are deflated.
+constexpr std::size_t kBandBytes = 256 << 10;
 // Deflated data goes out in IDAT chunks of at most this many bytes.
 constexpr std::size_t kChunkBytes = 1 << 18;
 
