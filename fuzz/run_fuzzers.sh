@@ -27,7 +27,7 @@ if [ -n "${NUMLAB_FUZZ_BUILD:-}" ]; then
 else
   build="$root/build/fuzz"
   cmake --preset fuzz >/dev/null
-  cmake --build --preset fuzz >/dev/null
+  cmake --build --preset fuzz --target fuzz_targets >/dev/null
 fi
 mapfile -t all_targets <"$build/fuzz_targets.txt"
 targets=("$@")

@@ -159,7 +159,7 @@ TEST(RealArithmetic, MidpointSumsOnBothSidesOfTheExactnessGap) {
   int wrong = 0;
   int reported = 0;
   for (int d = 8; d <= 20; ++d) {
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < NUMLAB_REAL_RANDOM_CASES / 1000; ++i) {  // 1000 a gap in the long scans
       const auto m = static_cast<std::int64_t>((1ull << 39) | (rng() & ((1ull << 37) - 1)));
       const Real a = Real::from_int(m) * Real(0x1p-39L);
       const std::uint64_t top = 1ull << (40 - d);
