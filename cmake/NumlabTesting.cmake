@@ -3,9 +3,10 @@
 # from the macro NUMLAB_LONG_SCANS (1 or 0).
 option(NUMLAB_LONG_SCANS "Run the long random scans of the tests at their full counts" OFF)
 
-# The tests' common headers (GoogleTest and the standard library's most used ones) are
-# compiled once, by numlab_test_headers, and every test executable reuses that precompiled
-# header: parsing them took two thirds of a test source's compile. The target carries the
+# GoogleTest's header (and the standard headers it includes) is compiled once, by
+# numlab_test_headers, and every test executable reuses that precompiled header: parsing it
+# took two thirds of a test source's compile. Other headers stay out of it, so that the
+# static checks do not walk them in every test program. The target carries the
 # same flags as the tests (a precompiled header is only valid with them).
 set(NUMLAB_TEST_DEFINITIONS NUMLAB_BIN_DIR="${NUMLAB_BIN_DIR}" NUMLAB_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                             NUMLAB_LONG_SCANS=$<BOOL:${NUMLAB_LONG_SCANS}>)
@@ -35,9 +36,7 @@ if(BUILD_TESTING)
   endif()
   add_library(numlab_test_headers OBJECT ${_numlab_pch_source})
   numlab_test_flags(numlab_test_headers)
-  target_precompile_headers(numlab_test_headers PRIVATE
-    <gtest/gtest.h> <algorithm> <array> <cmath> <cstdint> <filesystem> <optional> <string>
-    <string_view> <vector>)
+  target_precompile_headers(numlab_test_headers PRIVATE <gtest/gtest.h>)
 endif()
 
 # numlab_add_gtest(NAME [OWN_HEADERS] SOURCES a.cpp b.cpp LIBS lib1 lib2)
