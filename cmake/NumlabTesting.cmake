@@ -5,8 +5,9 @@ option(NUMLAB_LONG_SCANS "Run the long random scans of the tests at their full c
 
 # GoogleTest's header (and the standard headers it includes) is compiled once, by
 # numlab_test_headers, and every test executable reuses that precompiled header: parsing it
-# took two thirds of a test source's compile. Other headers stay out of it, so that the
-# static checks do not walk them in every test program. The target carries the
+# took two thirds of a test source's compile. g++'s also holds the standard headers most
+# tests include; clang's, which the static checks read, holds GoogleTest's only, so that
+# they do not walk other headers in every test program. The target carries the
 # same flags as the tests (a precompiled header is only valid with them).
 set(NUMLAB_TEST_DEFINITIONS NUMLAB_BIN_DIR="${NUMLAB_BIN_DIR}" NUMLAB_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                             NUMLAB_LONG_SCANS=$<BOOL:${NUMLAB_LONG_SCANS}>)
@@ -37,6 +38,10 @@ if(BUILD_TESTING)
   add_library(numlab_test_headers OBJECT ${_numlab_pch_source})
   numlab_test_flags(numlab_test_headers)
   target_precompile_headers(numlab_test_headers PRIVATE <gtest/gtest.h>)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_precompile_headers(numlab_test_headers PRIVATE <algorithm> <array> <cmath> <cstdint> <filesystem>
+                              <optional> <string_view>)
+  endif()
 endif()
 
 # numlab_add_gtest(NAME [OWN_HEADERS] SOURCES a.cpp b.cpp LIBS lib1 lib2)
