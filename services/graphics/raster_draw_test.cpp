@@ -35,7 +35,7 @@ TEST(RasterLine, SolidLinesJoinBothEndPointsWithOnePixelPerStep) {
       {50, 21, 3, 4}, {100, 10, 90, 200}, {0, 479, 639, 0}, {300, 300, 300, 300},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " -> " << c.x2 << "," << c.y2);
+    SCOPED_TRACE(::testing::Message() << c.x1 << "," << c.y1 << " -> " << c.x2 << "," << c.y2);
     Raster r;
     draw_line(r, c.x1, c.y1, c.x2, c.y2, 15);
     const auto px = lit(r);
@@ -107,7 +107,7 @@ TEST(RasterLine, FarAwayEndPointsAreClippedToTheSamePixels) {
       {32767, 32767, 32767, 32767},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " -> " << c.x2 << "," << c.y2);
+    SCOPED_TRACE(::testing::Message() << c.x1 << "," << c.y1 << " -> " << c.x2 << "," << c.y2);
     Raster r;
     draw_line(r, c.x1, c.y1, c.x2, c.y2, 15);
     EXPECT_EQ(lit(r), brute_force_line(c.x1, c.y1, c.x2, c.y2));

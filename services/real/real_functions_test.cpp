@@ -128,7 +128,7 @@ const Function kFunctions[] = {
     {"cos", cos, mpfr_cos, real_detail::cos_wide, fault_site::kCos, real_test::cos_hard_cases},
 };
 
-class RealFunctionsAgainstMpfr : public testing::TestWithParam<Function> {};
+class RealFunctionsAgainstMpfr : public ::testing::TestWithParam<Function> {};
 
 // At most a few mismatches reported in full, then only the count.
 void check_all(const Function& f, const std::vector<Real>& arguments, const char* what) {
@@ -183,8 +183,10 @@ TEST_P(RealFunctionsAgainstMpfr, WideEvaluationAlone) {
   EXPECT_EQ(wrong, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Functions, RealFunctionsAgainstMpfr, testing::ValuesIn(kFunctions),
-                         [](const testing::TestParamInfo<Function>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Functions, RealFunctionsAgainstMpfr, ::testing::ValuesIn(kFunctions),
+                         [](const ::testing::TestParamInfo<Function>& p) {
+                           return std::string(p.param.name);
+                         });
 
 // The error bounds that the fast paths give the rounding test must hold: checked
 // against MPFR at 200 bits over random arguments of each path's whole range.
