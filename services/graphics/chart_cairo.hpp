@@ -13,9 +13,14 @@
 
 namespace numlab::graphics {
 
+// Sets the font family the texts are set in (as cairo_select_font_face would, upright and
+// of normal weight).
+using SelectFont = void (*)(cairo_t* cr, const char* family);
+
 // The screen's geometry, colours and dotted grid, texts in a monospace font at the 8 x 8
-// cell size; lines fall on the pixels the raster lit.
-void draw_screen_style(cairo_t* cr, const ScreenView& screen);
+// cell size; lines fall on the pixels the raster lit. select_font, when given, sets that
+// font.
+void draw_screen_style(cairo_t* cr, const ScreenView& screen, SelectFont select_font = nullptr);
 
 // The measures of the texts of a page, kept while the page is drawn several times over at
 // one scale (a band of its rows at a time, moved up): the same text at the same size
@@ -33,9 +38,7 @@ struct PrintTextMeasures {
 // (series_styles.hpp). A screen whose sets say nothing of their panels is redrawn call for
 // call on white. log, when given, receives what was placed; measures, when given, keeps
 // the texts' measures for the next drawing of the same page;
-// select_font, when given, sets the font family the texts are set in (as
-// cairo_select_font_face would, upright and of normal weight).
-using SelectFont = void (*)(cairo_t* cr, const char* family);
+// select_font, when given, sets the font family the texts are set in.
 void draw_print_style(cairo_t* cr, const ScreenView& screen, PrintLog* log = nullptr,
                       PrintTextMeasures* measures = nullptr, SelectFont select_font = nullptr);
 

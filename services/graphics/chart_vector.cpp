@@ -17,12 +17,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "services/graphics/chart_cairo.hpp"
 #include "services/graphics/chart_encoders.hpp"
+#include "services/graphics/truetype_unhinted.hpp"
 #include "services/text/cp866.hpp"
 
 namespace numlab::graphics {
@@ -225,11 +228,11 @@ bool finish(cairo_t* cr, cairo_surface_t* surface, std::string& error, const cha
   return false;
 }
 
-void draw_style(cairo_t* cr, const ScreenView& screen, ChartStyle style) {
+void draw_style(cairo_t* cr, const ScreenView& screen, ChartStyle style, SelectFont select_font = nullptr) {
   if (style == ChartStyle::print)
-    draw_print_style(cr, screen);
+    draw_print_style(cr, screen, nullptr, nullptr, select_font);
   else
-    draw_screen_style(cr, screen);
+    draw_screen_style(cr, screen, select_font);
 }
 
 // --- The print style's pixels, a band of rows at a time -------------------------------
@@ -392,10 +395,14 @@ void set_source(cairo_t* cr, Rgb c) {
   cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
 }
 
-void draw_screen_style(cairo_t* cr, const ScreenView& screen) {
+void draw_screen_style(cairo_t* cr, const ScreenView& screen, SelectFont select_font) {
   set_source(cr, palette_rgb(0));
   cairo_paint(cr);
-  cairo_select_font_face(cr, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  constexpr char kFamily[] = "DejaVu Sans Mono";
+  if (select_font)
+    select_font(cr, kFamily);
+  else
+    cairo_select_font_face(cr, kFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   ScreenPen pen(cr);
   for (const Stroke& s : screen.strokes) {
     switch (s.kind) {
@@ -442,12 +449,102 @@ bool render_svg(const ScreenView& screen, ChartStyle style, std::string& svg, st
   return true;
 }
 
+// --- The fonts of a PDF -----------------------------------------------------------------
+// cairo embeds a subset of a font's tables for each subset of its glyphs it makes (the
+// Latin characters in one, the rest, Cyrillic and Greek, in another), and the hinting
+// programs are half of each, though a PDF's glyphs are drawn unhinted. So the face
+// fontconfig chooses for a family is made from the same file without them, where that
+// file is a TrueType font of one face; any other font is taken as fontconfig gives it.
+
+struct UnhintedFace {
+  std::string family;
+  std::string font;  // the face's bytes, read by FreeType for as long as the face lives
+  cairo_font_face_t* face = nullptr;
+};
+
+std::string read_file(const char* path) {
+  std::string bytes;
+  if (std::FILE* f = std::fopen(path, "rb")) {
+    char buffer[1 << 16];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+// The file and face fontconfig matches for a family, upright and of normal weight (as
+// cairo_select_font_face asks for it); false when there is none but a face in a
+// collection.
+bool matched_file(const char* family, std::string& file) {
+  FcPattern* pattern = FcPatternCreate();
+  if (!pattern) return false;
+  bool found = false;
+  if (FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family)) &&
+      FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN) &&
+      FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_MEDIUM) &&
+      FcConfigSubstitute(nullptr, pattern, FcMatchPattern)) {
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+      FcChar8* path = nullptr;
+      int index = 0;
+      if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch &&
+          FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch && index == 0) {
+        file = reinterpret_cast<const char*>(path);
+        found = true;
+      }
+      FcPatternDestroy(match);
+    }
+  }
+  FcPatternDestroy(pattern);
+  return found;
+}
+
+cairo_font_face_t* make_unhinted_face(UnhintedFace& made) {
+  static FT_Library library = nullptr;
+  std::string file;
+  if ((!library && FT_Init_FreeType(&library) != 0) || !matched_file(made.family.c_str(), file))
+    return nullptr;
+  std::optional<std::string> font = truetype_without_hinting(read_file(file.c_str()));
+  if (!font) return nullptr;
+  made.font = std::move(*font);
+  FT_Face ft = nullptr;
+  if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(made.font.data()),
+                         static_cast<FT_Long>(made.font.size()), 0, &ft) != 0) {
+    made.font.clear();
+    return nullptr;
+  }
+  cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(ft, 0);
+  if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
+    cairo_font_face_destroy(face);
+    FT_Done_Face(ft);
+    return nullptr;
+  }
+  return face;
+}
+
+// A face a family, made when first asked for and kept to the process's end (as the
+// FreeType faces under it).
+void select_pdf_font(cairo_t* cr, const char* family) {
+  static std::deque<UnhintedFace> made;  // where each face's bytes stay put
+  auto it = std::find_if(made.begin(), made.end(), [&](const UnhintedFace& f) { return f.family == family; });
+  if (it == made.end()) {
+    made.push_back({family, {}, nullptr});
+    made.back().face = make_unhinted_face(made.back());
+    it = made.end() - 1;
+  }
+  if (it->face)
+    cairo_set_font_face(cr, it->face);
+  else
+    cairo_select_font_face(cr, family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+}
+
 bool render_pdf(const ScreenView& screen, ChartStyle style, std::string& pdf, std::string& error) {
   pdf.clear();
   cairo_surface_t* surface =
       cairo_pdf_surface_create_for_stream(append_bytes, &pdf, kScreenWidth, kScreenHeight);
   cairo_t* cr = cairo_create(surface);
-  draw_style(cr, screen, style);
+  draw_style(cr, screen, style, &select_pdf_font);
   return finish(cr, surface, error, "PDF");
 }
 

@@ -1,11 +1,14 @@
 // The screen style's vector files gather their lines into few paths; the print style's
-// PNG, drawn a band at a time, has the pixels of its page drawn whole.
+// PNG, drawn a band at a time, has the pixels of its page drawn whole; a PDF embeds its
+// fonts without their hinting.
 
 #include "services/graphics/chart_vector.hpp"
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -110,6 +113,28 @@ TEST(PrintStyleSvg, TextsAreTextInTheProportionalFont) {
     EXPECT_NE(svg.find(text), std::string::npos) << text;
 }
 
+// The tables of each TrueType font program embedded in a PDF (cairo deflates them).
+std::vector<std::vector<std::string>> embedded_font_tables(const std::string& pdf) {
+  std::vector<std::vector<std::string>> fonts;
+  for (std::size_t at = pdf.find("/FontFile2"); at != std::string::npos;
+       at = pdf.find("/FontFile2", at + 1)) {
+    // "/FontFile2 N 0 R" names the stream object "N 0 obj".
+    const std::string object = pdf.substr(at + 11, pdf.find(' ', at + 11) - at - 11) + " 0 obj";
+    const std::size_t start = pdf.find("stream\n", pdf.find("\n" + object) + 1) + 7;
+    const std::size_t end = pdf.find("endstream", start);
+    std::string font(1 << 20, '\0');
+    uLongf length = font.size();
+    if (uncompress(reinterpret_cast<Bytef*>(font.data()), &length,
+                   reinterpret_cast<const Bytef*>(pdf.data() + start), end - start) != Z_OK)
+      return {};
+    std::vector<std::string>& tags = fonts.emplace_back();
+    const auto count = static_cast<std::size_t>((static_cast<unsigned char>(font[4]) << 8) |
+                                                static_cast<unsigned char>(font[5]));
+    for (std::size_t i = 0; i < count; ++i) tags.push_back(font.substr(12 + 16 * i, 4));
+  }
+  return fonts;
+}
+
 // Two panels one above the other, as nozzle_compare's charts: dashed and dotted curves of
 // many segments, markers, a legend, and long axis names (the Y names read upwards).
 struct TwoPanels {
@@ -154,6 +179,26 @@ struct TwoPanels {
     return ScreenView{device.raster(), device.texts(), device.point_sets(), device.strokes()};
   }
 };
+
+// A PDF's fonts are embedded without the hinting programs (its glyphs are drawn unhinted),
+// in both styles; their outlines are there. The print style's legends add a second
+// subset: ρ and ₀ are not Latin characters.
+TEST(VectorPdf, FontsAreEmbeddedWithoutHinting) {
+  const Chart screen;
+  const TwoPanels print;
+  for (const ChartStyle style : {ChartStyle::screen, ChartStyle::print}) {
+    std::string pdf, error;
+    ASSERT_TRUE(render_pdf(style == ChartStyle::print ? print.view() : screen.view(), style, pdf, error))
+        << error;
+    const std::vector<std::vector<std::string>> fonts = embedded_font_tables(pdf);
+    ASSERT_EQ(fonts.size(), style == ChartStyle::print ? 2u : 1u);
+    for (const std::vector<std::string>& tags : fonts) {
+      EXPECT_NE(std::find(tags.begin(), tags.end(), "glyf"), tags.end());
+      for (const char* hinting : {"fpgm", "prep", "cvt "})
+        EXPECT_EQ(std::find(tags.begin(), tags.end(), hinting), tags.end()) << hinting;
+    }
+  }
+}
 
 // The print PNG is drawn a band of rows at a time; every pixel is the one of the page drawn
 // whole on one surface, at scales whose bands' edges cut through texts (the Y names read
