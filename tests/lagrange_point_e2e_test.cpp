@@ -5,10 +5,11 @@
 
 #include <cmath>
 #include <map>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "tests/support/fields.hpp"
 #include "tests/support/process.hpp"
 
 namespace numlab::testing {
@@ -54,20 +55,29 @@ Reference reference(int i, long double p) {
   return r;
 }
 
-// The default real form: sign position, 11 significant digits, two-digit exponent.
-const std::string kReal = R"(([ -]\d\.\d{10}E[+-]\d\d))";
+// The default real form: sign position, 11 significant digits, two-digit exponent
+// ([ -]d.ddddddddddE[+-]dd).
+constexpr std::size_t kRealWidth = 17;
+bool is_real_form(std::string_view s) {
+  return s.size() == kRealWidth && (s[0] == ' ' || s[0] == '-') && all_digits(s.substr(1, 1)) &&
+         s[2] == '.' && all_digits(s.substr(3, 10)) && s[13] == 'E' && (s[14] == '+' || s[14] == '-') &&
+         all_digits(s.substr(15));
+}
 
+// The seven lines, each value in the real form: two on the first, one on each other.
 std::vector<long double> parse_results(const std::string& out) {
-  const std::regex layout("Range" + kReal + kReal + "\r\n" +                   //
-                          "function special1" + kReal + "\r\n" +               //
-                          "function special2" + kReal + "\r\n" +               //
-                          "function special3" + kReal + "\r\n" +               //
-                          "Eps1" + kReal + "\r\n" + "Eps2" + kReal + "\r\n" +  //
-                          "Eps3" + kReal + "\r\n");
-  std::smatch m;
-  if (!std::regex_match(out, m, layout)) return {};
+  const auto fields = fields_between(out, {"Range", "\r\nfunction special1", "\r\nfunction special2",
+                                           "\r\nfunction special3", "\r\nEps1", "\r\nEps2", "\r\nEps3"});
+  if (!fields || fields->front().size() != 2 * kRealWidth || !fields->back().ends_with("\r\n")) return {};
+  std::vector<std::string_view> reals = {fields->front().substr(0, kRealWidth),
+                                         fields->front().substr(kRealWidth)};
+  reals.insert(reals.end(), fields->begin() + 1, fields->end());
+  reals.back().remove_suffix(2);
   std::vector<long double> values;
-  for (std::size_t k = 1; k < m.size(); ++k) values.push_back(std::stold(m[k].str()));
+  for (const std::string_view r : reals) {
+    if (!is_real_form(r)) return {};
+    values.push_back(std::stold(std::string(r)));
+  }
   return values;
 }
 
@@ -158,11 +168,19 @@ TEST(LagrangePointProgram, InputDialogue) {
 }
 
 TEST(LagrangePointProgram, MalformedOrMissingPointGivesTheInvalidNumberReport) {
-  const std::regex report(kPrompt + R"(Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n)");
+  // kPrompt, then "Runtime error 106 at XXXX:XXXX." with four upper-case hexadecimal
+  // digits on each side of the colon.
+  auto is_report = [](std::string_view out) {
+    const auto fields = fields_between(out, {kPrompt, "Runtime error 106 at ", ":", ".\r\n"});
+    auto hex4 = [](std::string_view h) {
+      return h.size() == 4 && h.find_first_not_of("0123456789ABCDEF") == std::string_view::npos;
+    };
+    return fields && (*fields)[0].empty() && hex4((*fields)[1]) && hex4((*fields)[2]) && (*fields)[3].empty();
+  };
   for (const char* input : {"2,5\n", "abc\n", "-\n", "1e\n", ""}) {
     const ProcessResult r = run_process(program_path("lagrange_point"), with_input(input));
     ASSERT_FALSE(r.timed_out) << input;
-    EXPECT_TRUE(std::regex_match(r.out, report)) << input << ": " << r.out;
+    EXPECT_TRUE(is_report(r.out)) << input << ": " << r.out;
     EXPECT_EQ(r.exit_code, 106) << input;
   }
 }

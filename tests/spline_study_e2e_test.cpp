@@ -9,12 +9,13 @@
 #include <filesystem>
 #include <map>
 #include <numbers>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "services/graphics/raster.hpp"
 #include "tests/support/csv.hpp"
+#include "tests/support/fields.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/process.hpp"
 
@@ -70,10 +71,16 @@ std::vector<Row> reference_table() {
   return rows;
 }
 
-// A fixed field as the console writes it: right-aligned in `width`, never cut.
-bool is_field(const std::string& field, std::size_t width) {
+// A fixed number as the console writes it: right-aligned in `width`, never cut, with
+// `decimals` digits after its point.
+bool is_field(std::string_view field, std::size_t width, std::size_t decimals) {
   const std::size_t digits = field.size() - std::min(field.find_first_not_of(' '), field.size());
-  return field.size() == std::max(width, digits);
+  return field.size() == std::max(width, digits) &&
+         is_decimal(field.substr(field.size() - digits), decimals, false);
+}
+
+long double number(std::string_view field) {
+  return std::stold(std::string(field));
 }
 
 struct Printed {
@@ -85,8 +92,6 @@ struct Printed {
 
 Printed parse_table(const std::string& out) {
   Printed p;
-  const std::regex row(R"( Yf = ( *\d+\.\d{6}) YSpl = ( *\d+\.\d{6}) epsS = ( *\d+\.\d{7}))");
-  const std::regex mean(R"( EpsMid = ( *\d+\.\d{6}))");
   std::size_t at = 0;
   std::vector<std::string> lines;
   while (at < out.size()) {
@@ -104,12 +109,13 @@ Printed parse_table(const std::string& out) {
   };
   if (lines.size() != kPoints + 1) bad("line count " + std::to_string(lines.size()));
   for (std::size_t n = 0; n < lines.size(); ++n) {
-    std::smatch m;
-    if (n < kPoints && std::regex_match(lines[n], m, row) && is_field(m[1], 9) && is_field(m[2], 9) &&
-        is_field(m[3], 9)) {
-      p.rows.push_back({std::stold(m[1]), std::stold(m[2]), std::stold(m[3])});
-    } else if (n == kPoints && std::regex_match(lines[n], m, mean) && is_field(m[1], 9)) {
-      p.mean = std::stold(m[1]);
+    const auto row = fields_between(lines[n], {" Yf = ", " YSpl = ", " epsS = "});
+    const auto mean = fields_between(lines[n], {" EpsMid = "});
+    if (n < kPoints && row && is_field((*row)[0], 9, 6) && is_field((*row)[1], 9, 6) &&
+        is_field((*row)[2], 9, 7)) {
+      p.rows.push_back({number((*row)[0]), number((*row)[1]), number((*row)[2])});
+    } else if (n == kPoints && mean && is_field((*mean)[0], 9, 6)) {
+      p.mean = number((*mean)[0]);
     } else {
       bad(lines[n]);
     }

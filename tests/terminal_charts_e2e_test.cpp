@@ -9,14 +9,15 @@
 #include <clocale>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "tests/support/built_displays.hpp"
+#include "tests/support/fields.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/pty.hpp"
 #include "tests/support/shell.hpp"
@@ -169,10 +170,19 @@ void check_titles(const Pane& pane, const Chart& chart, const std::string& frame
   }
 }
 
+// The parameters of each SGR sequence (ESC [ digits and semicolons m) in `text`.
+std::vector<std::string> sgr_parameters(const std::string& text) {
+  std::vector<std::string> found;
+  for (std::size_t at = text.find("\x1b["); at != std::string::npos; at = text.find("\x1b[", at + 1)) {
+    const std::size_t end = text.find_first_not_of("0123456789;", at + 2);
+    if (end != std::string::npos && text[end] == 'm') found.push_back(text.substr(at + 2, end - at - 2));
+  }
+  return found;
+}
+
 // Every number is a whole label, every word keeps a blank from the next, and the Y
 // labels, ending in one column, share no row with X labels.
 void check_labels(const Pane& pane, const Chart& chart, const std::string& plain) {
-  const std::regex label("-?[0-9]+\\.[0-9]{2}");
   std::map<int, int> number_ends;  // outside the rows of X labels
   std::vector<std::vector<Word>> label_rows;
   std::map<int, std::vector<int>> rows_ending;  // row numbers of the numbers ending in a column
@@ -188,8 +198,8 @@ void check_labels(const Pane& pane, const Chart& chart, const std::string& plain
     int numbers = 0;
     for (std::size_t i = 0; i < words.size(); ++i) {
       if (has_digit(words[i].text) && !named.contains(words[i].from)) {
-        EXPECT_TRUE(std::regex_match(words[i].text, label)) << "not a whole label: " << words[i].text << "\n"
-                                                            << plain;
+        EXPECT_TRUE(is_decimal(words[i].text, 2, true)) << "not a whole label: " << words[i].text << "\n"
+                                                        << plain;
         ++numbers;
       }
       if (i > 0) {
@@ -400,11 +410,13 @@ TEST(TerminalCharts, ATerminalTooSmallIsToldTheSizeAndGetsTheChartWhenEnlarged) 
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   ASSERT_GE(lines.size(), 7u);
   EXPECT_EQ(lines[4], "     This chart needs a terminal of") << notice;
-  const std::regex size(" *at least ([0-9]+) columns x ([0-9]+) rows");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(lines[5], m, size)) << lines[5];
+  // " *at least C columns x R rows"
+  std::string_view size_line = lines[5];
+  size_line.remove_prefix(std::min(size_line.find_first_not_of(' '), size_line.size()));
+  const auto size = fields_between(size_line, {"at least ", " columns x ", " rows"});
+  ASSERT_TRUE(size && all_digits((*size)[0]) && all_digits((*size)[1]) && (*size)[2].empty()) << lines[5];
   EXPECT_EQ(lines[6], "         (this one is 40 x 12).") << notice;
-  const int cols = std::stoi(m[1]), rows = std::stoi(m[2]);
+  const int cols = std::stoi(std::string((*size)[0])), rows = std::stoi(std::string((*size)[1]));
   EXPECT_GT(rows, 12);
   EXPECT_LE(rows, 24);
   EXPECT_LE(cols, 80);
@@ -529,10 +541,8 @@ TEST(TerminalCharts, AutoOnTheLinuxConsoleDrawsHalfBlocksInItsEightColours) {
   for (const char* braille : {"\xE2\xA0", "\xE2\xA1", "\xE2\xA2", "\xE2\xA3"})
     EXPECT_EQ(chart.find(braille), std::string::npos);  // no braille: the console's font has none
   // Foreground colours of the eight only, and the four curves in four of them.
-  const std::regex sgr("\x1b\\[([0-9;]*)m");
   std::set<std::string> foreground;
-  for (auto it = std::sregex_iterator(chart.begin(), chart.end(), sgr); it != std::sregex_iterator(); ++it) {
-    const std::string p = (*it)[1];
+  for (const std::string& p : sgr_parameters(chart)) {
     EXPECT_EQ(p.find("38;"), std::string::npos) << p;
     EXPECT_FALSE(p.size() == 2 && p[0] == '9') << p;
     if (p.size() == 2 && p[0] == '3') foreground.insert(p);
