@@ -474,7 +474,8 @@ std::string read_file(const char* path) {
 
 // The file and face fontconfig matches for a family, upright and of normal weight (as
 // cairo_select_font_face asks for it); false when there is none but a face in a
-// collection.
+// collection, or when the configuration slants or emboldens it (which a face made from
+// the file alone would not).
 bool matched_file(const char* family, std::string& file) {
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return false;
@@ -488,8 +489,12 @@ bool matched_file(const char* family, std::string& file) {
     if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
       FcChar8* path = nullptr;
       int index = 0;
+      FcBool embolden = FcFalse;
+      FcMatrix* matrix = nullptr;
       if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch &&
-          FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch && index == 0) {
+          FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch && index == 0 &&
+          FcPatternGetMatrix(match, FC_MATRIX, 0, &matrix) != FcResultMatch &&
+          (FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden) != FcResultMatch || embolden == FcFalse)) {
         file = reinterpret_cast<const char*>(path);
         found = true;
       }
