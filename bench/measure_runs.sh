@@ -106,9 +106,12 @@ echo "positive), *like* (both in [1, 2): sums of a sweep, about half of them on 
 echo "between two Reals), *midpoint* (every exact result on a midpoint), *cancel* (x + (−x),"
 echo "x − x). *latency*: each result feeds the next operation; chains: *undoing* (steps that"
 echo "undo each other, near 1), *running* (a running sum of values in [0.5, 1)),"
-echo "*midpoint* (every sum on a midpoint). Functions: arguments uniform in ±80 (exp), 0.001"
-echo "to 1000 (ln), ±40 (sin, cos), and for sin and cos spread over the logarithm of the"
-echo "magnitude in [2^16, 2^20), [2^20, 10^20) and [10^20, 1.7·10^38)."
+echo "*midpoint* (every sum on a midpoint); *floor*: the chain of add/undoing with each sum"
+echo "rounded to 40 bits in three vector steps (the Real's add without its tests) or two (a"
+echo "carry and a clearing: the least any rounding takes), in the Real's column. Functions:"
+echo "arguments uniform in ±80 (exp), 0.001 to 1000 (ln), ±40 (sin, cos), and for sin and cos"
+echo "spread over the logarithm of the magnitude in [2^16, 2^20), [2^20, 10^20) and"
+echo "[10^20, 1.7·10^38)."
 echo "Goals: + − × within 3× of double on every mix and chain, ÷ within 1.5× (its chain"
 echo "3×), the functions within 2× of double's libm (sin and cos beyond 2^20: 5×)."
 echo
@@ -171,6 +174,15 @@ jq -r "$real_goal"'
   label="Real $op / double, $what"
   [[ $what == "worst mix / uniform mix"* ]] && label="Real $op, $what"
   summary "$label" "≤ ${goal}×" "${ratio}×: $status" "$(rel "$bin")/real_bench '--benchmark_filter=$filter'"
+done
+# The floor of a chain of sums rounded to 40 bits (no goal of its own): where it lies
+# above 3×, no exact add can meet the latency goal on this processor.
+jq -r "$real_goal"'
+  | .[] | select(.op == "floor") | [.mix, (.ratio * 100 | round / 100)] | @tsv
+' "$work/real.json" | while IFS=$'\t' read -r mix ratio; do
+  steps=${mix#add_}
+  summary "Floor of a Real add's latency: the sum rounded in ${steps/_/ } without tests / double" "—" \
+    "${ratio}×" "$(rel "$bin")/real_bench '--benchmark_filter=^floor/'"
 done
 
 # --- Charts -----------------------------------------------------------------------

@@ -206,6 +206,17 @@ struct Divide {
     return a / b;
   }
 };
+// The least a chain of sums rounded to 40 bits can take on this processor, in the Real's
+// place beside double on the same chain: the hardware's sum rounded in the three vector
+// steps of the Real's add without any of its tests, and in the two of a product (a
+// midpoint away from zero: not the Real's result, but no rounding to 40 bits has fewer
+// steps than a carry and a clearing of the dropped bits).
+struct AddThreeStepRounding {
+  static double apply(double a, double b) { return numlab::real_detail::rounded_held_double(a + b); }
+};
+struct AddTwoStepRounding {
+  static double apply(double a, double b) { return numlab::real_detail::rounded_held_unless_midpoint(a + b); }
+};
 struct Exp {
   static Real apply(Real a) { return numlab::exp(a); }
   static double apply(double a) { return std::exp(a); }
@@ -305,6 +316,17 @@ void register_latency(const std::string& name, MakeChain make) {
                 [chain = make(Real())](benchmark::State& s) { binary_latency<Real, Op>(s, chain); });
   add_benchmark(name + "/latency/double",
                 [chain = make(0.0)](benchmark::State& s) { binary_latency<double, Op>(s, chain); });
+}
+
+// name/latency/Real and .../double: the chain of add/undoing, Op in the Real's place
+// (a floor of the add's latency) and double's sum beside it.
+template <typename Op>
+void register_floor(const std::string& name) {
+  const Chain<double> chain = undoing_steps<double>(false);
+  add_benchmark(name + "/latency/Real",
+                [chain](benchmark::State& s) { binary_latency<double, Op>(s, chain); });
+  add_benchmark(name + "/latency/double",
+                [chain](benchmark::State& s) { binary_latency<double, Add>(s, chain); });
 }
 
 template <typename Op>
@@ -411,6 +433,8 @@ void register_arithmetic(const Operands& signed_ops, const Operands& positive_op
   register_throughput<Divide>("divide/uniform", positive_ops);
   register_throughput<Divide>("divide/like", like_ops);
   register_latency<Divide>("divide/undoing", [](auto t) { return undoing_steps<decltype(t)>(true); });
+  register_floor<AddThreeStepRounding>("floor/add_three_steps");
+  register_floor<AddTwoStepRounding>("floor/add_two_steps");
 }
 
 // exp, ln, sin and cos on their argument ranges, and the decimal digits.
