@@ -175,15 +175,6 @@ jq -r "$real_goal"'
   [[ $what == "worst mix / uniform mix"* ]] && label="Real $op, $what"
   summary "$label" "≤ ${goal}×" "${ratio}×: $status" "$(rel "$bin")/real_bench '--benchmark_filter=$filter'"
 done
-# The floor of a chain of sums rounded to 40 bits (no goal of its own): where it lies
-# above 3×, no exact add can meet the latency goal on this processor.
-jq -r "$real_goal"'
-  | .[] | select(.op == "floor") | [.mix, (.ratio * 100 | round / 100)] | @tsv
-' "$work/real.json" | while IFS=$'\t' read -r mix ratio; do
-  steps=${mix#add_}
-  summary "Floor of a Real add's latency: the sum rounded in ${steps/_/ } without tests / double" "—" \
-    "${ratio}×" "$(rel "$bin")/real_bench '--benchmark_filter=^floor/'"
-done
 
 # --- Charts -----------------------------------------------------------------------
 run_benchmark chart
